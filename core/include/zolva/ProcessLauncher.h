@@ -1,0 +1,40 @@
+#pragma once
+// Starting a contestant and waiting for it: the one place the runner meets the OS.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace zolva {
+
+class IProcessLauncher {
+ public:
+  using Handle = std::intptr_t;
+  static constexpr Handle NoProcess = -1;
+
+  enum class WaitResult { Ended, TimedOut };
+
+  virtual ~IProcessLauncher() = default;
+
+  // Starts `file` with `parameters` as its command line in `folder`, with no
+  // visible window unless `show`. Returns NoProcess when it cannot be started.
+  virtual Handle Start(const std::string& file, const std::string& parameters, bool show,
+                       const std::string& folder) = 0;
+
+  // Waits at most `milliseconds` for the process to end; returns as soon as it has.
+  virtual WaitResult Wait(Handle process, std::uint32_t milliseconds) = 0;
+
+  // Ends the process (and whatever it started) with `exitCode`.
+  virtual void Terminate(Handle process, std::uint32_t exitCode) = 0;
+
+  // Releases the handle once the wait is over, leaving nothing of the process behind.
+  virtual void Close(Handle process) = 0;
+};
+
+// The launcher of this platform.
+std::shared_ptr<IProcessLauncher> SystemProcessLauncher();
+
+// A monotonic millisecond clock; callers compare readings as unsigned 32-bit numbers.
+std::uint32_t TickCount();
+
+}  // namespace zolva

@@ -1,0 +1,65 @@
+#pragma once
+// TZolvaApp, the contestant runner: starts a contestant program for each
+// question and exchanges ZOLVA.SIS / ZOLVA.VAL with it in its folder.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "zolva/Board.h"
+#include "zolva/ProcessLauncher.h"
+
+namespace zolva {
+
+constexpr std::uint32_t ContestantTimeLimitMs = 3000;
+constexpr std::uint32_t WaitSliceMs = 100;
+constexpr const char* QuestionFileName = "ZOLVA.SIS";
+constexpr const char* AnswerFileName = "ZOLVA.VAL";
+
+// The platform's input/output error: the system's error code and its message.
+class TInOutError : public std::runtime_error {
+ public:
+  TInOutError(int code, const std::string& message) : std::runtime_error(message), Code(code) {}
+  int Code;
+};
+
+class TZolvaApp {
+ public:
+  explicit TZolvaApp(std::shared_ptr<IProcessLauncher> launcher = SystemProcessLauncher());
+  // CreateFor: a runner for the program at `path`.
+  explicit TZolvaApp(const std::string& path,
+                     std::shared_ptr<IProcessLauncher> launcher = SystemProcessLauncher());
+  ~TZolvaApp();
+  TZolvaApp(const TZolvaApp&) = delete;
+  TZolvaApp& operator=(const TZolvaApp&) = delete;
+
+  void SetProgram(const std::string& path);
+  // The info query. Throws TInOutError when an exchange-file step fails.
+  bool QueryAuthor();
+  // The move query; never throws. On false, LastError says why (empty when aborted).
+  bool MakeMove(std::uint8_t player, TBoard board);
+  bool RunProgram(const std::string& file, const std::string& parameters, bool show,
+                  std::uint32_t timeout, const std::string& folder);
+  bool Abort();
+
+  // Runs between wait slices; the windows pass their message processing.
+  std::function<void()> ProcessMessages;
+
+  bool TimedOut = false;
+  std::string ProgramPath;
+  std::string ProgramDir;
+  std::string ProgramName;
+  std::string Author;
+  bool Running = false;
+  bool Aborted = false;
+  IProcessLauncher::Handle ProcessHandle = IProcessLauncher::NoProcess;
+  std::string LastError;
+  TBoard ResultBoard;
+
+ private:
+  std::shared_ptr<IProcessLauncher> launcher_;
+};
+
+}  // namespace zolva

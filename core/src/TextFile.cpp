@@ -1,0 +1,99 @@
+#include "zolva/TextFile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "AnswerParsing.h"
+#include "zolva/ZolvaApp.h"
+
+namespace zolva {
+
+std::string FileStatus::Message() const { return std::strerror(Error); }
+
+namespace {
+
+int ErrnoOr(int fallback) { return errno != 0 ? errno : fallback; }
+
+// Reads one byte at a time through stdio's buffer; an answer can be huge and only
+// its first line or first six lines matter.
+class FileBytes {
+ public:
+  explicit FileBytes(std::FILE* file) : file_(file) {}
+  int Get() {
+    if (ended_) return EOF;
+    const int c = std::getc(file_);
+    if (c == EOF || c == EndOfFileByte) ended_ = true;
+    return ended_ ? EOF : c;
+  }
+
+ private:
+  std::FILE* file_;
+  bool ended_ = false;
+};
+
+template <typename Parse>
+FileStatus ReadWith(const std::string& path, Parse parse) {
+  errno = 0;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return {ErrnoOr(EIO)};
+  FileBytes bytes(file);
+  parse(bytes);
+  FileStatus status;
+  if (std::ferror(file)) status.Error = ErrnoOr(EIO);
+  if (std::fclose(file) != 0 && status) status.Error = ErrnoOr(EIO);
+  return status;
+}
+
+}  // namespace
+
+FileStatus WriteFileBytes(const std::string& path, std::string_view bytes, WriteMode mode) {
+  errno = 0;
+  std::FILE* file = nullptr;
+  if (mode == WriteMode::AppendExisting) {
+    // Appending needs the file to be there already; it is never created here.
+    file = std::fopen(path.c_str(), "r+b");
+    if (file && std::fseek(file, 0, SEEK_END) != 0) {
+      const int error = ErrnoOr(EIO);
+      std::fclose(file);
+      return {error};
+    }
+  } else {
+    file = std::fopen(path.c_str(), mode == WriteMode::Replace ? "wb" : "ab");
+  }
+  if (!file) return {ErrnoOr(EIO)};
+  FileStatus status;
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
+    status.Error = ErrnoOr(EIO);
+  if (std::fflush(file) != 0 && status) status.Error = ErrnoOr(EIO);
+  if (std::fclose(file) != 0 && status) status.Error = ErrnoOr(EIO);
+  return status;
+}
+
+FileStatus ReadAuthorFile(const std::string& path, std::string& author) {
+  return ReadWith(path, [&](FileBytes& bytes) { author = detail::ParseAuthorLine(bytes); });
+}
+
+FileStatus ReadMoveFile(const std::string& path, TBoard& board) {
+  return ReadWith(path, [&](FileBytes& bytes) { board = detail::ParseMoveAnswer(bytes); });
+}
+
+FileStatus ChangeDirectory(const std::string& path) {
+  if (path.empty()) return {ENOENT};
+  return {::chdir(path.c_str()) == 0 ? 0 : ErrnoOr(EIO)};
+}
+
+bool FileExists(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+void DeleteFileIfPresent(const std::string& path) { ::unlink(path.c_str()); }
+
+void RaiseIfFailed(const FileStatus& status) {
+  if (!status) throw TInOutError(status.Error, status.Message());
+}
+
+}  // namespace zolva

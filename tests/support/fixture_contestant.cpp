@@ -1,0 +1,163 @@
+// A contestant for tests. Its command line is empty, so it takes its behaviour from
+// its own file name: "<behaviour>[-<anything>].exe". The author line is the content of
+// "<file name>.author" in its folder when that file exists, else the file name.
+//
+// Behaviours:
+//   left        plays the leftmost column with room
+//   seq<cols>   own move n drops into the n-th digit of <cols>; leftmost when used up or full
+//   hang        never exits (both queries)
+//   hangmove    answers the info query, never exits on a move query
+//   slow<ms>    sleeps <ms> milliseconds before every answer, then plays like left
+//   nofile      answers the info query, writes no answer to a move query
+//   noinfo      writes no answer to the info query (and plays like left)
+//   third       answers the info query only every third time (counts in "<name>.count")
+//   same        answers a move query with the question's board (illegal)
+//   lf, extra, ctrlz      legal answers with LF line ends / trailing text / a Ctrl-Z after them
+//   short, empty, five    a five-character row / an empty file / only five lines
+//   child       plays like left, leaving a child that writes a junk answer 300 ms later
+//   spam        writes megabytes to stdout and stderr, then plays like left
+//   crash       aborts without an answer
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+struct Question {
+  int Player = 0;
+  std::string Rows[6];
+};
+
+std::string BaseName(const char* argv0) {
+  std::string name = argv0;
+  const auto slash = name.find_last_of('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+void WriteAll(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+bool ReadQuestion(Question& q) {
+  std::istringstream in(ReadAll("ZOLVA.SIS"));
+  std::string line;
+  if (!std::getline(in, line) || line.empty()) return false;
+  q.Player = line[0] - '0';
+  for (auto& row : q.Rows) {
+    if (!std::getline(in, row)) return false;
+    if (!row.empty() && row.back() == '\r') row.pop_back();
+    if (row.size() != 6) return false;
+  }
+  return true;
+}
+
+int DropRow(const Question& q, int col) {
+  for (int row = 5; row >= 0; --row)
+    if (q.Rows[row][col] == '0') return row;
+  return -1;
+}
+
+std::string Play(Question q, int col, const char* lineEnd) {
+  if (col < 0 || DropRow(q, col) < 0)
+    for (col = 0; col < 6 && DropRow(q, col) < 0; ++col) {
+    }
+  if (col < 6) q.Rows[DropRow(q, col)][col] = static_cast<char>('0' + q.Player);
+  std::string out;
+  for (const auto& row : q.Rows) out += row + lineEnd;
+  return out;
+}
+
+int OwnPieces(const Question& q) {
+  int count = 0;
+  for (const auto& row : q.Rows)
+    for (char c : row) count += c == '0' + q.Player;
+  return count;
+}
+
+}  // namespace
+
+int main(int, char** argv) {
+  const std::string file = BaseName(argv[0]);
+  std::string behaviour = file.substr(0, file.find_first_of("-."));
+  const std::string authorFile = ReadAll(file + ".author");
+  const std::string author = authorFile.empty() ? file : authorFile;
+
+  const auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+  if (behaviour == "hang") for (;;) pause(1000);
+  if (behaviour.rfind("slow", 0) == 0) {
+    pause(std::atoi(behaviour.c_str() + 4));
+    behaviour = "left";
+  }
+  if (behaviour == "crash") std::abort();
+
+  const std::string first = ReadAll("ZOLVA.SIS").substr(0, 1);
+  if (first == "0") {
+    if (behaviour == "noinfo") return 0;
+    if (behaviour == "third") {
+      const int count = std::atoi(ReadAll(file + ".count").c_str()) + 1;
+      WriteAll(file + ".count", std::to_string(count));
+      if (count % 3 != 0) return 0;
+    }
+    WriteAll("ZOLVA.VAL", author + "\r\n");
+    return 0;
+  }
+
+  Question q;
+  if (!ReadQuestion(q)) return 1;
+  if (behaviour == "hangmove") for (;;) pause(1000);
+  if (behaviour == "nofile") return 0;
+  if (behaviour == "spam") {
+    const std::string junk(1 << 16, 'x');
+    for (int i = 0; i < 64; ++i) {
+      std::fwrite(junk.data(), 1, junk.size(), stdout);
+      std::fwrite(junk.data(), 1, junk.size(), stderr);
+    }
+  }
+  int col = -1;
+  if (behaviour.rfind("seq", 0) == 0) {
+    const std::string cols = behaviour.substr(3);
+    const int n = OwnPieces(q);
+    if (n < static_cast<int>(cols.size())) col = cols[n] - '0';
+  }
+  std::string answer;
+  if (behaviour == "same") {
+    for (const auto& row : q.Rows) answer += row + "\r\n";
+  } else if (behaviour == "lf") {
+    answer = Play(q, col, "\n");
+  } else if (behaviour == "extra") {
+    answer = Play(q, col, "  trailing words\r\n") + "one more line\r\n";
+  } else if (behaviour == "ctrlz") {
+    answer = Play(q, col, "\r\n") + "\x1a" + "junk after the end";
+  } else if (behaviour == "short") {
+    answer = Play(q, col, "\r\n").substr(1);
+  } else if (behaviour == "empty") {
+    answer = "";
+  } else if (behaviour == "five") {
+    answer = Play(q, col, "\r\n").substr(8);
+  } else {
+    answer = Play(q, col, "\r\n");
+  }
+  if (behaviour == "child" && fork() == 0) {
+    pause(300);
+    WriteAll("ZOLVA.VAL", "junk\r\n");
+    _exit(0);
+  }
+  WriteAll("ZOLVA.VAL", answer);
+  return 0;
+}

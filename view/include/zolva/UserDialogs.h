@@ -1,0 +1,49 @@
+#pragma once
+// The one seam through which the windows ask the user anything modal: message
+// boxes, the folder picker and the open-file dialog. Tests put a scripted
+// implementation in its place to answer the dialogs and record what was asked.
+
+#include <QMessageBox>
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace zolva {
+
+struct MessageRequest {
+  QWidget* Owner = nullptr;
+  QString Text;
+  QString Caption;
+  QMessageBox::Icon Icon = QMessageBox::NoIcon;
+  QMessageBox::StandardButtons Buttons = QMessageBox::Ok;
+};
+
+struct OpenFileRequest {
+  QWidget* Owner = nullptr;
+  QString Title;
+  QString Filter;            // Qt's form, e.g. "Executables (*.exe)"
+  QString DefaultSuffix;     // "exe"
+  QString StartPath;         // the file chosen last, or empty
+};
+
+class TUserDialogs {
+ public:
+  virtual ~TUserDialogs() = default;
+  // Shows a modal box; the text is always plain text. Returns the button pressed.
+  virtual QMessageBox::StandardButton Message(const MessageRequest& request) = 0;
+  // The folder picker; nullopt when cancelled.
+  virtual std::optional<QString> ChooseFolder(QWidget* owner) = 0;
+  // The open-file dialog; nullopt when cancelled.
+  virtual std::optional<QString> ChooseFile(const OpenFileRequest& request) = 0;
+};
+
+// The real dialogs of Qt.
+class TQtUserDialogs final : public TUserDialogs {
+ public:
+  QMessageBox::StandardButton Message(const MessageRequest& request) override;
+  std::optional<QString> ChooseFolder(QWidget* owner) override;
+  std::optional<QString> ChooseFile(const OpenFileRequest& request) override;
+};
+
+}  // namespace zolva

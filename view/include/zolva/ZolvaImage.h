@@ -1,0 +1,73 @@
+#pragma once
+// TZolvaImage, the board view: shows a TBoard as holes with faces, evaluates
+// every board it is given, animates the faces, and lets a person choose a column.
+
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "zolva/Board.h"
+
+namespace zolva {
+
+// Random(n): a whole number 0..n-1. The view owns one; tests script it.
+class TRandomSource {
+ public:
+  virtual ~TRandomSource() = default;
+  virtual int Random(int n) = 0;
+};
+
+// Uniform numbers from a generator seeded from the clock once, at construction.
+std::unique_ptr<TRandomSource> ClockSeededRandom();
+
+class TZolvaImage : public QWidget {
+ public:
+  static constexpr int PictureWidth = 210;
+  static constexpr int PictureHeight = 225;
+  static constexpr int FrameCount = 17;
+
+  // processMessages runs once when a game ends, before the end-of-game faces are
+  // set (the hosts pass QCoreApplication::processEvents); empty means none.
+  explicit TZolvaImage(QWidget* parent = nullptr,
+                       std::unique_ptr<TRandomSource> random = ClockSeededRandom(),
+                       std::function<void()> processMessages = {});
+  ~TZolvaImage() override;
+
+  void SetBoard(TBoard board);
+  void WaitForChoice();
+  void SetLocked(bool value);
+  void Repaint();        // redraws the whole picture
+  void AnimateTick();    // one tick of the 200 ms timer
+  const QImage& Picture() const { return picture_; }
+
+  TBoard Board;
+  QTimer* Timer;
+  QImage Mask;
+  std::array<std::array<QImage, FrameCount>, 3> Sprites;  // [player 1..2][frame]
+  std::array<std::uint8_t, BoardCells> Frames{};
+  std::int32_t PointerColumn = 0;
+  bool Waiting = false;
+  bool Locked = true;
+  TOutcome Outcome = OutcomeNone;
+  TWinLine WinLine;
+  std::function<void(std::int32_t column)> OnColumnChosen;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  void DrawPointer(class QPainter& painter);
+  void Refresh();
+
+  QImage picture_;
+  std::unique_ptr<TRandomSource> random_;
+  std::function<void()> processMessages_;
+};
+
+}  // namespace zolva
