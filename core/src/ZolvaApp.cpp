@@ -52,7 +52,8 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
   Running = true;
   Aborted = false;
   const IProcessLauncher::Handle process = launcher_->Start(file, parameters, show, folder);
-  if (process == IProcessLauncher::NoProcess) {
+  StartFailed = process == IProcessLauncher::NoProcess;
+  if (StartFailed) {
     Running = false;
     return false;
   }

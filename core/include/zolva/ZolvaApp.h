@@ -57,6 +57,9 @@ class TZolvaApp {
   IProcessLauncher::Handle ProcessHandle = IProcessLauncher::NoProcess;
   std::string LastError;
   TBoard ResultBoard;
+  // Whether the last RunProgram failed to start its program, so a caller can tell
+  // "could not be executed" from "wrote no answer" after a failed info query.
+  bool StartFailed = false;
 
  private:
   std::shared_ptr<IProcessLauncher> launcher_;

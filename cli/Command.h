@@ -1,0 +1,46 @@
+#pragma once
+// The commands of zolvaref: each one a row of the command table.
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace zolva::cli {
+
+// Exit codes shared by every command.
+constexpr int ExitOk = 0;
+constexpr int ExitFailed = 1;
+constexpr int ExitUsage = 2;
+
+struct Streams {
+  std::istream& In;
+  std::ostream& Out;
+  std::ostream& Err;
+};
+
+// A command line that does not fit the command; main prints it with the usage.
+struct UsageError {
+  std::string Message;
+};
+
+struct Command {
+  std::string Name;
+  std::string Arguments;  // as shown in the usage line, e.g. "PROGRAM PLAYER"
+  std::string Summary;    // one paragraph for --help
+  std::size_t MinArgs;
+  std::size_t MaxArgs;
+  std::function<int(const std::vector<std::string>& args, Streams& io)> Run;
+};
+
+const std::vector<Command>& Commands();
+
+// The whole program: parses argv, runs the command, returns the exit code.
+int Main(int argc, char** argv, Streams io);
+
+// Commands, one file each.
+Command EvalCommand();
+Command InfoCommand();
+Command MoveCommand();
+
+}  // namespace zolva::cli

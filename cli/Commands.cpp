@@ -1,0 +1,81 @@
+#include <iostream>
+
+#include "Command.h"
+#include "zolva/ZolvaLang.h"
+
+namespace zolva::cli {
+namespace {
+
+void PrintUsage(std::ostream& out, const Command& command) {
+  out << "  zolvaref " << command.Name << (command.Arguments.empty() ? "" : " ")
+      << command.Arguments << '\n';
+}
+
+void PrintHelp(std::ostream& out) {
+  out << "zolvaref - command-line referee for Zolvadrop contestant programs\n\n"
+         "Usage:\n";
+  for (const Command& command : Commands()) PrintUsage(out, command);
+  out << "  zolvaref --help\n\nCommands:\n";
+  for (const Command& command : Commands()) {
+    out << "\n  " << command.Name << ' ' << command.Arguments << '\n';
+    std::string summary = command.Summary;
+    std::size_t start = 0;
+    while (start <= summary.size()) {
+      const std::size_t end = summary.find('\n', start);
+      out << "      " << summary.substr(start, end - start) << '\n';
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+  }
+  out << "\nExit codes: 0 success, 1 the program or the run failed, 2 bad arguments or input.\n";
+}
+
+const Command* Find(const std::string& name) {
+  for (const Command& command : Commands())
+    if (command.Name == name) return &command;
+  return nullptr;
+}
+
+int Usage(Streams& io, const std::string& message, const Command* command) {
+  io.Err << "zolvaref: " << message << "\nUsage:\n";
+  if (command) {
+    PrintUsage(io.Err, *command);
+  } else {
+    for (const Command& each : Commands()) PrintUsage(io.Err, each);
+  }
+  io.Err << "Run 'zolvaref --help' for details.\n";
+  return ExitUsage;
+}
+
+}  // namespace
+
+const std::vector<Command>& Commands() {
+  static const std::vector<Command> commands = {EvalCommand(), InfoCommand(), MoveCommand()};
+  return commands;
+}
+
+int Main(int argc, char** argv, Streams io) {
+  FillTextTable();
+  const std::vector<std::string> words(argv + 1, argv + argc);
+  if (words.empty()) return Usage(io, "no command given", nullptr);
+  if (words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
+    PrintHelp(io.Out);
+    return ExitOk;
+  }
+  const Command* command = Find(words[0]);
+  if (!command) return Usage(io, "unknown command '" + words[0] + "'", nullptr);
+  const std::vector<std::string> args(words.begin() + 1, words.end());
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    PrintHelp(io.Out);
+    return ExitOk;
+  }
+  if (args.size() < command->MinArgs || args.size() > command->MaxArgs)
+    return Usage(io, "wrong number of arguments for '" + command->Name + "'", command);
+  try {
+    return command->Run(args, io);
+  } catch (const UsageError& error) {
+    return Usage(io, error.Message, command);
+  }
+}
+
+}  // namespace zolva::cli
