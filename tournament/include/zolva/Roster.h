@@ -1,0 +1,73 @@
+#pragma once
+// TRoster: the contestants of one tournament, numbered 1..Count() in the order they
+// were accepted, each with its runner, file name, author line and total points.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zolva/ProcessLauncher.h"
+#include "zolva/ZolvaApp.h"
+
+namespace zolva {
+
+constexpr int MaxContestants = 30;
+constexpr int AuthorQueryTries = 3;
+constexpr const char* CompetitorsFileName = "COMPETITORS.CSV";
+
+// Lets a list view mirror the roster while AddItem waits for an info query.
+struct TRosterEvents {
+  std::function<void(int id, const std::string& fileName)> RowAdded;
+  std::function<void(int id, const std::string& author)> AuthorSet;
+  std::function<void(int id)> RowRemoved;  // always the last row
+  std::function<void()> Cleared;
+};
+
+class TRoster {
+ public:
+  explicit TRoster(std::shared_ptr<IProcessLauncher> launcher = SystemProcessLauncher());
+  ~TRoster();
+  TRoster(const TRoster&) = delete;
+  TRoster& operator=(const TRoster&) = delete;
+
+  int Count() const { return static_cast<int>(rows_.size()); }
+  // Contestant id 1..Count().
+  const std::string& FileName(int id) const;
+  const std::string& Author(int id) const;
+  TZolvaApp& Player(int id) const { return *Players[id]; }
+  // True while one of the runners waits for its contestant: the roster must not change then.
+  bool Busy() const;
+
+  // Destroys every runner (ending a contestant still running) and removes all rows.
+  void ClearItems();
+  // Enrols Folder + fileName as the next contestant when it answers one of three info
+  // queries; false (roster unchanged) when the roster is full or the program stays silent.
+  // A TInOutError from the query leaves the roster unchanged too, and propagates.
+  bool AddItem(const std::string& fileName);
+  // Writes the roster to Folder + fileName; throws TInOutError on the first failed step.
+  void SaveCompetitors(const std::string& fileName, bool withTotals) const;
+  // The bytes SaveCompetitors writes.
+  std::string CompetitorsText(bool withTotals) const;
+
+  // The contestants' folder, ending in "/".
+  std::string Folder;
+  // Indexed by contestant id; entry 0 is unused.
+  std::array<std::unique_ptr<TZolvaApp>, MaxContestants + 1> Players;
+  std::array<std::int32_t, MaxContestants + 1> Totals{};
+  // Handed to every runner as its hook between wait slices.
+  std::function<void()> ProcessMessages;
+  TRosterEvents Events;
+
+ private:
+  struct Row {
+    std::string FileName;
+    std::string Author;
+  };
+  std::vector<Row> rows_;
+  std::shared_ptr<IProcessLauncher> launcher_;
+};
+
+}  // namespace zolva
