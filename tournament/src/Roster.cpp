@@ -1,0 +1,84 @@
+#include "zolva/Roster.h"
+
+#include "zolva/TextFile.h"
+
+namespace zolva {
+namespace {
+
+void Notify(const std::function<void()>& hook) {
+  if (hook) hook();
+}
+
+}  // namespace
+
+TRoster::TRoster(std::shared_ptr<IProcessLauncher> launcher) : launcher_(std::move(launcher)) {}
+
+// Runners end their contestants when they go, so they must go before anything else.
+TRoster::~TRoster() { ClearItems(); }
+
+const std::string& TRoster::FileName(int id) const { return rows_.at(id - 1).FileName; }
+
+const std::string& TRoster::Author(int id) const { return rows_.at(id - 1).Author; }
+
+bool TRoster::Busy() const {
+  for (int id = 1; id <= Count(); ++id)
+    if (Players[id] && Players[id]->Running) return true;
+  return false;
+}
+
+void TRoster::ClearItems() {
+  for (auto& player : Players) player.reset();
+  rows_.clear();
+  Notify(Events.Cleared);
+}
+
+bool TRoster::AddItem(const std::string& fileName) {
+  if (Count() >= MaxContestants) return false;
+  rows_.push_back({fileName, ""});
+  const int id = Count();
+  if (Events.RowAdded) Events.RowAdded(id, fileName);
+  auto runner = std::make_unique<TZolvaApp>(Folder + fileName, launcher_);
+  // Through the roster, so a hook set after the load reaches every runner.
+  runner->ProcessMessages = [this] { Notify(ProcessMessages); };
+  TZolvaApp& query = *runner;
+  Players[id] = std::move(runner);
+
+  const auto removeRow = [&] {
+    Players[id].reset();
+    rows_.pop_back();
+    if (Events.RowRemoved) Events.RowRemoved(id);
+  };
+  bool answered = false;
+  try {
+    for (int attempt = 0; attempt < AuthorQueryTries && !answered; ++attempt)
+      answered = query.QueryAuthor();
+  } catch (const TInOutError&) {
+    // Every row that later steps read must have an author, so a half-added row goes.
+    removeRow();
+    throw;
+  }
+  if (!answered) {
+    removeRow();
+    return false;
+  }
+  rows_.back().Author = query.Author;
+  if (Events.AuthorSet) Events.AuthorSet(id, query.Author);
+  return true;
+}
+
+std::string TRoster::CompetitorsText(bool withTotals) const {
+  std::string text;
+  for (int id = 1; id <= Count(); ++id) {
+    text += std::to_string(id) + "," + Author(id) + "," + FileName(id);
+    if (withTotals) text += "," + std::to_string(Totals[id]);
+    text += "\r\n";
+  }
+  return text;
+}
+
+void TRoster::SaveCompetitors(const std::string& fileName, bool withTotals) const {
+  RaiseIfFailed(ChangeDirectory(Folder));
+  RaiseIfFailed(WriteFileBytes(fileName, CompetitorsText(withTotals), WriteMode::Replace));
+}
+
+}  // namespace zolva
