@@ -4,7 +4,10 @@
 //
 // Behaviours:
 //   left        plays the leftmost column with room
-//   seq<cols>   own move n drops into the n-th digit of <cols>; leftmost when used up or full
+//   seq<cols>   own move n drops into the n-th digit of <cols>; leftmost when used up or full.
+//               Instead of a digit, 'h' never exits, 'n' writes no answer and 'x' answers
+//               with the question's board. "seq<cols>_<cols>" plays the part before the
+//               '_' as player 1 and the part after it as player 2.
 //   hang        never exits (both queries)
 //   hangmove    answers the info query, never exits on a move query
 //   slow<ms>    sleeps <ms> milliseconds before every answer, then plays like left
@@ -17,6 +20,7 @@
 //   child       plays like left, leaving a child that writes a junk answer 300 ms later
 //   spam        writes megabytes to stdout and stderr, then plays like left
 //   crash       aborts without an answer
+//   blind       answers a move query without reading the question: player 1 at (5, 0)
 
 #include <signal.h>
 #include <unistd.h>
@@ -106,6 +110,10 @@ int main(int, char** argv) {
   }
   if (behaviour == "crash") std::abort();
 
+  if (behaviour == "blind") {
+    WriteAll("ZOLVA.VAL", "000000\r\n000000\r\n000000\r\n000000\r\n000000\r\n100000\r\n");
+    return 0;
+  }
   const std::string first = ReadAll("ZOLVA.SIS").substr(0, 1);
   if (first == "0") {
     if (behaviour == "noinfo") return 0;
@@ -131,9 +139,15 @@ int main(int, char** argv) {
   }
   int col = -1;
   if (behaviour.rfind("seq", 0) == 0) {
-    const std::string cols = behaviour.substr(3);
+    std::string cols = behaviour.substr(3);
+    const auto split = cols.find('_');
+    if (split != std::string::npos) cols = q.Player == 1 ? cols.substr(0, split) : cols.substr(split + 1);
     const int n = OwnPieces(q);
-    if (n < static_cast<int>(cols.size())) col = cols[n] - '0';
+    const char step = n < static_cast<int>(cols.size()) ? cols[n] : '-';
+    if (step == 'h') for (;;) pause(1000);
+    if (step == 'n') return 0;
+    if (step == 'x') behaviour = "same";
+    if (step >= '0' && step <= '5') col = step - '0';
   }
   std::string answer;
   if (behaviour == "same") {

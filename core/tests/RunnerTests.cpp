@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "TempFolder.h"
+#include "zolva/ExchangeFiles.h"
+#include "zolva/ZolvaApp.h"
+#include "zolva/ZolvaLang.h"
+
+namespace zolva {
+namespace {
+
+using testing::TempFolder;
+
+const std::string Bottom1Answer = "000000\r\n000000\r\n000000\r\n000000\r\n000000\r\n100000\r\n";
+
+class Runner : public ::testing::Test {
+ protected:
+  void SetUp() override { FillTextTable(); }
+
+  // No child of the test process may be left, running or as a zombie.
+  static void ExpectNoChildren() {
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+  }
+
+  TempFolder folder;
+};
+
+TBoard Bottom1() {
+  TBoard board;
+  board.At(5, 0) = 1;
+  return board;
+}
+
+struct MoveFailure {
+  const char* Name;
+  const char* Program;
+  std::function<void(TempFolder&, const std::string& path)> Prepare;
+  int TextId;  // 0: no text
+  bool TimedOut;
+};
+
+TEST_F(Runner, MoveQueryFailures) {
+  const auto none = [](TempFolder&, const std::string&) {};
+  const MoveFailure cases[] = {
+      {"NeverExits", "hangmove.exe", none, 36, true},
+      {"ExitsWithoutAnswer", "nofile.exe", none, 37, false},
+      {"StaleAnswerIsDeletedFirst", "nofile.exe",
+       [](TempFolder& f, const std::string&) { f.Write("ZOLVA.VAL", Bottom1Answer); }, 37, false},
+      {"Crashes", "crash.exe", none, 37, false},
+      {"AnswersWithTheSameBoard", "same.exe", none, 39, false},
+      {"FiveCharacterRow", "short.exe", none, 39, false},
+      {"EmptyAnswer", "empty.exe", none, 39, false},
+      {"FiveLines", "five.exe", none, 39, false},
+      {"NoRunBit", "left.exe", [](TempFolder&, const std::string& p) { ::chmod(p.c_str(), 0644); }, 35, false},
+      {"FormatTheSystemCannotRun", "left.exe",
+       [](TempFolder& f, const std::string&) { f.Write("left.exe", "just text, no interpreter line\n"); }, 35, false},
+      {"DeletedAfterSetProgram", "left.exe",
+       [](TempFolder&, const std::string& p) { std::filesystem::remove(p); }, 35, false},
+      {"FolderGone", "left.exe",
+       [](TempFolder& f, const std::string&) { std::filesystem::remove_all(f.Path()); }, 35, false},
+      {"QuestionCannotBeWritten", "blind.exe",
+       [](TempFolder& f, const std::string&) { std::filesystem::create_directory(f.File("ZOLVA.SIS")); }, 38,
+       false},
+  };
+  for (const MoveFailure& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempFolder own;
+    const std::string path = own.AddContestant(c.Program);
+    TZolvaApp runner(path);
+    ASSERT_EQ(runner.ProgramPath, path);
+    c.Prepare(own, path);
+    EXPECT_FALSE(runner.MakeMove(2, Bottom1()));
+    EXPECT_EQ(runner.LastError, c.TextId ? LangText(c.TextId) : "");
+    EXPECT_EQ(runner.TimedOut, c.TimedOut);
+    EXPECT_FALSE(runner.Running);
+    ExpectNoChildren();
+  }
+}
+
+struct MoveSuccess {
+  const char* Name;
+  const char* Program;
+};
+
+TEST_F(Runner, AcceptedAnswerFormats) {
+  const MoveSuccess cases[] = {
+      {"CrLf", "left.exe"}, {"LfOnly", "lf.exe"}, {"TrailingTextAndMoreLines", "extra.exe"},
+      {"CtrlZAfterTheBoard", "ctrlz.exe"}, {"FloodsItsOutput", "spam.exe"},
+  };
+  for (const MoveSuccess& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TZolvaApp runner(folder.AddContestant(c.Program));
+    TBoard expected = Bottom1();
+    expected.At(4, 0) = 2;
+    ASSERT_TRUE(runner.MakeMove(2, Bottom1())) << runner.LastError;
+    EXPECT_EQ(runner.ResultBoard, expected);
+    EXPECT_EQ(runner.LastError, "");
+  }
+}
+
+TEST_F(Runner, QuestionIsWrittenByteForByte) {
+  TZolvaApp runner(folder.AddContestant("left.exe"));
+  ASSERT_TRUE(runner.MakeMove(2, Bottom1()));
+  EXPECT_EQ(folder.Read("ZOLVA.SIS"), MoveQuestion(2, Bottom1()));
+  ASSERT_TRUE(runner.QueryAuthor());
+  EXPECT_EQ(folder.Read("ZOLVA.SIS"), "0\r\n");
+}
+
+TEST_F(Runner, FailureTextFollowsTheLanguage) {
+  TZolvaApp runner(folder.AddContestant("same.exe"));
+  CurrentLanguage = 3;
+  EXPECT_FALSE(runner.MakeMove(1, TBoard{}));
+  CurrentLanguage = 0;
+  EXPECT_EQ(runner.LastError, "Програма совершила неправильный ход.");
+}
+
+TEST_F(Runner, ChildLeftRunningIsEnded) {
+  TZolvaApp runner(folder.AddContestant("child.exe"));
+  ASSERT_TRUE(runner.MakeMove(1, TBoard{}));
+  const std::string answer = folder.Read("ZOLVA.VAL");
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  // The child would have written "junk" after 300 ms.
+  EXPECT_EQ(folder.Read("ZOLVA.VAL"), answer);
+  ExpectNoChildren();
+}
+
+struct AuthorCase {
+  const char* Name;
+  const char* Program;
+  std::string AuthorFile;  // "<program>.author"; empty: the program's own name
+  bool Answers;
+  std::string Author;
+};
+
+TEST_F(Runner, InfoQuery) {
+  const AuthorCase cases[] = {
+      {"Answers", "left.exe", "Ann Example", true, "Ann Example"},
+      {"FirstOfSeveralLines", "left.exe", "Ann\r\nBob", true, "Ann"},
+      {"NoAnswerFile", "noinfo.exe", "", false, "earlier"},
+      {"NeverExits", "hang.exe", "", false, "earlier"},
+  };
+  for (const AuthorCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempFolder own;
+    TZolvaApp runner(own.AddContestant(c.Program, c.AuthorFile));
+    runner.Author = "earlier";
+    EXPECT_EQ(runner.QueryAuthor(), c.Answers);
+    EXPECT_EQ(runner.Author, c.Author);
+    ExpectNoChildren();
+  }
+}
+
+TEST_F(Runner, InfoQueryEmptyAnswerGivesEmptyAuthor) {
+  folder.Write("empty.exe", "#!/bin/sh\n: > ZOLVA.VAL\n");
+  const std::string path = folder.File("empty.exe");
+  ::chmod(path.c_str(), 0755);
+  TZolvaApp runner(path);
+  runner.Author = "earlier";
+  EXPECT_TRUE(runner.QueryAuthor());
+  EXPECT_EQ(runner.Author, "");
+}
+
+TEST_F(Runner, InfoQueryRaisesFileErrors) {
+  TZolvaApp runner(folder.AddContestant("left.exe"));
+  std::filesystem::create_directory(folder.File("ZOLVA.SIS"));
+  try {
+    runner.QueryAuthor();
+    FAIL() << "no error raised";
+  } catch (const TInOutError& error) {
+    EXPECT_EQ(error.Code, EISDIR);
+    EXPECT_NE(std::string(error.what()), "");
+  }
+}
+
+TEST_F(Runner, InfoQueryWithoutFolderReturnsFalse) {
+  TZolvaApp runner(folder.AddContestant("left.exe"));
+  std::filesystem::remove_all(folder.Path());
+  EXPECT_FALSE(runner.QueryAuthor());
+}
+
+TEST_F(Runner, NoProgram) {
+  TZolvaApp runner;
+  EXPECT_FALSE(runner.MakeMove(1, TBoard{}));
+  EXPECT_EQ(runner.LastError, "");
+  EXPECT_FALSE(runner.QueryAuthor());
+}
+
+TEST_F(Runner, SetProgram) {
+  const std::string path = folder.AddContestant("left.exe");
+  TZolvaApp runner(path);
+  EXPECT_EQ(runner.ProgramDir, folder.Path());
+  EXPECT_EQ(runner.ProgramName, "left.exe");
+  std::filesystem::create_directory(folder.File("dir.exe"));
+  for (const std::string& missing : {folder.File("missing.exe"), folder.File("dir.exe"), std::string()}) {
+    SCOPED_TRACE(missing);
+    runner.SetProgram(path);
+    runner.SetProgram(missing);
+    EXPECT_EQ(runner.ProgramPath, "");
+    EXPECT_EQ(runner.ProgramDir, "");
+    EXPECT_EQ(runner.ProgramName, "");
+  }
+}
+
+TEST_F(Runner, AbortFromThePumpEndsTheWait) {
+  TZolvaApp runner(folder.AddContestant("hangmove.exe"));
+  int pumps = 0;
+  runner.ProcessMessages = [&] {
+    if (++pumps == 2) {
+      EXPECT_TRUE(runner.Abort());
+    }
+  };
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(runner.MakeMove(1, TBoard{}));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+  EXPECT_EQ(pumps, 2);
+  EXPECT_TRUE(runner.Aborted);
+  EXPECT_TRUE(runner.TimedOut);
+  EXPECT_EQ(runner.LastError, "");
+  ExpectNoChildren();
+}
+
+TEST_F(Runner, AbortAfterTheProgramEndedLetsTheQuerySucceed) {
+  TZolvaApp runner(folder.AddContestant("left.exe"));
+  // The fixture answers within the first slice; the abort comes after that wait.
+  runner.ProcessMessages = [&] { runner.Abort(); };
+  EXPECT_TRUE(runner.MakeMove(1, TBoard{}));
+  EXPECT_TRUE(runner.Aborted);
+  EXPECT_FALSE(runner.TimedOut);
+}
+
+TEST_F(Runner, AbortWhileIdleChangesNothing) {
+  TZolvaApp runner(folder.AddContestant("left.exe"));
+  EXPECT_FALSE(runner.Abort());
+  EXPECT_TRUE(runner.MakeMove(1, TBoard{}));
+  EXPECT_FALSE(runner.Aborted);
+}
+
+TEST_F(Runner, PumpRunsBetweenSlicesOfALongWait) {
+  TZolvaApp runner(folder.AddContestant("slow450.exe"));
+  int pumps = 0;
+  runner.ProcessMessages = [&] { ++pumps; };
+  EXPECT_TRUE(runner.MakeMove(1, TBoard{}));
+  EXPECT_GE(pumps, 4);
+  EXPECT_LE(pumps, 20);  // slices of about 100 ms, not a busy loop
+}
+
+}  // namespace
+}  // namespace zolva
