@@ -1,0 +1,86 @@
+#pragma once
+// Negamax with alpha-beta, a transposition table and iterative deepening.
+//
+// Scores are from the side to move. A decided game scores ScoreUnit times the number
+// of the winner's moves still unplayed when it wins, plus one ((37 - pieces) / 2 for
+// a win on the move with `pieces` on the board before it): quicker wins score higher,
+// later losses score higher. A draw scores 0. Below the search horizon a heuristic
+// stands in for the score, always strictly between -ScoreUnit and ScoreUnit, so any
+// score of ScoreUnit or more in size is proven.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "zolva/samples/BitPosition.h"
+
+namespace zolva::samples {
+
+constexpr int ScoreUnit = 1000;
+constexpr int HeuristicLimit = 900;
+
+inline bool IsDecided(int score) { return score >= ScoreUnit || score <= -ScoreUnit; }
+// The score of winning with the next piece when `moves` pieces are on the board.
+constexpr int WinScore(int moves) { return (BoardCells + 1 - moves) / 2 * ScoreUnit; }
+// How many pieces the board holds when a decided game ends, from its score with
+// `moves` pieces on the board; the winner is the side to move when the score is positive.
+int PiecesAtEnd(int score, int moves);
+
+struct TSearchResult {
+  int Column = -1;
+  int Score = 0;
+  int Depth = 0;        // the deepest search that finished
+  bool Exact = false;   // the score is the game's true value
+  std::uint64_t Nodes = 0;
+};
+
+class TSolver {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // A table of 2^tableBits entries of 16 bytes.
+  explicit TSolver(int tableBits = 21);
+
+  // The best move found by deepening until the position is solved, `maxDepth` is
+  // reached or time runs out. A new depth starts only while less than half of the time
+  // to `deadline` has gone; a depth still running at `deadline` is dropped. Depth 1 always
+  // finishes, so a column with room is always returned.
+  TSearchResult Think(const TBitPosition& position, Clock::time_point deadline, int maxDepth = 64);
+
+  // One full-window search to `depth` plies.
+  TSearchResult SearchDepth(const TBitPosition& position, int depth);
+
+  // The exact score, by null-window searches to the end of the game.
+  int Solve(const TBitPosition& position);
+  // The exact score of each column after it is played; nullopt for a full column.
+  // A column that wins at once scores its win.
+  std::vector<std::optional<int>> SolveColumns(const TBitPosition& position);
+
+  std::uint64_t Nodes() const { return nodes_; }
+  void ClearTable();
+
+ private:
+  struct Entry {
+    std::uint64_t Key = 0;
+    std::int16_t Score = 0;
+    std::uint8_t Depth = 0;
+    std::uint8_t Bound = 0;
+    std::int8_t Move = -1;
+  };
+
+  int Negamax(const TBitPosition& position, int alpha, int beta, int depth);
+  int SearchRoot(const TBitPosition& position, int depth, int& bestColumn);
+  int OrderMoves(const TBitPosition& position, std::uint64_t moves, int hint, int* ordered) const;
+  bool OutOfTime();
+  const Entry* Probe(std::uint64_t key) const;
+  void Store(std::uint64_t key, int score, int depth, int bound, int move);
+
+  std::vector<Entry> table_;
+  std::uint64_t tableMask_;
+  std::uint64_t nodes_ = 0;
+  std::optional<Clock::time_point> deadline_;
+  bool stopped_ = false;
+};
+
+}  // namespace zolva::samples
