@@ -64,10 +64,17 @@ class TZolvaImage : public QWidget {
  private:
   void DrawPointer(class QPainter& painter);
   void Refresh();
+  void EndShortExpressions();
+  std::uint8_t& RandomCellFrame();
+  void RestartAnimation();
+  bool FreezeAnimation();  // false when a newer board was set while messages ran
+  void SetWinFaces();
+  void SetDrawFaces();
 
   QImage picture_;
   std::unique_ptr<TRandomSource> random_;
   std::function<void()> processMessages_;
+  int boardsSet_ = 0;
 };
 
 }  // namespace zolva
