@@ -165,22 +165,25 @@ int TSolver::SearchRoot(const TBitPosition& position, int depth, int& bestColumn
   return alpha;
 }
 
+std::optional<TSearchResult> TSolver::Forced(const TBitPosition& position) {
+  const int moves = position.Moves();
+  for (int col : CentreFirst)
+    if (position.CanPlay(col) && position.ColumnWins(col)) return TSearchResult{col, WinScore(moves), 1, true, 0};
+  if (position.NonLosingMoves()) return std::nullopt;
+  // Every move loses at once; blocking one of the threats is as good as anything.
+  std::uint64_t candidates = position.Playable() & position.OpponentThreats();
+  if (!candidates) candidates = position.Playable();
+  return TSearchResult{ColumnOf(candidates), -WinScore(moves + 1), 1, true, 0};
+}
+
 TSearchResult TSolver::Think(const TBitPosition& position, Clock::time_point deadline, int maxDepth) {
   const auto start = Clock::now();
   stopped_ = false;
   nodes_ = 0;
-  TSearchResult result;
-  const int moves = position.Moves();
-  for (int col : CentreFirst)
-    if (position.CanPlay(col) && position.ColumnWins(col)) return {col, WinScore(moves), 1, true, 0};
-  if (!position.NonLosingMoves()) {
-    // Every move loses at once; blocking one of the threats is as good as anything.
-    std::uint64_t moves_left = position.Playable() & position.OpponentThreats();
-    if (!moves_left) moves_left = position.Playable();
-    return {ColumnOf(moves_left), -WinScore(moves + 1), 1, true, 0};
-  }
+  if (const auto forced = Forced(position)) return *forced;
 
-  const int remaining = BoardCells - moves;
+  TSearchResult result;
+  const int remaining = BoardCells - position.Moves();
   int column = -1;
   for (int depth = 1; depth <= std::min(maxDepth, remaining); ++depth) {
     if (depth > 1 && Clock::now() - start > (deadline - start) / 2) break;
@@ -199,6 +202,7 @@ TSearchResult TSolver::SearchDepth(const TBitPosition& position, int depth) {
   stopped_ = false;
   deadline_.reset();
   nodes_ = 0;
+  if (const auto forced = Forced(position)) return *forced;
   int column = -1;
   const int score = SearchRoot(position, depth, column);
   return {column, score, depth, IsDecided(score) || depth >= BoardCells - position.Moves(), nodes_};

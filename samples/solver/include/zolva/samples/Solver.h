@@ -48,7 +48,7 @@ class TSolver {
   // finishes, so a column with room is always returned.
   TSearchResult Think(const TBitPosition& position, Clock::time_point deadline, int maxDepth = 64);
 
-  // One full-window search to `depth` plies.
+  // One full-window search to `depth` plies (a forced move needs none).
   TSearchResult SearchDepth(const TBitPosition& position, int depth);
 
   // The exact score, by null-window searches to the end of the game.
@@ -69,6 +69,8 @@ class TSolver {
     std::int8_t Move = -1;
   };
 
+  // The result when the move is forced: a win at once, or a loss whatever is played.
+  static std::optional<TSearchResult> Forced(const TBitPosition& position);
   int Negamax(const TBitPosition& position, int alpha, int beta, int depth);
   int SearchRoot(const TBitPosition& position, int depth, int& bestColumn);
   int OrderMoves(const TBitPosition& position, std::uint64_t moves, int hint, int* ordered) const;
