@@ -13,8 +13,10 @@ void Notify(const std::function<void()>& hook) {
 
 TRoster::TRoster(std::shared_ptr<IProcessLauncher> launcher) : launcher_(std::move(launcher)) {}
 
-// Runners end their contestants when they go, so they must go before anything else.
-TRoster::~TRoster() { ClearItems(); }
+// Runners end their contestants when they go. No events: their listeners may be gone.
+TRoster::~TRoster() {
+  for (auto& player : Players) player.reset();
+}
 
 const std::string& TRoster::FileName(int id) const { return rows_.at(id - 1).FileName; }
 
