@@ -1,0 +1,96 @@
+#pragma once
+// TfrmZolvaTrn, the tournament's main window: the board, the schedule list, the status
+// bar and the menu with Load Contestants and Start Tournament. The work of both
+// commands is done by the tournament library; this window shows it.
+
+#include <QMainWindow>
+#include <optional>
+#include <string>
+
+#include "zolva/CupLook.h"
+#include "zolva/Tournament.h"
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QStatusBar;
+
+namespace zolva {
+
+class TfrmCompetitors;
+class TfrmResults;
+class TReportView;
+class TUserDialogs;
+class TZolvaImage;
+
+class TfrmZolvaTrn : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  TfrmZolvaTrn(TfrmCompetitors& competitors, TfrmResults& results, TUserDialogs& dialogs,
+               QWidget* parent = nullptr);
+  ~TfrmZolvaTrn() override;
+
+  void btnHelpClick();
+  void mnuLoadContestantsClick();
+  void SetStatus(const QString& text);
+  void mnuQuitClick();
+  void mnuShowCompetitorsClick();
+  void mnuShowResultsClick();
+  void mnuStartClick();
+  void PlayGame(int gameIndex);
+  void ScrollToItem(int index);
+
+  // True once quitting was asked for (the Quit command, closing this window, or the
+  // application about to quit); a run stops at its next check.
+  bool Terminated() const { return terminated_; }
+  QString StatusText() const;
+  // A load or a run is in progress.
+  bool CommandRunning() const { return loading_ || running_; }
+  const TSchedule& Schedule() const { return tournament_.Schedule; }
+  int GameCount() const { return tournament_.Schedule.GameCount; }
+  // The image index shown on schedule row `index`, RowImageNone for none.
+  int RowImage(int index) const;
+
+  QFrame* pnlMain;
+  TReportView* lvSchedule;
+  TImageList imlImages;
+  QStatusBar* sb;
+  QMenu* Main1;
+  QAction* mnuHelp;
+  QAction* mnuLoad;
+  QAction* mnuStart;
+  QAction* N1;
+  QAction* mnuQuit;
+  QMenu* View1;
+  QAction* mnuShowCompetitors;
+  QAction* mnuShowResults;
+  TZolvaImage* Board;
+
+  static const char* const HelpText;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreateMenu();
+  void ConnectTournament();
+  void UpdateCommands();
+  void ShowError(const std::exception& error);
+  void RequestQuit();
+
+  TfrmCompetitors& competitors_;
+  TfrmResults& results_;
+  TUserDialogs& dialogs_;
+  TTournament tournament_;
+  QLabel* statusPanel_;
+  // The menu states the commands give; a command in progress disables more on top.
+  bool loadAllowed_ = true;
+  bool startAllowed_ = false;
+  bool loading_ = false;
+  bool running_ = false;
+  bool terminated_ = false;
+};
+
+}  // namespace zolva

@@ -1,0 +1,305 @@
+#include "zolva/ufrmZolvaTrn.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
+
+#include "zolva/ContestantFolder.h"
+#include "zolva/CupText.h"
+#include "zolva/ErrorReport.h"
+#include "zolva/GetDir.h"
+#include "zolva/ReportView.h"
+#include "zolva/UserDialogs.h"
+#include "zolva/ZolvaImage.h"
+#include "zolva/ufrmCompetitors.h"
+#include "zolva/ufrmTable.h"
+
+namespace zolva {
+namespace {
+
+constexpr int ClientWidth = 450;
+constexpr int ClientHeight = 245;
+constexpr int StatusBarHeight = 21;
+constexpr int PanelWidth = 210;
+constexpr int PanelHeight = 225;
+constexpr int ScheduleColumnWidth = 220;
+constexpr int RowImageRole = Qt::UserRole;
+
+const Qt::WindowFlags MainWindowFlags = Qt::Window | Qt::CustomizeWindowHint |
+                                        Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                        Qt::WindowMinimizeButtonHint |
+                                        Qt::WindowCloseButtonHint;
+
+void ProcessMessages() { QCoreApplication::processEvents(); }
+
+}  // namespace
+
+const char* const TfrmZolvaTrn::HelpText =
+    "Zolvadrop Tournament\r\nThe purpose of the program is to hold a tournament between "
+    "different Zolvadrop algorithm implementations.\r\n\n"
+    "How to use: \r\n"
+    "1. Put all Zolvadrop algorithm EXE files in one directory (and only them).\r\n"
+    "2. Click \"Load Contestants\" and select that directory when prompted.\r\n"
+    "3. A list of contestants will be created and saved in COMPETITORS.CSV file in that "
+    "directory.\r\n"
+    "4. Click \"Start Tournament\" and observe the tournament in progress.\r\n"
+    "5. All games are logged to GAMES.LOG file.\r\n"
+    "6. After the tournament ends, the results will be saved in RESULTS.CSV, and final "
+    "rankings will be written to COMPETITORS.CSV file\r\n"
+    "\r\n\n"
+    "Please note: This program was not made to be completely foolproof and is intended for "
+    "proper use only.\r\n\n"
+    "Zolvadrop referee kit: the tournament referee.";
+
+TfrmZolvaTrn::TfrmZolvaTrn(TfrmCompetitors& competitors, TfrmResults& results,
+                           TUserDialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent, MainWindowFlags),
+      competitors_(competitors),
+      results_(results),
+      dialogs_(dialogs),
+      tournament_(competitors.Roster(), results.Table()) {
+  setObjectName(QStringLiteral("frmZolvaTrn"));
+  setWindowTitle(QString::fromLatin1(ApplicationTitle));
+  setWindowIcon(ProgramIcon());
+  setFont(WindowFont());
+
+  // The status bar lies over the bottom row of the panel and the list, as they are
+  // one pixel taller than the room above it.
+  auto* client = new QWidget(this);
+  client->setFixedSize(ClientWidth, ClientHeight - StatusBarHeight);
+  pnlMain = new QFrame(client);
+  pnlMain->setObjectName(QStringLiteral("pnlMain"));
+  pnlMain->setGeometry(0, 0, PanelWidth, PanelHeight);
+  pnlMain->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  pnlMain->setLineWidth(1);
+  // Mouse clicks on the board do nothing: the tournament never asks it for a column.
+  Board = new TZolvaImage(pnlMain, ClockSeededRandom(), ProcessMessages);
+  Board->move(0, 0);
+
+  lvSchedule = new TReportView({{QString(), ScheduleColumnWidth}}, client);
+  lvSchedule->setObjectName(QStringLiteral("lvSchedule"));
+  lvSchedule->setGeometry(PanelWidth, 0, ClientWidth - PanelWidth, PanelHeight);
+  lvSchedule->horizontalHeader()->hide();
+  lvSchedule->KeepSelectionVisible();
+  setCentralWidget(client);
+
+  sb = new QStatusBar(this);
+  sb->setObjectName(QStringLiteral("sb"));
+  sb->setSizeGripEnabled(false);
+  sb->setFixedHeight(StatusBarHeight);
+  statusPanel_ = new QLabel(sb);
+  // Author lines reach the status text: never read as rich text.
+  statusPanel_->setTextFormat(Qt::PlainText);
+  sb->addWidget(statusPanel_, 1);
+  setStatusBar(sb);
+
+  CreateMenu();
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  adjustSize();
+  if (const QScreen* screen = this->screen())
+    move(screen->availableGeometry().center() - rect().center());
+
+  ConnectTournament();
+  UpdateCommands();
+  // An application told to quit from outside stops a run as the Quit command does.
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { terminated_ = true; });
+}
+
+TfrmZolvaTrn::~TfrmZolvaTrn() { tournament_.Hooks = {}; }
+
+void TfrmZolvaTrn::CreateMenu() {
+  const auto item = [this](QMenu* menu, const char* name, const char* caption, int image,
+                           void (TfrmZolvaTrn::*command)()) {
+    QAction* action = menu->addAction(imlImages.Icon(image), QString::fromLatin1(caption));
+    action->setObjectName(QString::fromLatin1(name));
+    connect(action, &QAction::triggered, this, command);
+    return action;
+  };
+  Main1 = menuBar()->addMenu(QStringLiteral("&Main"));
+  Main1->setObjectName(QStringLiteral("Main1"));
+  mnuHelp = item(Main1, "mnuHelp", "&Help", ImageBook, &TfrmZolvaTrn::btnHelpClick);
+  mnuLoad = item(Main1, "mnuLoad", "&Load Contestants...", ImageTick,
+                 &TfrmZolvaTrn::mnuLoadContestantsClick);
+  mnuStart = item(Main1, "mnuStart", "&Start Tournament", ImageBulb, &TfrmZolvaTrn::mnuStartClick);
+  N1 = Main1->addSeparator();
+  N1->setObjectName(QStringLiteral("N1"));
+  mnuQuit = item(Main1, "mnuQuit", "&Quit", ImageDoor, &TfrmZolvaTrn::mnuQuitClick);
+  View1 = menuBar()->addMenu(QStringLiteral("&View"));
+  View1->setObjectName(QStringLiteral("View1"));
+  mnuShowCompetitors = item(View1, "mnuShowCompetitors", "&Competitors", ImageSheetLens,
+                            &TfrmZolvaTrn::mnuShowCompetitorsClick);
+  mnuShowResults = item(View1, "mnuShowResults", "&Results", ImageWindowTable,
+                        &TfrmZolvaTrn::mnuShowResultsClick);
+  mnuShowCompetitors->setEnabled(false);
+  mnuShowResults->setEnabled(false);
+}
+
+void TfrmZolvaTrn::ConnectTournament() {
+  TTournamentHooks& hooks = tournament_.Hooks;
+  hooks.ShowBoard = [this](const TBoard& board) {
+    Board->SetBoard(board);
+    return Board->Outcome;
+  };
+  hooks.SetStatus = [this](const std::string& text) { SetStatus(FromBytes(text)); };
+  hooks.ScheduleCleared = [this] { lvSchedule->setRowCount(0); };
+  hooks.ScheduleRowAdded = [this](int, const std::string& caption) {
+    lvSchedule->AddRow({FromBytes(caption)});
+  };
+  hooks.SetRowImage = [this](int gameIndex, int image) {
+    QTableWidgetItem* row = lvSchedule->item(gameIndex, 0);
+    if (!row) return;
+    row->setIcon(imlImages.Icon(image));
+    row->setData(RowImageRole, image);
+  };
+  hooks.ScrollToItem = [this](int gameIndex) { ScrollToItem(gameIndex); };
+  hooks.ProcessMessages = ProcessMessages;
+  hooks.Terminated = [this] { return terminated_; };
+  hooks.SetLoadEnabled = [this](bool enabled) {
+    loadAllowed_ = enabled;
+    UpdateCommands();
+  };
+  hooks.ShowResultsWindow = [this] { results_.show(); };
+}
+
+// Two commands never run inside each other: while one waits for a contestant, the
+// commands that would clear or use the roster's runners are disabled.
+void TfrmZolvaTrn::UpdateCommands() {
+  mnuLoad->setEnabled(loadAllowed_ && !CommandRunning());
+  mnuStart->setEnabled(startAllowed_ && !CommandRunning());
+}
+
+void TfrmZolvaTrn::ShowError(const std::exception& error) { ShowErrorBox(dialogs_, this, error); }
+
+void TfrmZolvaTrn::SetStatus(const QString& text) { statusPanel_->setText(text); }
+
+QString TfrmZolvaTrn::StatusText() const { return statusPanel_->text(); }
+
+int TfrmZolvaTrn::RowImage(int index) const {
+  const QTableWidgetItem* row = lvSchedule->item(index, 0);
+  if (!row) return RowImageNone;
+  const QVariant image = row->data(RowImageRole);
+  return image.isValid() ? image.toInt() : RowImageNone;
+}
+
+void TfrmZolvaTrn::btnHelpClick() {
+  dialogs_.Message({this, QString::fromLatin1(HelpText), QStringLiteral("Help"),
+                    QMessageBox::Information, QMessageBox::Ok});
+}
+
+void TfrmZolvaTrn::mnuLoadContestantsClick() {
+  if (CommandRunning() || !loadAllowed_) return;
+  const std::optional<std::string> folder = BrowseForFolder(dialogs_, this);
+  if (!folder) return;
+
+  TLoadHooks hooks;
+  hooks.SetStatus = [this](const std::string& text) { SetStatus(FromBytes(text)); };
+  hooks.ShowRoster = [this] { competitors_.show(); };
+  hooks.HideRoster = [this] { competitors_.hide(); };
+  hooks.HideResults = [this] { results_.hide(); };
+  hooks.ShowMessage = [this](const TLoadMessage& message) {
+    const bool fromRoster = message.Box != TLoadBox::NoOneToCompete;
+    dialogs_.Message({fromRoster ? static_cast<QWidget*>(&competitors_) : this,
+                      FromBytes(message.Text), FromBytes(message.Caption),
+                      message.Box == TLoadBox::TooMany ? QMessageBox::Critical
+                                                       : QMessageBox::Warning,
+                      QMessageBox::Ok});
+  };
+
+  loading_ = true;
+  UpdateCommands();
+  try {
+    switch (LoadContestants(competitors_.Roster(), results_.Table(), *folder, hooks)) {
+      case TLoadResult::Loaded:
+        startAllowed_ = true;
+        mnuShowCompetitors->setEnabled(true);
+        mnuShowResults->setEnabled(true);
+        break;
+      case TLoadResult::Empty:
+        startAllowed_ = false;
+        mnuShowResults->setEnabled(false);
+        break;
+      case TLoadResult::TooMany:
+        break;
+    }
+  } catch (const TInOutError& error) {
+    loading_ = false;
+    UpdateCommands();
+    ShowError(error);
+    return;
+  }
+  loading_ = false;
+  UpdateCommands();
+}
+
+void TfrmZolvaTrn::mnuStartClick() {
+  if (CommandRunning() || !startAllowed_) return;
+  bool finished = false;
+  std::optional<TInOutError> failure;
+  running_ = true;
+  UpdateCommands();
+  try {
+    finished = tournament_.Run();
+  } catch (const TInOutError& error) {
+    failure = error;
+  }
+  running_ = false;
+  UpdateCommands();
+  if (failure)
+    ShowError(*failure);
+  else if (finished)
+    dialogs_.Message({this, QStringLiteral("Tournament finished!"),
+                      QStringLiteral("Congratulations!"), QMessageBox::Information,
+                      QMessageBox::Ok});
+}
+
+void TfrmZolvaTrn::PlayGame(int gameIndex) { tournament_.PlayGame(gameIndex); }
+
+void TfrmZolvaTrn::ScrollToItem(int index) {
+  if (index < 0 || index >= lvSchedule->rowCount()) return;
+  // The list scrolls by whole rows, so its scroll position is the top row's index.
+  QScrollBar* scroll = lvSchedule->verticalScrollBar();
+  const int top = scroll->value();
+  const int height = lvSchedule->rowHeight(index);
+  const int perPage = height > 0 ? lvSchedule->viewport()->height() / height : 0;
+  const int last = top + perPage - 1;
+  if (index < top)
+    scroll->setValue(top + (index - top));
+  else if (index > last)
+    scroll->setValue(top + (index - last));
+}
+
+void TfrmZolvaTrn::RequestQuit() {
+  if (terminated_) return;
+  terminated_ = true;
+  // Queued: the run in progress sees the flag at its next check and returns to the
+  // event loop, which then ends; a quit from inside a close would be refused.
+  QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void TfrmZolvaTrn::mnuQuitClick() { RequestQuit(); }
+
+void TfrmZolvaTrn::closeEvent(QCloseEvent* event) {
+  RequestQuit();
+  event->accept();
+}
+
+void TfrmZolvaTrn::mnuShowCompetitorsClick() {
+  competitors_.show();
+  competitors_.raise();
+  competitors_.activateWindow();
+}
+
+void TfrmZolvaTrn::mnuShowResultsClick() {
+  results_.show();
+  results_.raise();
+  results_.activateWindow();
+}
+
+}  // namespace zolva

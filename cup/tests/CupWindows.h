@@ -1,0 +1,29 @@
+#pragma once
+// The three tournament windows as the program creates them, over scripted dialogs.
+
+#include <QString>
+#include <string>
+
+#include "ScriptedDialogs.h"
+#include "zolva/ufrmCompetitors.h"
+#include "zolva/ufrmTable.h"
+#include "zolva/ufrmZolvaTrn.h"
+
+namespace zolva::testing {
+
+struct CupWindows {
+  CupWindows() { Main.show(); }
+
+  // Picks `folder` and runs the Load Contestants command to its end.
+  void Load(const std::string& folder) {
+    Dialogs.Folders.push_back(QString::fromStdString(folder));
+    Main.mnuLoadContestantsClick();
+  }
+
+  ScriptedDialogs Dialogs;
+  TfrmCompetitors Competitors;
+  TfrmResults Results{Competitors};
+  TfrmZolvaTrn Main{Competitors, Results, Dialogs};
+};
+
+}  // namespace zolva::testing
