@@ -182,20 +182,54 @@ TSearchResult TSolver::Think(const TBitPosition& position, Clock::time_point dea
   nodes_ = 0;
   if (const auto forced = Forced(position)) return *forced;
 
+  // A third of the time goes to deepening, which always leaves a sound move; the rest
+  // to searching the game to its end, which often finishes long before deepening would.
+  const auto deepeningEnd = start + (deadline - start) / 3;
   TSearchResult result;
   const int remaining = BoardCells - position.Moves();
+  const int lastDepth = std::min(maxDepth, remaining);
   int column = -1;
-  for (int depth = 1; depth <= std::min(maxDepth, remaining); ++depth) {
-    if (depth > 1 && Clock::now() - start > (deadline - start) / 2) break;
-    deadline_ = depth > 1 ? std::optional(deadline) : std::nullopt;
+  for (int depth = 1; depth <= lastDepth; ++depth) {
+    if (depth > 1 && Clock::now() - start > (deepeningEnd - start) / 2) break;
+    deadline_ = depth > 1 ? std::optional(deepeningEnd) : std::nullopt;
+    stopped_ = false;
     const int score = SearchRoot(position, depth, column);
     if (stopped_) break;
     result = {column, score, depth, IsDecided(score) || depth >= remaining, nodes_};
     if (result.Exact) break;
   }
+  if (!result.Exact && lastDepth == remaining) {
+    deadline_ = deadline;
+    stopped_ = false;
+    const int score = SolveScore(position);
+    const int best = stopped_ ? -1 : BestColumnFor(position, score, result.Column);
+    if (!stopped_) result = {best, score, remaining, true, nodes_};
+  }
   deadline_.reset();
   result.Nodes = nodes_;
   return result;
+}
+
+int TSolver::BestColumnFor(const TBitPosition& position, int score, int hint) {
+  int ordered[BoardCols];
+  const int count = OrderMoves(position, position.NonLosingMoves(), hint, ordered);
+  for (int i = 0; i < count; ++i) {
+    TBitPosition child = position;
+    child.PlayColumn(ordered[i]);
+    // The child is at most -score for the opponent exactly when this move keeps `score`.
+    if (Negamax(child, -score, -score + 1, BoardCells) <= -score || stopped_) return ordered[i];
+  }
+  return ordered[0];
+}
+
+TSearchResult TSolver::SolveBest(const TBitPosition& position) {
+  stopped_ = false;
+  deadline_.reset();
+  nodes_ = 0;
+  if (const auto forced = Forced(position)) return *forced;
+  const int score = SolveScore(position);
+  const int column = BestColumnFor(position, score, -1);
+  return {column, score, BoardCells - position.Moves(), true, nodes_};
 }
 
 TSearchResult TSolver::SearchDepth(const TBitPosition& position, int depth) {
@@ -211,6 +245,11 @@ TSearchResult TSolver::SearchDepth(const TBitPosition& position, int depth) {
 int TSolver::Solve(const TBitPosition& position) {
   stopped_ = false;
   deadline_.reset();
+  nodes_ = 0;
+  return SolveScore(position);
+}
+
+int TSolver::SolveScore(const TBitPosition& position) {
   const int moves = position.Moves();
   if (moves >= BoardCells) return 0;
   if (position.CanWinNow()) return WinScore(moves);
@@ -224,6 +263,7 @@ int TSolver::Solve(const TBitPosition& position) {
     if (med <= 0 && low / 2 < med) med = low / 2;
     else if (med >= 0 && high / 2 > med) med = high / 2;
     const int score = Negamax(position, med * ScoreUnit, med * ScoreUnit + 1, BoardCells);
+    if (stopped_) return 0;
     if (score <= med * ScoreUnit) high = std::min(med, score / ScoreUnit);
     else low = std::max(med + 1, score / ScoreUnit);
   }

@@ -19,6 +19,9 @@ struct TMatchCase {
   std::uint8_t MustNotLose;  // 0, or the player who must never lose
 };
 
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const TMatchCase& c, std::ostream* out) { *out << c.Name; }
+
 std::string Describe(const TGameRecord& record) {
   return "moves " + record.Moves + ", outcome " + std::to_string(record.Outcome) +
          (record.FailedPlayer ? ", player " + std::to_string(record.FailedPlayer) + " failed: " + record.Failure : "");
@@ -68,8 +71,10 @@ const TMatchCase SolverGames[] = {
     {"GreedyFirstVsSolver", GreedyProgram, SolverProgram, 1, 2},
     {"SolverFirstVsRandomA", SolverProgram, RandomProgram, 1, 1},
     {"SolverFirstVsRandomB", SolverProgram, RandomProgram, 1, 1},
+    {"SolverFirstVsRandomC", SolverProgram, RandomProgram, 1, 1},
     {"RandomFirstVsSolverA", RandomProgram, SolverProgram, 1, 2},
     {"RandomFirstVsSolverB", RandomProgram, SolverProgram, 1, 2},
+    {"RandomFirstVsSolverC", RandomProgram, SolverProgram, 1, 2},
     {"SolverFirstVsHuddle", SolverProgram, HuddleProgram, 1, 1},
     {"HuddleFirstVsSolver", HuddleProgram, SolverProgram, 1, 2},
 };

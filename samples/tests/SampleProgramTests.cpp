@@ -31,6 +31,9 @@ const TProgramCase Programs[] = {
     {MinimalPythonProgram, "Minimal contestant in Python", false},
 };
 
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const TProgramCase& c, std::ostream* out) { *out << c.Program.Name; }
+
 // Starts the program once in `folder`, the way the runner does, and waits for its end.
 CommandResult StartIn(const TempFolder& folder, const std::string& program) {
   return RunCommand({"/bin/sh", "-c", "cd \"$1\" && exec \"$2\" </dev/null", "sh", folder.Path(), program});

@@ -62,6 +62,9 @@ struct TOracleCase {
   unsigned Seed;
 };
 
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const TOracleCase& c, std::ostream* out) { *out << c.Name; }
+
 class SolverAgainstOracle : public ::testing::TestWithParam<TOracleCase> {};
 
 TEST_P(SolverAgainstOracle, ScoresAndMovesMatchPlainMinimax) {
@@ -88,6 +91,11 @@ TEST_P(SolverAgainstOracle, ScoresAndMovesMatchPlainMinimax) {
     EXPECT_EQ(thought.Score, expected);
     ASSERT_TRUE(thought.Column >= 0 && thought.Column < BoardCols && ColumnHasRoom(board, thought.Column));
     EXPECT_EQ(OracleScoreOfMove(board, thought.Column, player), expected) << "column " << thought.Column;
+
+    const TSearchResult best = solver.SolveBest(position);
+    EXPECT_EQ(best.Score, expected);
+    ASSERT_TRUE(best.Column >= 0 && best.Column < BoardCols && ColumnHasRoom(board, best.Column));
+    EXPECT_EQ(OracleScoreOfMove(board, best.Column, player), expected) << "column " << best.Column;
 
     // Short of the end, only a decided score may claim to be the game's value.
     for (int depth = 1; depth < c.Empty; ++depth) {

@@ -43,9 +43,11 @@ class TSolver {
   explicit TSolver(int tableBits = 21);
 
   // The best move found by deepening until the position is solved, `maxDepth` is
-  // reached or time runs out. A new depth starts only while less than half of the time
-  // to `deadline` has gone; a depth still running at `deadline` is dropped. Depth 1 always
-  // finishes, so a column with room is always returned.
+  // reached or a third of the time to `deadline` is used up (a new depth starts only in
+  // the first half of that third, and one still running at its end is dropped); then,
+  // unless solved or held to `maxDepth`, a search to the end of the game until `deadline`,
+  // whose move is taken when it finishes. Depth 1 always finishes, so a column with room
+  // is always returned.
   TSearchResult Think(const TBitPosition& position, Clock::time_point deadline, int maxDepth = 64);
 
   // One full-window search to `depth` plies (a forced move needs none).
@@ -53,10 +55,13 @@ class TSolver {
 
   // The exact score, by null-window searches to the end of the game.
   int Solve(const TBitPosition& position);
+  // The exact score and a column that keeps it.
+  TSearchResult SolveBest(const TBitPosition& position);
   // The exact score of each column after it is played; nullopt for a full column.
   // A column that wins at once scores its win.
   std::vector<std::optional<int>> SolveColumns(const TBitPosition& position);
 
+  // Nodes visited by the last search.
   std::uint64_t Nodes() const { return nodes_; }
   void ClearTable();
 
@@ -71,6 +76,9 @@ class TSolver {
 
   // The result when the move is forced: a win at once, or a loss whatever is played.
   static std::optional<TSearchResult> Forced(const TBitPosition& position);
+  int SolveScore(const TBitPosition& position);
+  // The first column, in search order after `hint`, whose score is `score`.
+  int BestColumnFor(const TBitPosition& position, int score, int hint);
   int Negamax(const TBitPosition& position, int alpha, int beta, int depth);
   int SearchRoot(const TBitPosition& position, int depth, int& bestColumn);
   int OrderMoves(const TBitPosition& position, std::uint64_t moves, int hint, int* ordered) const;
