@@ -50,7 +50,6 @@ TZolvaImage::TZolvaImage(QWidget* parent, std::unique_ptr<TRandomSource> random,
       picture_(PictureWidth, PictureHeight, QImage::Format_RGB32),
       random_(std::move(random)),
       processMessages_(std::move(processMessages)) {
-  picture_.fill(Qt::white);
   Mask = LoadBitmap(QStringLiteral("MASK"));
   for (int player = 1; player <= 2; ++player)
     for (int frame = 0; frame < FrameCount; ++frame)
