@@ -1,0 +1,23 @@
+// zolvadrop: one person plays against one contestant program.
+
+#include <QApplication>
+
+#include "zolva/UserDialogs.h"
+#include "zolva/ZolvaLang.h"
+#include "zolva/ufrmChoice.h"
+#include "zolva/ufrmZolvadrop.h"
+
+int main(int argc, char** argv) {
+  zolva::FillTextTable();
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("zolvadrop"));
+
+  zolva::TQtUserDialogs dialogs;
+  zolva::TfrmZolvadrop frmZolvadrop(dialogs);
+  // Owned by the main window, which it is centred on and which re-texts it.
+  auto* frmChoice = new zolva::TfrmChoice(&frmZolvadrop);
+  frmZolvadrop.AttachChoice(frmChoice);
+
+  frmZolvadrop.show();
+  return application.exec();
+}

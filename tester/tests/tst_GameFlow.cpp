@@ -1,0 +1,400 @@
+// Whole games against fixture contestants, their failures, New Game during a
+// game, and closing the window while a contestant thinks.
+
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+
+#include "TesterRig.h"
+
+using namespace zolva;
+using namespace zolva::testing;
+
+namespace {
+
+const QString GameOverCaption = QStringLiteral("Game Over");
+const QString ClickNewGame = QStringLiteral("Click 'New Game' to begin...");
+const QString YourTurn = QStringLiteral("Your turn");
+
+int Count(const TBoard& board, std::uint8_t player) {
+  return static_cast<int>(std::count(board.Cells.begin(), board.Cells.end(), player));
+}
+
+enum class Setup { Fixture, DeletedAfterChoice, QuestionCannotBeWritten };
+
+}  // namespace
+
+class GameFlowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void wholeGames_data();
+  void wholeGames();
+  void programOpens();
+  void fullColumnIsRefused();
+  void contestantFails_data();
+  void contestantFails();
+  void newGameDuringGame_data();
+  void newGameDuringGame();
+  void cancelWithoutGameChangesNothing();
+  void newGameWithoutProgram_data();
+  void newGameWithoutProgram();
+  void commandsRefusedDuringRun();
+  void gameOverZeroChangesNothing();
+  void closeDuringRun_data();
+  void closeDuringRun();
+  void closeDuringRunEndsProgram();
+};
+
+void GameFlowTest::wholeGames_data() {
+  QTest::addColumn<QString>("contestant");
+  QTest::addColumn<int>("choice");
+  QTest::addColumn<QString>("columns");
+  QTest::addColumn<QString>("verdict");
+  QTest::addColumn<int>("contestantPieces");
+
+  QTest::newRow("the person's four ends the game before the contestant runs")
+      << "seq5555.exe" << TfrmChoice::ResultYes << "0000"
+      << "You won!" << 3;
+  QTest::newRow("the contestant's four wins for it")
+      << "seq0000.exe" << TfrmChoice::ResultNo << "555"
+      << "You lost!" << 4;
+  QTest::newRow("the person fills the last cell without a line")
+      << "seq213151054453333240.exe" << TfrmChoice::ResultNo << "151501205402302244"
+      << "It's a draw!" << 18;
+}
+
+void GameFlowTest::wholeGames() {
+  QFETCH(QString, contestant);
+  QFETCH(int, choice);
+  QFETCH(QString, columns);
+  QFETCH(QString, verdict);
+  QFETCH(int, contestantPieces);
+
+  TesterRig rig;
+  rig.ChooseContestant(contestant.toStdString());
+  rig.Dialogs.Messages.clear();
+  rig.StartGame(choice);
+  const std::uint8_t human = choice == TfrmChoice::ResultYes ? 1 : 2;
+  QCOMPARE(rig.Window.HumanSide, human);
+
+  for (QChar column : columns) {
+    QVERIFY2(rig.Dialogs.Messages.empty(), "a box came before the last move");
+    QVERIFY(rig.Window.BoardView->Waiting);
+    QCOMPARE(rig.Window.lblStatus->text(), YourTurn);
+    rig.ClickColumn(column.digitValue());
+  }
+
+  QCOMPARE(Describe(rig.Dialogs.Messages), QStringList{InfoBox(GameOverCaption, verdict)});
+  QCOMPARE(rig.Window.HumanSide, std::uint8_t{0});
+  QCOMPARE(rig.Window.lblStatus->text(), ClickNewGame);
+  QCOMPARE(Count(rig.Window.GameBoard, human), static_cast<int>(columns.size()));
+  QCOMPARE(Count(rig.Window.GameBoard, Opponent(human)), contestantPieces);
+  QCOMPARE(rig.Window.BoardView->Board, rig.Window.GameBoard);
+
+  // After the end no column counts, whether the view reports one or not.
+  const TBoard final = rig.Window.GameBoard;
+  rig.Window.BoardColumnChosen(4);
+  rig.ClickColumn(4);
+  QCOMPARE(rig.Window.GameBoard, final);
+  QCOMPARE(rig.Dialogs.Messages.size(), std::size_t{1});
+}
+
+void GameFlowTest::programOpens() {
+  TesterRig rig;
+  rig.ChooseContestant("seq2.exe");
+  rig.StartGame(TfrmChoice::ResultNo);
+
+  QVERIFY(rig.Dialogs.Messages.size() == 1);  // only the confirmation of the choice
+  QCOMPARE(Row(rig.Window.GameBoard, 5), std::string("001000"));
+  QCOMPARE(Count(rig.Window.GameBoard, 1), 1);
+  QCOMPARE(rig.Window.HumanSide, std::uint8_t{2});
+  QCOMPARE(rig.Window.ToMove, std::uint8_t{2});
+  QCOMPARE(rig.Window.lblStatus->text(), YourTurn);
+  QVERIFY(rig.Window.BoardView->Waiting);
+  QCOMPARE(rig.Window.BoardView->Board, rig.Window.GameBoard);
+
+  rig.ClickColumn(2);
+  QCOMPARE(Row(rig.Window.GameBoard, 4), std::string("002000"));
+  QCOMPARE(Count(rig.Window.GameBoard, 1), 2);  // and the contestant has answered
+}
+
+void GameFlowTest::fullColumnIsRefused() {
+  TesterRig rig;
+  rig.ChooseContestant("seq000.exe");
+  rig.StartGame(TfrmChoice::ResultYes);
+  for (int i = 0; i < 3; ++i) rig.ClickColumn(0);
+  QCOMPARE(DropRow(rig.Window.GameBoard, 0), -1);
+  const TBoard full = rig.Window.GameBoard;
+
+  rig.ClickColumn(0);
+  rig.Window.BoardColumnChosen(0);
+  QCOMPARE(rig.Window.GameBoard, full);
+  QVERIFY(rig.Window.BoardView->Waiting);
+  QCOMPARE(rig.Window.lblStatus->text(), YourTurn);
+  QCOMPARE(rig.Window.ToMove, std::uint8_t{1});
+}
+
+void GameFlowTest::contestantFails_data() {
+  QTest::addColumn<QString>("contestant");
+  QTest::addColumn<Setup>("setup");
+  QTest::addColumn<bool>("opening");
+  QTest::addColumn<QString>("failure");
+
+  const QString noFile = "The program didn't produce an output file.";
+  const QString illegal = "The program produced output, not acceptable as a legal move.";
+  QTest::newRow("no answer file to a reply") << "nofile.exe" << Setup::Fixture << false << noFile;
+  QTest::newRow("no answer file to the opening")
+      << "nofile.exe" << Setup::Fixture << true << noFile;
+  QTest::newRow("the question's board sent back")
+      << "same.exe" << Setup::Fixture << false << illegal;
+  QTest::newRow("an empty answer file") << "empty.exe" << Setup::Fixture << false << illegal;
+  QTest::newRow("a row of five characters") << "short.exe" << Setup::Fixture << true << illegal;
+  QTest::newRow("the executable is gone at the opening")
+      << "left.exe" << Setup::DeletedAfterChoice << true << "The program could not be executed.";
+  QTest::newRow("the question cannot be written")
+      << "script.exe" << Setup::QuestionCannotBeWritten << false
+      << "The program produced an incorrect output file.";
+  QTest::newRow("never answers the opening")
+      << "hangmove.exe" << Setup::Fixture << true
+      << "The program failed to produce a legal move - it timed out.";
+}
+
+void GameFlowTest::contestantFails() {
+  QFETCH(QString, contestant);
+  QFETCH(Setup, setup);
+  QFETCH(bool, opening);
+  QFETCH(QString, failure);
+
+  TesterRig rig;
+  const std::string name = contestant.toStdString();
+  if (setup == Setup::QuestionCannotBeWritten) {
+    rig.Choose(AddScript(rig.Folder, name, "Script\r\n", std::string(6, '0') + "\r\n"));
+    std::filesystem::remove(rig.Folder.File("ZOLVA.SIS"));
+    std::filesystem::create_directory(rig.Folder.File("ZOLVA.SIS"));
+  } else {
+    const std::string path = rig.ChooseContestant(name);
+    if (setup == Setup::DeletedAfterChoice) std::filesystem::remove(path);
+  }
+  QVERIFY(!rig.Window.Runner.ProgramPath.empty());
+  rig.Dialogs.Messages.clear();
+
+  rig.StartGame(opening ? TfrmChoice::ResultNo : TfrmChoice::ResultYes);
+  if (!opening) rig.ClickColumn(3);
+
+  QCOMPARE(Describe(rig.Dialogs.Messages),
+           QStringList({InfoBox("Status", failure), InfoBox(GameOverCaption, "You won!")}));
+  QCOMPARE(rig.Window.HumanSide, std::uint8_t{0});
+  QCOMPARE(rig.Window.lblStatus->text(), ClickNewGame);
+  QCOMPARE(Count(rig.Window.GameBoard, opening ? 1 : 2), 0);
+}
+
+void GameFlowTest::newGameDuringGame_data() {
+  QTest::addColumn<QMessageBox::StandardButton>("answer");
+  QTest::addColumn<int>("choice");
+  QTest::addColumn<QStringList>("boxesAfterQuestion");
+  QTest::addColumn<int>("humanSide");
+  QTest::addColumn<QString>("status");
+  QTest::addColumn<bool>("boardKept");
+
+  QTest::newRow("No: the game goes on unchanged")
+      << QMessageBox::No << TfrmChoice::ResultYes << QStringList{} << 1 << YourTurn << true;
+  QTest::newRow("Yes, then Cancel: the game is lost and none runs")
+      << QMessageBox::Yes << TfrmChoice::ResultCancel
+      << QStringList{InfoBox(GameOverCaption, "You lost!")} << 0 << ClickNewGame << true;
+  QTest::newRow("Yes, then the program begins a new game")
+      << QMessageBox::Yes << TfrmChoice::ResultNo
+      << QStringList{InfoBox(GameOverCaption, "You lost!")} << 2 << YourTurn << false;
+}
+
+void GameFlowTest::newGameDuringGame() {
+  QFETCH(QMessageBox::StandardButton, answer);
+  QFETCH(int, choice);
+  QFETCH(QStringList, boxesAfterQuestion);
+  QFETCH(int, humanSide);
+  QFETCH(QString, status);
+  QFETCH(bool, boardKept);
+
+  TesterRig rig;
+  rig.ChooseContestant("seq5.exe");
+  rig.StartGame(TfrmChoice::ResultYes);
+  rig.ClickColumn(0);
+  const TBoard played = rig.Window.GameBoard;
+  rig.Dialogs.Messages.clear();
+
+  rig.Dialogs.Answers.push_back(answer);
+  rig.StartGame(choice);
+
+  const QString question =
+      Describe(MessageRequest{nullptr, "Do you wish to abort current game?", "Abort game?",
+                              QMessageBox::Question, QMessageBox::Yes | QMessageBox::No});
+  QCOMPARE(Describe(rig.Dialogs.Messages), QStringList{question} + boxesAfterQuestion);
+  QCOMPARE(rig.Choice->Shown, answer == QMessageBox::Yes ? 2 : 1);
+  QCOMPARE(rig.Window.HumanSide, std::uint8_t(humanSide));
+  QCOMPARE(rig.Window.lblStatus->text(), status);
+  QCOMPARE(rig.Window.GameBoard == played, boardKept);
+  if (!boardKept) QCOMPARE(Count(rig.Window.GameBoard, 1), 1);
+
+  // A column after a given-up game is ignored, even though the view still waits.
+  const TBoard before = rig.Window.GameBoard;
+  const std::size_t boxes = rig.Dialogs.Messages.size();
+  if (humanSide == 0) {
+    rig.ClickColumn(2);
+    QCOMPARE(rig.Window.GameBoard, before);
+    QCOMPARE(rig.Dialogs.Messages.size(), boxes);
+  }
+}
+
+void GameFlowTest::cancelWithoutGameChangesNothing() {
+  TesterRig rig;
+  rig.ChooseContestant("left.exe");
+  const QString status = rig.Window.lblStatus->text();
+  rig.Dialogs.Messages.clear();
+
+  rig.StartGame(TfrmChoice::ResultCancel);
+  QCOMPARE(rig.Choice->Shown, 1);
+  QVERIFY(rig.Dialogs.Messages.empty());
+  QCOMPARE(rig.Window.HumanSide, std::uint8_t{0});
+  QCOMPARE(rig.Window.lblStatus->text(), status);
+  QVERIFY(!rig.Window.BoardView->Waiting);
+}
+
+void GameFlowTest::newGameWithoutProgram_data() {
+  QTest::addColumn<bool>("chooses");
+  QTest::addColumn<int>("dialogShown");
+  QTest::newRow("the file dialog cancelled: no game") << false << 0;
+  QTest::newRow("a program chosen: the who-begins dialog follows") << true << 1;
+}
+
+void GameFlowTest::newGameWithoutProgram() {
+  QFETCH(bool, chooses);
+  QFETCH(int, dialogShown);
+
+  TesterRig rig;
+  if (chooses) {
+    rig.Dialogs.Files.push_back(QString::fromStdString(rig.Folder.AddContestant("left.exe")));
+    rig.Dialogs.Answers.push_back(QMessageBox::Yes);
+  }
+  rig.StartGame(TfrmChoice::ResultYes);
+
+  QVERIFY(!rig.Dialogs.Messages.empty());
+  QCOMPARE(Describe(rig.Dialogs.Messages.front()),
+           InfoBox("Choose a program to play with",
+                   "You must specify the EXE file that implements the algorithm at first."));
+  QCOMPARE(rig.Dialogs.FileRequests.size(), std::size_t{1});
+  QCOMPARE(rig.Choice->Shown, dialogShown);
+  QCOMPARE(rig.Window.HumanSide, std::uint8_t(dialogShown));
+}
+
+void GameFlowTest::commandsRefusedDuringRun() {
+  TesterRig rig;
+  rig.ChooseContestant("slow400.exe");
+  rig.StartGame(TfrmChoice::ResultYes);
+  rig.Dialogs.Messages.clear();
+
+  struct Seen {
+    bool NewGame = true, Button = true, Choose = true;
+    QString Status;
+  } seen;
+  bool first = true;
+  rig.DuringWait([&] {
+    if (!first) return;
+    first = false;
+    seen = {rig.Window.mnuNew->isEnabled(), rig.Window.btnNewGame->isEnabled(),
+            rig.Window.mnuChoose->isEnabled(), rig.Window.lblStatus->text()};
+    rig.Window.mnuNewClick();
+    rig.Window.btnNewGame->click();
+    rig.Window.mnuChooseClick();
+    rig.Window.BoardColumnChosen(5);
+    rig.Window.mnuHelpClick();  // boxes that start no run stay available
+  });
+  rig.ClickColumn(3);
+
+  QVERIFY(!seen.NewGame);
+  QVERIFY(!seen.Button);
+  QVERIFY(!seen.Choose);
+  QCOMPARE(seen.Status, QStringLiteral("Executing program..."));
+  QCOMPARE(rig.Dialogs.FileRequests.size(), std::size_t{1});  // the choice before the game
+  QCOMPARE(rig.Choice->Shown, 1);
+  QCOMPARE(Describe(rig.Dialogs.Messages), QStringList{InfoBox("Help", "Sorry, no help now.")});
+
+  QCOMPARE(Row(rig.Window.GameBoard, 5), std::string("200100"));
+  QCOMPARE(Count(rig.Window.GameBoard, 1), 1);
+  QVERIFY(rig.Window.mnuNew->isEnabled());
+  QVERIFY(rig.Window.btnNewGame->isEnabled());
+  QVERIFY(rig.Window.mnuChoose->isEnabled());
+  QCOMPARE(rig.Window.lblStatus->text(), YourTurn);
+  QVERIFY(rig.Window.BoardView->Waiting);
+}
+
+void GameFlowTest::gameOverZeroChangesNothing() {
+  TesterRig rig;
+  rig.ChooseContestant("left.exe");
+  rig.StartGame(TfrmChoice::ResultYes);
+  rig.Dialogs.Messages.clear();
+  rig.Window.GameOver(OutcomeNone);
+  QVERIFY(rig.Dialogs.Messages.empty());
+  QCOMPARE(rig.Window.HumanSide, std::uint8_t{1});
+  QCOMPARE(rig.Window.lblStatus->text(), YourTurn);
+}
+
+void GameFlowTest::closeDuringRun_data() {
+  QTest::addColumn<bool>("opening");
+  QTest::newRow("while the program opens") << true;
+  QTest::newRow("while the program replies") << false;
+}
+
+void GameFlowTest::closeDuringRun() {
+  QFETCH(bool, opening);
+
+  TesterRig rig;
+  rig.ChooseContestant("hangmove.exe");
+  rig.Dialogs.Messages.clear();
+  rig.WaitSlices = 0;
+  int running = -1;
+  rig.DuringWait([&] {
+    if (rig.WaitSlices != 1) return;
+    running = ProcessesIn(rig.Folder.Path());
+    rig.Window.close();
+  });
+  rig.StartGame(opening ? TfrmChoice::ResultNo : TfrmChoice::ResultYes);
+  if (!opening) rig.ClickColumn(1);
+
+  QCOMPARE(running, 1);
+  QCOMPARE(rig.WaitSlices, 1);  // the wait ended in the slice the window closed in
+  QVERIFY(rig.Window.Runner.Aborted);
+  QVERIFY(rig.Window.Runner.TimedOut);
+  QVERIFY(rig.Window.Runner.LastError.empty());
+  QVERIFY(rig.Dialogs.Messages.empty());
+  QCOMPARE(rig.Window.HumanSide, std::uint8_t(opening ? 2 : 1));
+  QCOMPARE(ProcessesIn(rig.Folder.Path()), 0);
+  QVERIFY(!rig.Window.isVisible());
+}
+
+void GameFlowTest::closeDuringRunEndsProgram() {
+  TesterRig rig;
+  rig.ChooseContestant("hangmove.exe");
+  rig.WaitSlices = 0;
+  rig.DuringWait([&] {
+    if (rig.WaitSlices == 1) rig.Window.close();
+  });
+  QTimer start;
+  start.setSingleShot(true);
+  QObject::connect(&start, &QTimer::timeout, [&] { rig.StartGame(TfrmChoice::ResultNo); });
+  start.start(0);
+  // Only a safety net: without it a broken close would hang the suite.
+  QTimer safety;
+  safety.setSingleShot(true);
+  QObject::connect(&safety, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+  safety.start(20000);
+
+  QCOMPARE(QApplication::exec(), 0);
+  QCOMPARE(rig.WaitSlices, 1);
+  QVERIFY(rig.Dialogs.Messages.size() == 1);  // only the confirmation of the choice
+}
+
+QTEST_MAIN(GameFlowTest)
+#include "tst_GameFlow.moc"
