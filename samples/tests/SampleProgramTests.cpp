@@ -24,8 +24,8 @@ struct TProgramCase {
 
 const TProgramCase Programs[] = {
     {RandomProgram, "Random sample (any legal column)", true},
-    {GreedyProgram, "Greedy sample (win, block, centre)", true},
-    {SolverProgram, "Solver sample (negamax, alpha-beta, transposition table)", true},
+    {GreedyProgram, "Greedy sample (win then block then centre)", true},
+    {SolverProgram, "Solver sample (negamax with alpha-beta and a transposition table)", true},
     {HuddleProgram, "Script sample in Perl (huddle)", true},
     {MinimalCppProgram, "Minimal contestant in C++", false},
     {MinimalPythonProgram, "Minimal contestant in Python", false},
