@@ -42,5 +42,7 @@ int Main(int argc, char** argv, Streams io);
 Command EvalCommand();
 Command InfoCommand();
 Command MoveCommand();
+Command TournamentCommand();
+Command GameCommand();
 
 }  // namespace zolva::cli

@@ -50,7 +50,8 @@ int Usage(Streams& io, const std::string& message, const Command* command) {
 }  // namespace
 
 const std::vector<Command>& Commands() {
-  static const std::vector<Command> commands = {EvalCommand(), InfoCommand(), MoveCommand()};
+  static const std::vector<Command> commands = {EvalCommand(), InfoCommand(), MoveCommand(),
+                                                GameCommand(), TournamentCommand()};
   return commands;
 }
 

@@ -1,0 +1,103 @@
+#include "TournamentReport.h"
+
+#include <algorithm>
+#include <iomanip>
+#include <ostream>
+#include <sstream>
+
+namespace zolva::cli {
+namespace {
+
+constexpr int BarWidth = 30;
+
+std::string Padded(const std::string& text, std::size_t width, bool right) {
+  if (text.size() >= width) return text;
+  const std::string fill(width - text.size(), ' ');
+  return right ? fill + text : text + fill;
+}
+
+}  // namespace
+
+std::string ClockText(std::chrono::seconds time) {
+  const long long total = std::max<long long>(time.count(), 0);
+  const long long hours = total / 3600, minutes = total / 60 % 60, seconds = total % 60;
+  std::ostringstream text;
+  text << std::setfill('0');
+  if (hours > 0) {
+    text << hours << ':' << std::setw(2) << minutes;
+  } else {
+    text << minutes;
+  }
+  text << ':' << std::setw(2) << seconds;
+  return text.str();
+}
+
+std::string ProgressBar(int done, int games, std::chrono::milliseconds elapsed) {
+  const int filled = games > 0 ? done * BarWidth / games : BarWidth;
+  std::string line = "[" + std::string(filled, '#') + std::string(BarWidth - filled, '.') + "] " +
+                     std::to_string(done) + "/" + std::to_string(games) + "  elapsed " +
+                     ClockText(std::chrono::duration_cast<std::chrono::seconds>(elapsed));
+  if (done > 0 && done < games) {
+    const auto left = elapsed * (games - done) / done;
+    line += "  left ~" + ClockText(std::chrono::duration_cast<std::chrono::seconds>(left));
+  }
+  return line;
+}
+
+Progress::Progress(std::ostream& out, bool terminal, int games)
+    : out_(out), terminal_(terminal), games_(games), start_(std::chrono::steady_clock::now()) {
+  if (terminal_ && games_ > 0) {
+    out_ << '\r' << ProgressBar(0, games_, std::chrono::milliseconds(0)) << std::flush;
+    drawn_ = true;
+  }
+}
+
+void Progress::GameFinished(int done, const std::string& logLine) {
+  if (!terminal_) {
+    out_ << "Game " << done << "/" << games_ << ": " << logLine << '\n' << std::flush;
+    return;
+  }
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_);
+  // Clear to the end of the line: the estimate may have become shorter.
+  out_ << '\r' << ProgressBar(done, games_, elapsed) << "\x1b[K" << std::flush;
+  drawn_ = true;
+}
+
+void Progress::Close() {
+  if (drawn_) out_ << '\n' << std::flush;
+  drawn_ = false;
+}
+
+void PrintStandings(std::ostream& out, const std::vector<TStanding>& standings) {
+  std::size_t authorWidth = 6;
+  for (const TStanding& s : standings) authorWidth = std::max(authorWidth, s.Author.size());
+  out << "Standings\n"
+      << "Rank  ID  " << Padded("Author", authorWidth, false) << "  Points  Wins  Draws  Losses\n";
+  for (const TStanding& s : standings) {
+    out << Padded(std::to_string(s.Rank), 4, true) << "  " << Padded(std::to_string(s.Id), 2, true) << "  "
+        << Padded(s.Author, authorWidth, false) << "  " << Padded(std::to_string(s.Points), 6, true) << "  "
+        << Padded(std::to_string(s.Wins), 4, true) << "  " << Padded(std::to_string(s.Draws), 5, true) << "  "
+        << Padded(std::to_string(s.Losses), 6, true) << '\n';
+  }
+}
+
+void PrintCrossTable(std::ostream& out, const TResultsTable& table) {
+  std::vector<std::size_t> widths(static_cast<std::size_t>(table.ColCount()), 0);
+  for (int row = 0; row < table.RowCount(); ++row)
+    for (int col = 0; col < table.ColCount(); ++col)
+      widths[col] = std::max(widths[col], table.Cell(col, row).size());
+  out << "Cross table\n";
+  for (int row = 0; row < table.RowCount(); ++row) {
+    std::string line;
+    for (int col = 0; col < table.ColCount(); ++col) {
+      if (col > 0) line += "  ";
+      // Names read from the left, numbers line up on the right.
+      line += Padded(table.Cell(col, row), widths[col], col > 0);
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out << line << '\n';
+  }
+}
+
+}  // namespace zolva::cli

@@ -1,0 +1,40 @@
+#pragma once
+// What zolvaref tournament prints: progress while the games run, then the standings
+// and the cross table.
+
+#include <chrono>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "zolva/ResultsTable.h"
+#include "zolva/Standings.h"
+
+namespace zolva::cli {
+
+// One line per game for logs and pipes; a bar redrawn in place on a terminal.
+class Progress {
+ public:
+  Progress(std::ostream& out, bool terminal, int games);
+  // After game `done` (1-based) with its log line.
+  void GameFinished(int done, const std::string& logLine);
+  // Ends the bar's line, if one is shown.
+  void Close();
+
+ private:
+  std::ostream& out_;
+  bool terminal_;
+  int games_;
+  bool drawn_ = false;
+  std::chrono::steady_clock::time_point start_;
+};
+
+// "m:ss", or "h:mm:ss" from an hour on.
+std::string ClockText(std::chrono::seconds time);
+// The bar line for `done` of `games` games after `elapsed`, without a line end.
+std::string ProgressBar(int done, int games, std::chrono::milliseconds elapsed);
+
+void PrintStandings(std::ostream& out, const std::vector<TStanding>& standings);
+void PrintCrossTable(std::ostream& out, const TResultsTable& table);
+
+}  // namespace zolva::cli

@@ -1,0 +1,299 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CommandRun.h"
+#include "FileRights.h"
+#include "KnownTournament.h"
+#include "TempFolder.h"
+
+namespace {
+
+using zolva::testing::CommandResult;
+using zolva::testing::RunCommand;
+using zolva::testing::TempFolder;
+
+const std::string Zolvaref = ZOLVAREF_PATH;
+
+CommandResult Zolva(std::vector<std::string> args) {
+  args.insert(args.begin(), Zolvaref);
+  return RunCommand(args);
+}
+
+// zolvaref started in the background, so that the test can signal it.
+class Background {
+ public:
+  Background(const std::vector<std::string>& args, const TempFolder& io) {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int out = ::open(io.File("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = ::open(io.File("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(out, 1);
+      ::dup2(err, 2);
+      std::vector<char*> argv{const_cast<char*>(Zolvaref.c_str())};
+      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(nullptr);
+      ::execv(Zolvaref.c_str(), argv.data());
+      ::_exit(127);
+    }
+  }
+  void Signal(int signal) const { ::kill(pid_, signal); }
+  int Wait() const {
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_;
+};
+
+// Polls until `ready` holds; the test fails on its own if it never does.
+void WaitUntil(const std::function<bool()>& ready) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!ready() && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+int LineCount(const std::string& text) {
+  int lines = 0;
+  for (char c : text) lines += c == '\n';
+  return lines;
+}
+
+TEST(ZolvarefTournament, KnownTournamentWritesTheKnownFilesAndReport) {
+  TempFolder folder;
+  for (const auto& c : zolva::testing::KnownContestants) folder.AddContestant(c.FileName, c.Author);
+  // A relative folder without its separator, as a script would give it.
+  const CommandResult result = RunCommand(
+      {"sh", "-c", "cd '" + folder.Path() + "..' && '" + Zolvaref + "' tournament " +
+                       std::filesystem::path(folder.Path()).parent_path().filename().string()});
+  EXPECT_EQ(result.ExitCode, 0) << result.Err;
+  EXPECT_EQ(result.Err, "");
+  EXPECT_EQ(folder.Read("GAMES.LOG"), zolva::testing::KnownGamesLog);
+  EXPECT_EQ(folder.Read("RESULTS.CSV"), zolva::testing::KnownResults);
+  EXPECT_EQ(folder.Read("COMPETITORS.CSV"), zolva::testing::KnownCompetitorsAfter);
+  EXPECT_EQ(result.Out,
+            "Game 1/6: Ann VS Bob, Jr. - Player 1 won.\n"
+            "Game 2/6: Ann VS Cy - Player 1 lost: The program didn't produce an output file.\n"
+            "Game 3/6: Bob, Jr. VS Ann - Player 2 won.\n"
+            "Game 4/6: Bob, Jr. VS Cy - Draw.\n"
+            "Game 5/6: Cy VS Ann - Player 1 lost: The program failed to produce a legal move - it timed out.\n"
+            "Game 6/6: Cy VS Bob, Jr. - Player 2 lost: The program produced output, not acceptable as a legal "
+            "move.\n"
+            "\n"
+            "Standings\n"
+            "Rank  ID  Author    Points  Wins  Draws  Losses\n"
+            "   1   1  Ann            9     3      0       1\n"
+            "   2   3  Cy             7     2      1       1\n"
+            "   3   2  Bob, Jr.       1     0      1       3\n"
+            "\n"
+            "Cross table\n"
+            "             1  2  3  Total\n"
+            "1. Ann       X  6  3      9\n"
+            "2. Bob, Jr.  0  X  1      1\n"
+            "3. Cy        3  4  X      7\n");
+}
+
+struct TournamentCase {
+  const char* Name;
+  std::function<void(TempFolder&)> Fill;
+  std::vector<std::string> Args;  // "@" is the folder
+  int Exit;
+  std::string ErrPart;
+  std::vector<std::pair<const char*, std::string>> Files;  // "" content: must be absent... see Absent
+  std::vector<const char*> Absent;
+};
+
+std::string Numbered(int i) {
+  std::string digits = std::to_string(i);
+  return "left-" + std::string(2 - digits.size(), '0') + digits + ".exe";
+}
+
+TEST(ZolvarefTournament, LoadsRunsAndFailsAsTheWindowDoes) {
+  const auto none = [](TempFolder&) {};
+  const TournamentCase cases[] = {
+      {"EmptyFolder", none, {"tournament", "@"}, 1, "Noone to compete!: No programs to compete found!\n",
+       {{"COMPETITORS.CSV", ""}}, {"GAMES.LOG", "RESULTS.CSV"}},
+      {"OneContestant", [](TempFolder& f) { f.AddContestant("left.exe", "Ann"); }, {"tournament", "@"}, 0, "",
+       {{"GAMES.LOG", "\r\n"}, {"RESULTS.CSV", ",1,Total\r\n1. Ann,X,0\r\n"}, {"COMPETITORS.CSV", "1,Ann,left.exe,0\r\n"}},
+       {}},
+      {"RefusedEntriesAreNotedAndSkipped",
+       [](TempFolder& f) {
+         f.AddContestant("left-a.exe", "Smith, J.");
+         f.AddContestant("noinfo.exe");
+         std::filesystem::create_directory(f.File("x.exe"));
+         f.AddContestant("left-b.exe", "Bob");
+       },
+       {"tournament", "@/"}, 0,
+       "Note: Program noinfo.exe didn't provide author's name and will not be qualified for the tournament\n"
+       "Note: Program x.exe didn't provide author's name and will not be qualified for the tournament\n",
+       {{"GAMES.LOG", "\r\nSmith, J. VS Bob - Player 1 won.\r\nBob VS Smith, J. - Player 1 won.\r\n"},
+        {"RESULTS.CSV", ",1,2,Total\r\n1. Smith, J.,X,3,3\r\n2. Bob,3,X,3\r\n"},
+        {"COMPETITORS.CSV", "1,Smith, J.,left-a.exe,3\r\n2,Bob,left-b.exe,3\r\n"}},
+       {}},
+      {"ThirtyOneIsTooMany",
+       [](TempFolder& f) {
+         for (int i = 1; i <= 31; ++i) f.AddContestant(Numbered(i), "A");
+       },
+       {"tournament", "@"}, 1, "Error: Cannot have more than 30 participants in tournament!\n", {},
+       {"COMPETITORS.CSV", "GAMES.LOG"}},
+      {"GamesLogCannotBeCreated",
+       [](TempFolder& f) {
+         f.AddContestant("left.exe", "Ann");
+         std::filesystem::create_directory(f.File("GAMES.LOG"));
+       },
+       {"tournament", "@"}, 1, "zolvaref: file error: Is a directory", {{"COMPETITORS.CSV", "1,Ann,left.exe\r\n"}},
+       {"RESULTS.CSV"}},
+      {"ResultsCannotBeWritten",
+       [](TempFolder& f) {
+         f.AddContestant("left.exe", "Ann");
+         std::filesystem::create_directory(f.File("RESULTS.CSV"));
+       },
+       {"tournament", "@"}, 1, "zolvaref: file error: Is a directory",
+       {{"GAMES.LOG", "\r\n"}, {"COMPETITORS.CSV", "1,Ann,left.exe\r\n"}}, {}},
+      {"FolderIsAFile", [](TempFolder& f) { f.Write("plain", ""); }, {"tournament", "@plain"}, 2,
+       "is not a folder", {}, {"COMPETITORS.CSV"}},
+      {"MissingFolder", none, {"tournament", "@missing"}, 2, "is not a folder", {}, {}},
+      {"NoFolder", none, {"tournament"}, 2, "wrong number of arguments", {}, {}},
+      {"TwoFolders", none, {"tournament", "@", "@"}, 2, "wrong number of arguments", {}, {"COMPETITORS.CSV"}},
+  };
+  for (const TournamentCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempFolder folder;
+    c.Fill(folder);
+    std::vector<std::string> args = c.Args;
+    for (std::string& arg : args)
+      if (arg[0] == '@') arg = folder.Path() + arg.substr(1);
+    const CommandResult result = Zolva(args);
+    EXPECT_EQ(result.ExitCode, c.Exit) << result.Err;
+    EXPECT_NE(result.Err.find(c.ErrPart), std::string::npos) << result.Err;
+    for (const auto& [name, bytes] : c.Files) EXPECT_EQ(folder.Read(name), bytes) << name;
+    for (const char* name : c.Absent) EXPECT_FALSE(folder.Exists(name)) << name;
+  }
+}
+
+TEST(ZolvarefTournament, ReadOnlyFolderIsAFileError) {
+  if (!zolva::testing::DropFileOverrideRights()) GTEST_SKIP() << "file modes cannot be made to bind";
+  TempFolder folder;
+  folder.AddContestant("left.exe", "Ann");
+  ::chmod(folder.Path().c_str(), 0555);
+  const CommandResult result = Zolva({"tournament", folder.Path()});
+  EXPECT_EQ(result.ExitCode, 1);
+  EXPECT_NE(result.Err.find("zolvaref: file error: Permission denied"), std::string::npos) << result.Err;
+  EXPECT_FALSE(folder.Exists("COMPETITORS.CSV"));
+}
+
+struct StopCase {
+  const char* Name;
+  std::vector<std::pair<std::string, std::string>> Contestants;
+  int Signals;  // how many Ctrl-C, once the first game is logged and the second under way
+  std::string Log;
+};
+
+TEST(ZolvarefTournament, CtrlCStopsLikeQuittingTheWindow) {
+  const StopCase cases[] = {
+      // The move being waited for is accepted, and its game abandoned.
+      {"Once", {{"slow100-a.exe", "Ann"}, {"slow100-b.exe", "Bob"}}, 1, "\r\nAnn VS Bob - Player 1 won.\r\n"},
+      // The second request cuts the never-ending wait short; nobody is blamed for it.
+      {"TwiceDuringAWaitThatWouldTimeOut", {{"hangmove-b.exe", "Hal"}, {"left-a.exe", "Ann"}}, 2,
+       "\r\nHal VS Ann - Player 1 lost: The program failed to produce a legal move - it timed out.\r\n"},
+  };
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempFolder folder, io;
+    for (const auto& [name, author] : c.Contestants) folder.AddContestant(name, author);
+    folder.Write("RESULTS.CSV", "of an earlier run\r\n");
+    Background zolvaref({"tournament", folder.Path()}, io);
+    WaitUntil([&] { return LineCount(folder.Read("GAMES.LOG")) >= 2; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int i = 0; i < c.Signals; ++i) {
+      zolvaref.Signal(SIGINT);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(zolvaref.Wait(), 130);
+    EXPECT_EQ(folder.Read("GAMES.LOG"), c.Log);
+    EXPECT_EQ(folder.Read("RESULTS.CSV"), "of an earlier run\r\n");
+    EXPECT_EQ(folder.Read("COMPETITORS.CSV").find(",3\r\n"), std::string::npos) << "no totals written";
+    EXPECT_NE(io.Read("err").find("stopped"), std::string::npos) << io.Read("err");
+  }
+}
+
+struct GameCase {
+  const char* Name;
+  const char* First;
+  const char* Second;
+  int Moves;
+  std::string Result;
+};
+
+TEST(ZolvarefGame, PrintsEveryBoardThenTheResult) {
+  const GameCase cases[] = {
+      {"FirstWins", "left-a.exe", "left-b.exe", 19, "Player 1 won."},
+      {"SecondWins", "seq5050-a.exe", "seq1111-b.exe", 8, "Player 2 won."},
+      {"DrawOnAFullBoard", "seq121540044152230351.exe", "seq011335131215034115.exe", 36, "Draw."},
+      {"SecondMovesIllegally", "left.exe", "same.exe", 1,
+       "Player 2 lost: The program produced output, not acceptable as a legal move."},
+      {"FirstWritesNoAnswer", "nofile.exe", "left.exe", 0, "Player 1 lost: The program didn't produce an output file."},
+  };
+  for (const GameCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempFolder folder;
+    const CommandResult result =
+        Zolva({"game", folder.AddContestant(c.First), folder.AddContestant(c.Second)});
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(LineCount(result.Out), c.Moves * 8 + 1);
+    EXPECT_TRUE(result.Out.ends_with("\n" + c.Result + "\n") || result.Out == c.Result + "\n") << result.Out;
+  }
+}
+
+TEST(ZolvarefGame, ShortGameInFull) {
+  TempFolder folder;
+  const CommandResult result =
+      Zolva({"game", folder.AddContestant("seq0000-a.exe"), folder.AddContestant("seq1111-b.exe")});
+  const char* boards[] = {"000000\n000000\n000000\n000000\n000000\n100000\n",
+                          "000000\n000000\n000000\n000000\n000000\n120000\n",
+                          "000000\n000000\n000000\n000000\n100000\n120000\n",
+                          "000000\n000000\n000000\n000000\n120000\n120000\n",
+                          "000000\n000000\n000000\n100000\n120000\n120000\n",
+                          "000000\n000000\n000000\n120000\n120000\n120000\n",
+                          "000000\n000000\n100000\n120000\n120000\n120000\n"};
+  std::string expected;
+  for (int move = 1; move <= 7; ++move)
+    expected += "Move " + std::to_string(move) + ": player " + (move % 2 ? "1, column 0" : "2, column 1") + "\n" +
+                boards[move - 1] + "\n";
+  EXPECT_EQ(result.Out, expected + "Player 1 won.\n");
+}
+
+TEST(ZolvarefGame, BadArguments) {
+  TempFolder folder;
+  const std::string left = folder.AddContestant("left.exe");
+  EXPECT_EQ(Zolva({"game", left}).ExitCode, 2);
+  EXPECT_EQ(Zolva({"game", left, left, left}).ExitCode, 2);
+  const CommandResult missing = Zolva({"game", left, folder.File("gone.exe")});
+  EXPECT_EQ(missing.ExitCode, 1);
+  EXPECT_NE(missing.Err.find("gone.exe: no such program file"), std::string::npos) << missing.Err;
+}
+
+TEST(ZolvarefGame, CtrlCAbandonsTheGame) {
+  TempFolder folder, io;
+  Background zolvaref({"game", folder.AddContestant("slow100-a.exe"), folder.AddContestant("slow100-b.exe")}, io);
+  WaitUntil([&] { return io.Read("out").find("Move 2") != std::string::npos; });
+  zolvaref.Signal(SIGINT);
+  EXPECT_EQ(zolvaref.Wait(), 130);
+  EXPECT_EQ(io.Read("out").find("won"), std::string::npos);
+  EXPECT_NE(io.Read("err").find("abandoned"), std::string::npos);
+}
+
+}  // namespace
