@@ -82,6 +82,11 @@ void TReportView::AddRow(std::initializer_list<QString> texts) {
   for (const QString& text : texts) setItem(row, col++, new QTableWidgetItem(text));
 }
 
+void TReportView::LayOutRowsNow() {
+  executeDelayedItemsLayout();
+  updateGeometries();
+}
+
 void TReportView::leaveEvent(QEvent* event) {
   Hover({});
   QTableWidget::leaveEvent(event);

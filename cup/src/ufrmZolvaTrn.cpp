@@ -264,6 +264,7 @@ void TfrmZolvaTrn::PlayGame(int gameIndex) { tournament_.PlayGame(gameIndex); }
 void TfrmZolvaTrn::ScrollToItem(int index) {
   if (index < 0 || index >= lvSchedule->rowCount()) return;
   // The list scrolls by whole rows, so its scroll position is the top row's index.
+  lvSchedule->LayOutRowsNow();
   QScrollBar* scroll = lvSchedule->verticalScrollBar();
   const int top = scroll->value();
   const int height = lvSchedule->rowHeight(index);

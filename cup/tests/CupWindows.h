@@ -1,6 +1,7 @@
 #pragma once
 // The three tournament windows as the program creates them, over scripted dialogs.
 
+#include <QByteArray>
 #include <QString>
 #include <string>
 
@@ -8,6 +9,11 @@
 #include "zolva/ufrmCompetitors.h"
 #include "zolva/ufrmTable.h"
 #include "zolva/ufrmZolvaTrn.h"
+
+// Compares a whole file with the bytes it should hold, showing both when they differ.
+#define COMPARE_FILE(folder, name, expected)                    \
+  QCOMPARE(QByteArray::fromStdString((folder).Read(name)), \
+           QByteArray::fromStdString(std::string(expected)))
 
 namespace zolva::testing {
 

@@ -249,7 +249,7 @@ class CupLoadTest : public QObject {
     cup.Load(folder.Path());
 
     QCOMPARE(RosterRows(cup), rows);
-    QCOMPARE(QByteArray::fromStdString(folder.Read("COMPETITORS.CSV")), competitors);
+    COMPARE_FILE(folder, "COMPETITORS.CSV", competitors);
     QCOMPARE(cup.Dialogs.Messages.size(), static_cast<std::size_t>(refused.size()));
     for (int i = 0; i < refused.size(); ++i) {
       const auto& box = cup.Dialogs.Messages[i];
@@ -358,7 +358,7 @@ class CupLoadTest : public QObject {
     QCOMPARE(box.Icon, QMessageBox::Warning);
     QCOMPARE(box.Owner, &cup.Main);
     QVERIFY(folder.Exists("COMPETITORS.CSV"));
-    QCOMPARE(folder.Read("COMPETITORS.CSV"), std::string());
+    COMPARE_FILE(folder, "COMPETITORS.CSV", std::string());
     QCOMPARE(MenuStates(cup.Main), states);
     QCOMPARE(cup.Main.StatusText(), QString(Initializing));
     QVERIFY(!cup.Competitors.isVisible());
@@ -494,7 +494,7 @@ class CupLoadTest : public QObject {
     cup.Load(folder.Path());
     QVERIFY(cup.Main.Terminated());
     QCOMPARE(RosterRows(cup), (QStringList{"1|left-a.exe|Ann", "2|seq-c.exe|Cid"}));
-    QCOMPARE(folder.Read("COMPETITORS.CSV"), std::string("1,Ann,left-a.exe\r\n2,Cid,seq-c.exe\r\n"));
+    COMPARE_FILE(folder, "COMPETITORS.CSV", std::string("1,Ann,left-a.exe\r\n2,Cid,seq-c.exe\r\n"));
   }
 
   void viewMenuShowsTheWindowsAgain() {

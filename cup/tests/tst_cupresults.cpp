@@ -129,12 +129,12 @@ class CupResultsTest : public QObject {
     cup.Results.UpdateTotals();
     cup.Results.SaveResults("RESULTS.CSV");
     cup.Competitors.SaveCompetitors("COMPETITORS.CSV", true);
-    QCOMPARE(folder.Read("RESULTS.CSV"),
+    COMPARE_FILE(folder, "RESULTS.CSV",
              std::string(",1,2,Total\r\n1. Ann,X,6,6\r\n2. Smith, Bob,0,X,0\r\n"));
-    QCOMPARE(folder.Read("COMPETITORS.CSV"),
+    COMPARE_FILE(folder, "COMPETITORS.CSV",
              std::string("1,Ann,left-0.exe,6\r\n2,Smith, Bob,left-1.exe,0\r\n"));
     cup.Competitors.SaveCompetitors("COMPETITORS.CSV", false);
-    QCOMPARE(folder.Read("COMPETITORS.CSV"),
+    COMPARE_FILE(folder, "COMPETITORS.CSV",
              std::string("1,Ann,left-0.exe\r\n2,Smith, Bob,left-1.exe\r\n"));
     QCOMPARE(cup.Results.tblResults->Cell(2, 1), QString("6"));
   }

@@ -1,4 +1,380 @@
+// Start Tournament through the main window: the games shown and recorded, the three
+// files byte for byte, the schedule list, quitting and file errors during a run.
+
+#include <QScrollBar>
+#include <QTimer>
 #include <QtTest>
-class CupRunTest : public QObject { Q_OBJECT };
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+#include "CupWindows.h"
+#include "TempFolder.h"
+#include "zolva/ReportView.h"
+#include "zolva/StringGrid.h"
+#include "zolva/ZolvaImage.h"
+#include "zolva/ZolvaLang.h"
+
+using zolva::TfrmZolvaTrn;
+using zolva::testing::CupWindows;
+using zolva::testing::TempFolder;
+
+namespace {
+
+QString MenuStates(const TfrmZolvaTrn& main) {
+  QString states;
+  states += main.mnuLoad->isEnabled() ? 'L' : '-';
+  states += main.mnuStart->isEnabled() ? 'S' : '-';
+  states += main.mnuShowCompetitors->isEnabled() ? 'C' : '-';
+  states += main.mnuShowResults->isEnabled() ? 'R' : '-';
+  return states;
+}
+
+QStringList ScheduleRows(const TfrmZolvaTrn& main) {
+  QStringList rows;
+  for (int row = 0; row < main.lvSchedule->rowCount(); ++row)
+    rows << main.lvSchedule->Text(row, 0) + " #" + QString::number(main.RowImage(row));
+  return rows;
+}
+
+// The grid as RESULTS.CSV would hold it.
+std::string GridText(const zolva::TStringGrid& grid) {
+  std::string text;
+  for (int row = 0; row < grid.RowCount(); ++row) {
+    QStringList cells;
+    for (int col = 0; col < grid.ColCount(); ++col) cells << grid.Cell(col, row);
+    text += cells.join(',').toStdString() + "\r\n";
+  }
+  return text;
+}
+
+int Pieces(const zolva::TBoard& board) {
+  int count = 0;
+  for (auto cell : board.Cells) count += cell != 0;
+  return count;
+}
+
+// Runs `action` once, at the first turn of the event loop after the first game has
+// begun: inside that game, between its moves.
+class DuringFirstGame {
+ public:
+  DuringFirstGame(const TfrmZolvaTrn& main, std::function<void()> action) {
+    timer_.setInterval(0);
+    QObject::connect(&timer_, &QTimer::timeout, [this, &main, action] {
+      if (!main.StatusText().startsWith("Playing: ")) return;
+      timer_.stop();
+      action();
+    });
+    timer_.start();
+  }
+
+ private:
+  QTimer timer_;
+};
+
+QString SystemMessage(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+const char* const NoFile = "The program didn't produce an output file.";
+const char* const Illegal = "The program produced output, not acceptable as a legal move.";
+const char* const TimedOut = "The program failed to produce a legal move - it timed out.";
+
+std::string Line(const std::string& caption, const std::string& result) {
+  return caption + " - " + result + "\r\n";
+}
+
+}  // namespace
+
+class CupRunTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { zolva::FillTextTable(); }
+
+  // Each side wins, a full board is drawn, and moves fail by a missing answer and an
+  // illegal board; the outcomes follow from the fixtures' fixed moves.
+  void aWholeTournament() {
+    TempFolder folder;
+    folder.AddContestant("left-1.exe", "Ann");
+    folder.AddContestant("nofile-2.exe", "Bob");
+    folder.AddContestant("same-3.exe", "Cid");
+    folder.AddContestant("seq000111242424353535-4.exe", "Dan");
+    folder.AddContestant("seq000111424242535353-5.exe", "Eve");
+    CupWindows cup;
+    cup.Load(folder.Path());
+    cup.Main.mnuStartClick();
+
+    const std::string log =
+        "\r\n" + Line("Ann VS Bob", std::string("Player 2 lost: ") + NoFile) +
+        Line("Ann VS Cid", std::string("Player 2 lost: ") + Illegal) +
+        Line("Ann VS Dan", "Player 1 won.") + Line("Ann VS Eve", "Player 1 won.") +
+        Line("Bob VS Ann", std::string("Player 1 lost: ") + NoFile) +
+        Line("Bob VS Cid", std::string("Player 1 lost: ") + NoFile) +
+        Line("Bob VS Dan", std::string("Player 1 lost: ") + NoFile) +
+        Line("Bob VS Eve", std::string("Player 1 lost: ") + NoFile) +
+        Line("Cid VS Ann", std::string("Player 1 lost: ") + Illegal) +
+        Line("Cid VS Bob", std::string("Player 1 lost: ") + Illegal) +
+        Line("Cid VS Dan", std::string("Player 1 lost: ") + Illegal) +
+        Line("Cid VS Eve", std::string("Player 1 lost: ") + Illegal) +
+        Line("Dan VS Ann", "Player 1 won.") +
+        Line("Dan VS Bob", std::string("Player 2 lost: ") + NoFile) +
+        Line("Dan VS Cid", std::string("Player 2 lost: ") + Illegal) +
+        Line("Dan VS Eve", "Player 1 won.") + Line("Eve VS Ann", "Player 2 won.") +
+        Line("Eve VS Bob", std::string("Player 2 lost: ") + NoFile) +
+        Line("Eve VS Cid", std::string("Player 2 lost: ") + Illegal) +
+        Line("Eve VS Dan", "Draw.");
+    const std::string results =
+        ",1,2,3,4,5,Total\r\n"
+        "1. Ann,X,6,6,3,6,21\r\n"
+        "2. Bob,0,X,3,0,0,3\r\n"
+        "3. Cid,0,3,X,0,0,3\r\n"
+        "4. Dan,3,6,6,X,4,19\r\n"
+        "5. Eve,0,6,6,1,X,13\r\n";
+    COMPARE_FILE(folder, "GAMES.LOG", log);
+    COMPARE_FILE(folder, "RESULTS.CSV", results);
+    COMPARE_FILE(folder, "COMPETITORS.CSV",
+             std::string("1,Ann,left-1.exe,21\r\n2,Bob,nofile-2.exe,3\r\n3,Cid,same-3.exe,3\r\n"
+                         "4,Dan,seq000111242424353535-4.exe,19\r\n"
+                         "5,Eve,seq000111424242535353-5.exe,13\r\n"));
+    QCOMPARE(GridText(*cup.Results.tblResults), results);
+
+    QCOMPARE(cup.Main.GameCount(), 20);
+    const QStringList authors{"Ann", "Bob", "Cid", "Dan", "Eve"};
+    const QList<int> images{1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 2, 1, 1, 3};
+    QStringList expectedRows;
+    int k = 0;
+    for (int a = 1; a <= 5; ++a)
+      for (int b = 1; b <= 5; ++b)
+        if (a != b) {
+          QCOMPARE(cup.Main.Schedule().Game(k).First, a);
+          QCOMPARE(cup.Main.Schedule().Game(k).Second, b);
+          expectedRows << authors[a - 1] + " VS " + authors[b - 1] + " #" +
+                              QString::number(images[k++]);
+        }
+    QCOMPARE(ScheduleRows(cup.Main), expectedRows);
+
+    // The board keeps the last game's final position: the drawn full board.
+    zolva::TBoard drawn;
+    for (int row = 0; row < 6; ++row)
+      for (int col = 0; col < 6; ++col)
+        drawn.At(row, col) = ((row + col / 2) % 2 == 0) ? 2 : 1;
+    QCOMPARE(cup.Main.Board->Board, drawn);
+    QCOMPARE(cup.Main.Board->Outcome, zolva::OutcomeDraw);
+
+    QCOMPARE(cup.Main.StatusText(), QString("Finished"));
+    QCOMPARE(MenuStates(cup.Main), QString("LSCR"));
+    QVERIFY(cup.Results.isVisible());
+    QCOMPARE(cup.Dialogs.Messages.size(), std::size_t{1});
+    const auto& box = cup.Dialogs.Messages[0];
+    QCOMPARE(box.Text, QString("Tournament finished!"));
+    QCOMPARE(box.Caption, QString("Congratulations!"));
+    QCOMPARE(box.Icon, QMessageBox::Information);
+    QCOMPARE(box.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box.Owner, &cup.Main);
+  }
+
+  void aTimeOutLosesTheGame() {
+    TempFolder folder;
+    folder.AddContestant("hangmove-a.exe", "Bob");
+    folder.AddContestant("left-b.exe", "Ann");
+    CupWindows cup;
+    cup.Load(folder.Path());
+    cup.Main.mnuStartClick();
+    COMPARE_FILE(folder, "GAMES.LOG",
+                 "\r\n" + Line("Bob VS Ann", std::string("Player 1 lost: ") + TimedOut) +
+                     Line("Ann VS Bob", std::string("Player 2 lost: ") + TimedOut));
+    COMPARE_FILE(folder, "RESULTS.CSV", ",1,2,Total\r\n1. Bob,X,0,0\r\n2. Ann,6,X,6\r\n");
+    QCOMPARE(ScheduleRows(cup.Main), (QStringList{"Bob VS Ann #2", "Ann VS Bob #1"}));
+  }
+
+  void oneContestantHasNoGames() {
+    TempFolder folder;
+    folder.AddContestant("left-a.exe", "Ann");
+    CupWindows cup;
+    cup.Load(folder.Path());
+    cup.Main.mnuStartClick();
+    QCOMPARE(cup.Main.GameCount(), 0);
+    QCOMPARE(cup.Main.lvSchedule->rowCount(), 0);
+    COMPARE_FILE(folder, "GAMES.LOG", std::string("\r\n"));
+    COMPARE_FILE(folder, "RESULTS.CSV", std::string(",1,Total\r\n1. Ann,X,0\r\n"));
+    COMPARE_FILE(folder, "COMPETITORS.CSV", std::string("1,Ann,left-a.exe,0\r\n"));
+    QCOMPARE(cup.Dialogs.Captions(), QStringList{"Congratulations!"});
+  }
+
+  // Each game is shown move by move, and a second run starts again from nothing.
+  void twoContestantsPlayTwiceInOneSession() {
+    TempFolder folder;
+    folder.AddContestant("left-a.exe", "Ann");
+    folder.AddContestant("left-b.exe", "Bob");
+    CupWindows cup;
+    cup.Load(folder.Path());
+    std::set<int> shown;
+    QTimer sampler;
+    sampler.setInterval(0);
+    connect(&sampler, &QTimer::timeout, [&] {
+      if (cup.Main.StatusText() == "Playing: Ann VS Bob") shown.insert(Pieces(cup.Main.Board->Board));
+    });
+    sampler.start();
+    const std::string log = "\r\nAnn VS Bob - Player 1 won.\r\nBob VS Ann - Player 1 won.\r\n";
+    const std::string results = ",1,2,Total\r\n1. Ann,X,3,3\r\n2. Bob,3,X,3\r\n";
+    const std::string competitors = "1,Ann,left-a.exe,3\r\n2,Bob,left-b.exe,3\r\n";
+    for (int run = 1; run <= 2; ++run) {
+      cup.Main.mnuStartClick();
+      COMPARE_FILE(folder, "GAMES.LOG", log);
+      COMPARE_FILE(folder, "RESULTS.CSV", results);
+      COMPARE_FILE(folder, "COMPETITORS.CSV", competitors);
+      QCOMPARE(ScheduleRows(cup.Main), (QStringList{"Ann VS Bob #1", "Bob VS Ann #1"}));
+      QCOMPARE(cup.Competitors.Totals()[1], 3);
+      QCOMPARE(cup.Dialogs.Messages.size(), static_cast<std::size_t>(run));
+    }
+    sampler.stop();
+    // Four in a line on the nineteenth move; every position before it was shown.
+    QCOMPARE(*shown.rbegin(), 19);
+    for (int pieces = 1; pieces <= 19; ++pieces) QVERIFY2(shown.count(pieces), "a move not shown");
+  }
+
+  void commandsDuringARun() {
+    TempFolder folder;
+    folder.AddContestant("left-a.exe", "Ann");
+    folder.AddContestant("left-b.exe", "Bob");
+    CupWindows cup;
+    cup.Load(folder.Path());
+    QString states;
+    bool helpAndQuit = false;
+    DuringFirstGame during(cup.Main, [&] {
+      states = MenuStates(cup.Main);
+      helpAndQuit = cup.Main.mnuHelp->isEnabled() && cup.Main.mnuQuit->isEnabled();
+      cup.Dialogs.Folders.push_back(QString::fromStdString(folder.Path()));
+      cup.Main.mnuLoadContestantsClick();
+      cup.Main.mnuStartClick();
+    });
+    cup.Main.mnuStartClick();
+    QCOMPARE(states, QString("--CR"));
+    QVERIFY(helpAndQuit);
+    QCOMPARE(cup.Dialogs.FolderOwners.size(), std::size_t{1});
+    QCOMPARE(cup.Dialogs.Captions(), QStringList{"Congratulations!"});
+    COMPARE_FILE(folder, "GAMES.LOG",
+             std::string("\r\nAnn VS Bob - Player 1 won.\r\nBob VS Ann - Player 1 won.\r\n"));
+    QCOMPARE(MenuStates(cup.Main), QString("LSCR"));
+  }
+
+  void quitDuringAGame_data() {
+    QTest::addColumn<bool>("byClosing");
+    QTest::newRow("the Quit command") << false;
+    QTest::newRow("closing the main window") << true;
+  }
+  void quitDuringAGame() {
+    QFETCH(bool, byClosing);
+    TempFolder folder;
+    folder.AddContestant("left-a.exe", "Ann");
+    folder.AddContestant("left-b.exe", "Bob");
+    folder.Write("RESULTS.CSV", "from an earlier run\r\n");
+    CupWindows cup;
+    cup.Load(folder.Path());
+    DuringFirstGame during(cup.Main, [&] {
+      if (byClosing)
+        cup.Main.close();
+      else
+        cup.Main.mnuQuit->trigger();
+    });
+    cup.Main.mnuStartClick();
+
+    QVERIFY(cup.Main.Terminated());
+    COMPARE_FILE(folder, "GAMES.LOG", std::string("\r\n"));
+    COMPARE_FILE(folder, "RESULTS.CSV", std::string("from an earlier run\r\n"));
+    COMPARE_FILE(folder, "COMPETITORS.CSV", std::string("1,Ann,left-a.exe\r\n2,Bob,left-b.exe\r\n"));
+    QCOMPARE(ScheduleRows(cup.Main), (QStringList{"Ann VS Bob #0", "Bob VS Ann #-1"}));
+    QCOMPARE(cup.Results.tblResults->Cell(2, 1), QString());
+    QCOMPARE(cup.Results.tblResults->Cell(3, 1), QString("0"));
+    QCOMPARE(cup.Competitors.Totals()[1] + cup.Competitors.Totals()[2], 0);
+    QCOMPARE(cup.Main.StatusText(), QString("Finished"));
+    QVERIFY(cup.Main.mnuLoad->isEnabled());
+    QVERIFY(cup.Dialogs.Messages.empty());
+  }
+
+  // Root may write anywhere, so a folder in the log's place stands for a log that
+  // cannot be written.
+  void logFailsDuringARun_data() {
+    QTest::addColumn<bool>("folderInItsPlace");
+    QTest::addColumn<int>("error");
+    QTest::newRow("log removed") << false << ENOENT;
+    QTest::newRow("log replaced by a folder") << true << EISDIR;
+  }
+  void logFailsDuringARun() {
+    QFETCH(bool, folderInItsPlace);
+    QFETCH(int, error);
+    TempFolder folder;
+    folder.AddContestant("left-a.exe", "Ann");
+    folder.AddContestant("left-b.exe", "Bob");
+    CupWindows cup;
+    cup.Load(folder.Path());
+    DuringFirstGame during(cup.Main, [&] {
+      std::filesystem::remove(folder.File("GAMES.LOG"));
+      if (folderInItsPlace) std::filesystem::create_directory(folder.File("GAMES.LOG"));
+    });
+    cup.Main.mnuStartClick();
+
+    QCOMPARE(cup.Dialogs.Messages.size(), std::size_t{1});
+    const auto& box = cup.Dialogs.Messages[0];
+    QCOMPARE(box.Caption, QString("Zolvadrop Tournament"));
+    QCOMPARE(box.Icon, QMessageBox::Critical);
+    QCOMPARE(box.Text, SystemMessage(error));
+    QCOMPARE(box.Owner, &cup.Main);
+    QCOMPARE(ScheduleRows(cup.Main), (QStringList{"Ann VS Bob #0", "Bob VS Ann #-1"}));
+    QCOMPARE(cup.Results.tblResults->Cell(2, 1), QString());
+    QCOMPARE(cup.Competitors.Totals()[1], 0);
+    QVERIFY(!folder.Exists("RESULTS.CSV"));
+    COMPARE_FILE(folder, "COMPETITORS.CSV", std::string("1,Ann,left-a.exe\r\n2,Bob,left-b.exe\r\n"));
+    QCOMPARE(cup.Main.StatusText(), QString("Finished"));
+    QCOMPARE(MenuStates(cup.Main), QString("LSCR"));
+  }
+
+  void logCannotBeCreated() {
+    TempFolder folder;
+    folder.AddContestant("left-a.exe", "Ann");
+    folder.AddContestant("left-b.exe", "Bob");
+    CupWindows cup;
+    cup.Load(folder.Path());
+    std::filesystem::create_directory(folder.File("GAMES.LOG"));
+    cup.Main.mnuStartClick();
+    QCOMPARE(cup.Dialogs.Captions(), QStringList{"Zolvadrop Tournament"});
+    QCOMPARE(cup.Dialogs.Messages[0].Text, SystemMessage(EISDIR));
+    QCOMPARE(ScheduleRows(cup.Main), (QStringList{"Ann VS Bob #-1", "Bob VS Ann #-1"}));
+    QCOMPARE(cup.Main.StatusText(), QString("Finished"));
+    QCOMPARE(MenuStates(cup.Main), QString("LSCR"));
+  }
+
+  void scrollToItem_data() {
+    QTest::addColumn<int>("startTop");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("a row in view does not scroll") << 0 << 3 << "unchanged";
+    QTest::newRow("the top row in view") << 40 << 40 << "unchanged";
+    QTest::newRow("the row below the page comes in at the bottom") << 0 << -1 << "bottom";
+    QTest::newRow("a row far below comes in at the bottom") << 0 << 500 << "bottom";
+    QTest::newRow("the last row") << 0 << 869 << "bottom";
+    QTest::newRow("a row above comes in at the top") << 500 << 20 << "top";
+  }
+  void scrollToItem() {
+    QFETCH(int, startTop);
+    QFETCH(int, index);
+    QFETCH(QString, expected);
+    CupWindows cup;
+    auto* list = cup.Main.lvSchedule;
+    for (int k = 0; k < 870; ++k) list->AddRow({QString("game %1").arg(k)});
+    const int perPage = list->viewport()->height() / list->rowHeight(0);
+    QVERIFY(perPage > 1);
+    if (index < 0) index = startTop + perPage;
+    list->LayOutRowsNow();
+    list->verticalScrollBar()->setValue(startTop);
+    QCOMPARE(list->verticalScrollBar()->value(), startTop);
+    cup.Main.ScrollToItem(index);
+    const int top = list->verticalScrollBar()->value();
+    if (expected == "unchanged") QCOMPARE(top, startTop);
+    if (expected == "top") QCOMPARE(top, index);
+    if (expected == "bottom") QCOMPARE(top, index - perPage + 1);
+  }
+};
+
 QTEST_MAIN(CupRunTest)
 #include "tst_cuprun.moc"

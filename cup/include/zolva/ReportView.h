@@ -29,6 +29,9 @@ class TReportView : public QTableWidget {
   // Appends a row holding `texts`, one per column.
   void AddRow(std::initializer_list<QString> texts);
   int HotRow() const { return hotRow_; }
+  // Lays out rows added since the last turn of the event loop, so that scrolling
+  // can reach them at once.
+  void LayOutRowsNow();
 
  protected:
   void leaveEvent(QEvent* event) override;
