@@ -11,29 +11,20 @@
 #include <QScreen>
 #include <QStyle>
 
+#include "WindowParts.h"
 #include "zolva/TesterTexts.h"
 #include "zolva/ZolvaImage.h"
 #include "zolva/ZolvaLang.h"
 #include "zolva/ufrmChoice.h"
 
 namespace zolva {
+
+using namespace tester;
+
 namespace {
 
 constexpr const char* TagProperty = "Tag";
 
-// Text ids of the table.
-constexpr int TextMenu = 1, TextNewGame = 2, TextChoose = 3, TextLanguage = 4, TextQuit = 5,
-              TextHelp = 6, TextAbout = 7, TextProgramLabel = 8, TextAuthorLabel = 9;
-constexpr int TextClickNewGame = 10, TextYourTurn = 11, TextExecuting = 12;
-constexpr int TextYouWon = 13, TextYouLost = 14, TextNoAuthor = 15, TextNoProgram = 16;
-constexpr int TextHelpBody = 17, TextHelpCaption = 18, TextAboutBody = 19, TextAboutCaption = 20;
-constexpr int TextNeedProgram = 21, TextNeedProgramCaption = 22;
-constexpr int TextAbortGame = 23, TextAbortGameCaption = 24;
-constexpr int TextSureBefore = 25, TextSureAfter = 26, TextSureCaption = 27;
-constexpr int TextReading = 28, TextGettingInfo = 29, TextWrongFile = 30, TextWrongFileCaption = 31;
-constexpr int TextStatusCaption = 32, TextDraw = 33, TextGameOverCaption = 34;
-
-const QString WindowCaption = QStringLiteral("Zolvadrop");
 const QString AboutAuthorLine = QStringLiteral("Made by the Zolvadrop referee kit developers.");
 
 void PlaceLabel(QLabel* label, int left, int top, int tag, bool bold) {
@@ -47,31 +38,11 @@ void PlaceLabel(QLabel* label, int left, int top, int tag, bool bold) {
   SetTag(label, tag);
 }
 
-void SetLabelText(QLabel* label, const QString& text) {
-  label->setText(text);
-  label->adjustSize();
-}
-
 }  // namespace
 
 int Tag(const QObject* component) { return component->property(TagProperty).toInt(); }
 
 void SetTag(QObject* component, int tag) { component->setProperty(TagProperty, tag); }
-
-class TfrmZolvadrop::BusyGuard {
- public:
-  explicit BusyGuard(TfrmZolvadrop& window) : window_(window) {
-    if (window_.busy_++ == 0) window_.SetCommandsEnabled(false);
-  }
-  ~BusyGuard() {
-    if (--window_.busy_ == 0) window_.SetCommandsEnabled(true);
-  }
-  BusyGuard(const BusyGuard&) = delete;
-  BusyGuard& operator=(const BusyGuard&) = delete;
-
- private:
-  TfrmZolvadrop& window_;
-};
 
 TfrmZolvadrop::TfrmZolvadrop(TUserDialogs& dialogs, std::shared_ptr<IProcessLauncher> launcher,
                              QWidget* parent)
@@ -196,199 +167,6 @@ void TfrmZolvadrop::FormCreate() {
 }
 
 void TfrmZolvadrop::AttachChoice(TfrmChoice* choice) { frmChoice = choice; }
-
-// ---- Game flow ----
-
-void TfrmZolvadrop::btnNewGameClick() { mnuNewClick(); }
-
-void TfrmZolvadrop::mnuNewClick() {
-  if (busy_ || closing_) return;
-  if (Runner.ProgramPath.empty()) {
-    Box(Text(TextNeedProgram), Text(TextNeedProgramCaption), QMessageBox::Information);
-    mnuChooseClick();
-    if (closing_ || Runner.ProgramPath.empty()) return;
-  }
-  if (HumanSide != 0) {
-    if (Box(Text(TextAbortGame), Text(TextAbortGameCaption), QMessageBox::Question,
-            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-      return;
-    GameOver(Opponent(HumanSide));
-  }
-  if (!frmChoice) return;
-  const int result = frmChoice->ShowModal();
-  if (result == TfrmChoice::ResultYes)
-    NewGame(1);
-  else if (result == TfrmChoice::ResultNo)
-    NewGame(2);
-}
-
-void TfrmZolvadrop::NewGame(std::uint8_t side) {
-  GameBoard = TBoard{};
-  ToMove = 1;
-  HumanSide = side;
-  ShowBoard();
-  BoardView->repaint();
-  if (side == 1) {
-    SetStatus(Text(TextYourTurn));
-    BoardView->WaitForChoice();
-    return;
-  }
-  SetStatus(Text(TextExecuting));
-  if (!RunMove()) {
-    ContestantFailed(HumanSide);
-    return;
-  }
-  // The opening move cannot end the game, so its outcome is not looked at.
-  GameBoard = Runner.ResultBoard;
-  ShowBoard();
-  ToMove = Opponent(ToMove);
-  SetStatus(Text(TextYourTurn));
-  BoardView->WaitForChoice();
-}
-
-void TfrmZolvadrop::BoardColumnChosen(std::int32_t column) {
-  // A column only counts while the person is to move: the view may still be
-  // waiting after a game was given up.
-  if (HumanSide == 0 || ToMove != HumanSide || busy_ || closing_) return;
-  if (column < 0 || column >= BoardCols) return;
-  const int row = DropRow(GameBoard, column);
-  if (row < 0) return;
-  GameBoard.At(row, column) = ToMove;
-  ShowBoard();
-  if (BoardView->Outcome != OutcomeNone) {
-    GameOver(BoardView->Outcome);
-    return;
-  }
-  SetStatus(Text(TextExecuting));
-  ToMove = Opponent(ToMove);
-  if (!RunMove()) {
-    ContestantFailed(Opponent(ToMove));
-    return;
-  }
-  GameBoard = Runner.ResultBoard;
-  ShowBoard();
-  ToMove = Opponent(ToMove);
-  if (BoardView->Outcome == OutcomeNone) {
-    BoardView->WaitForChoice();
-    SetStatus(Text(TextYourTurn));
-  } else {
-    GameOver(BoardView->Outcome);
-  }
-}
-
-void TfrmZolvadrop::ShowBoard() {
-  // The view processes messages when the board decides the game.
-  BusyGuard busy(*this);
-  BoardView->SetBoard(GameBoard);
-}
-
-bool TfrmZolvadrop::RunMove() {
-  BusyGuard busy(*this);
-  return Runner.MakeMove(ToMove, GameBoard);
-}
-
-void TfrmZolvadrop::ContestantFailed(std::uint8_t winner) {
-  // An aborted run means the window is closing: nothing is reported.
-  if (Runner.Aborted || closing_) return;
-  if (!Runner.LastError.empty())
-    Box(QString::fromStdString(Runner.LastError), Text(TextStatusCaption),
-        QMessageBox::Information);
-  GameOver(winner);
-}
-
-void TfrmZolvadrop::GameOver(TOutcome result) {
-  if (result == OutcomeNone || closing_) return;
-  const int text = result == OutcomeDraw ? TextDraw
-                   : result == HumanSide ? TextYouWon
-                                         : TextYouLost;
-  Box(Text(text), Text(TextGameOverCaption), QMessageBox::Information);
-  HumanSide = 0;
-  SetStatus(Text(TextClickNewGame));
-}
-
-void TfrmZolvadrop::closeEvent(QCloseEvent* event) {
-  FormClose();
-  QMainWindow::closeEvent(event);
-}
-
-void TfrmZolvadrop::FormClose() {
-  closing_ = true;
-  Runner.Abort();
-}
-
-// ---- Program choice ----
-
-void TfrmZolvadrop::mnuChooseClick() {
-  if (busy_ || closing_) return;
-  BusyGuard busy(*this);
-  BoardView->SetLocked(true);
-  const std::optional<QString> file = dialogs_.ChooseFile(OD);
-  if (!file) {
-    BoardView->SetLocked(false);
-    return;
-  }
-  OD.StartPath = *file;
-  const std::string chosen = QFile::encodeName(*file).toStdString();
-  if (Box(Text(TextSureBefore) + FileNamePart(chosen) + Text(TextSureAfter), Text(TextSureCaption),
-          QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
-    BoardView->SetLocked(false);
-    return;
-  }
-  const std::string previous = Runner.ProgramPath;
-  Runner.SetProgram(chosen);
-  SetProg(Runner.ProgramPath);
-  SetAuthor(Text(TextReading));
-  SetStatus(Text(TextGettingInfo));
-  repaint();
-
-  QString ioError;
-  if (!QueryAuthor(ioError)) {
-    // Closed during the query: the program ends, nothing is restored or shown.
-    if (closing_) return;
-    Runner.SetProgram(previous);
-    if (ioError.isEmpty())
-      Box(Text(TextWrongFile), Text(TextWrongFileCaption), QMessageBox::Warning);
-    else
-      Box(ioError, WindowCaption, QMessageBox::Critical);
-  }
-  SetProg(Runner.ProgramPath);
-  SetAuthor(KnownAuthor());
-  SetStatus(QString());
-  repaint();
-  BoardView->SetLocked(false);
-}
-
-bool TfrmZolvadrop::QueryAuthor(QString& ioError) {
-  // A failed step on the exchange files counts as no answer, with the system's
-  // message shown instead of the wrong-file warning; the earlier program stays.
-  try {
-    return Runner.QueryAuthor();
-  } catch (const TInOutError& error) {
-    ioError = QString::fromLocal8Bit(error.what());
-    return false;
-  }
-}
-
-void TfrmZolvadrop::SetStatus(const QString& text) {
-  SetLabelText(lblStatus, text);
-  repaint();
-}
-
-void TfrmZolvadrop::SetProg(const std::string& path) {
-  SetLabelText(lblProg, path.empty() ? Text(TextNoProgram) : FileNamePart(path));
-}
-
-void TfrmZolvadrop::SetAuthor(const QString& text) {
-  SetLabelText(lblAuthor, text.isEmpty() ? Text(TextNoAuthor) : ShortenAuthor(text));
-}
-
-void TfrmZolvadrop::SetCommandsEnabled(bool enabled) {
-  mnuNew->setEnabled(enabled);
-  btnNewGame->setEnabled(enabled);
-  mnuChoose->setEnabled(enabled);
-}
-
-// ---- Window and languages ----
 
 void TfrmZolvadrop::SetLanguage() {
   for (QObject* component : findChildren<QObject*>()) {

@@ -1,0 +1,88 @@
+// The Choose program command and the three information lines of the main window.
+
+#include <QAction>
+#include <QFile>
+#include <QPushButton>
+
+#include "WindowParts.h"
+#include "zolva/TesterTexts.h"
+#include "zolva/ZolvaImage.h"
+#include "zolva/ZolvaLang.h"
+#include "zolva/ufrmChoice.h"
+#include "zolva/ufrmZolvadrop.h"
+
+namespace zolva {
+
+using namespace tester;
+
+void TfrmZolvadrop::mnuChooseClick() {
+  if (busy_ || closing_) return;
+  BusyGuard busy(*this);
+  BoardView->SetLocked(true);
+  const std::optional<QString> file = dialogs_.ChooseFile(OD);
+  if (!file) {
+    BoardView->SetLocked(false);
+    return;
+  }
+  OD.StartPath = *file;
+  const std::string chosen = QFile::encodeName(*file).toStdString();
+  if (Box(Text(TextSureBefore) + FileNamePart(chosen) + Text(TextSureAfter), Text(TextSureCaption),
+          QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+    BoardView->SetLocked(false);
+    return;
+  }
+  const std::string previous = Runner.ProgramPath;
+  Runner.SetProgram(chosen);
+  SetProg(Runner.ProgramPath);
+  SetAuthor(Text(TextReading));
+  SetStatus(Text(TextGettingInfo));
+  repaint();
+
+  QString ioError;
+  if (!QueryAuthor(ioError)) {
+    // Closed during the query: the program ends, nothing is restored or shown.
+    if (closing_) return;
+    Runner.SetProgram(previous);
+    if (ioError.isEmpty())
+      Box(Text(TextWrongFile), Text(TextWrongFileCaption), QMessageBox::Warning);
+    else
+      Box(ioError, WindowCaption, QMessageBox::Critical);
+  }
+  SetProg(Runner.ProgramPath);
+  SetAuthor(KnownAuthor());
+  SetStatus(QString());
+  repaint();
+  BoardView->SetLocked(false);
+}
+
+bool TfrmZolvadrop::QueryAuthor(QString& ioError) {
+  // A failed step on the exchange files counts as no answer, with the system's
+  // message shown instead of the wrong-file warning; the earlier program stays.
+  try {
+    return Runner.QueryAuthor();
+  } catch (const TInOutError& error) {
+    ioError = QString::fromLocal8Bit(error.what());
+    return false;
+  }
+}
+
+void TfrmZolvadrop::SetStatus(const QString& text) {
+  SetLabelText(lblStatus, text);
+  repaint();
+}
+
+void TfrmZolvadrop::SetProg(const std::string& path) {
+  SetLabelText(lblProg, path.empty() ? Text(TextNoProgram) : FileNamePart(path));
+}
+
+void TfrmZolvadrop::SetAuthor(const QString& text) {
+  SetLabelText(lblAuthor, text.isEmpty() ? Text(TextNoAuthor) : ShortenAuthor(text));
+}
+
+void TfrmZolvadrop::SetCommandsEnabled(bool enabled) {
+  mnuNew->setEnabled(enabled);
+  btnNewGame->setEnabled(enabled);
+  mnuChoose->setEnabled(enabled);
+}
+
+}  // namespace zolva

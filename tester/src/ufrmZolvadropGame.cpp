@@ -1,0 +1,134 @@
+// The game flow of the main window: New Game, the person's move, the
+// contestant's reply, the end of a game, and closing during a run.
+
+#include <QCloseEvent>
+
+#include "WindowParts.h"
+#include "zolva/TesterTexts.h"
+#include "zolva/ZolvaImage.h"
+#include "zolva/ZolvaLang.h"
+#include "zolva/ufrmChoice.h"
+#include "zolva/ufrmZolvadrop.h"
+
+namespace zolva {
+
+using namespace tester;
+
+void TfrmZolvadrop::btnNewGameClick() { mnuNewClick(); }
+
+void TfrmZolvadrop::mnuNewClick() {
+  if (busy_ || closing_) return;
+  if (Runner.ProgramPath.empty()) {
+    Box(Text(TextNeedProgram), Text(TextNeedProgramCaption), QMessageBox::Information);
+    mnuChooseClick();
+    if (closing_ || Runner.ProgramPath.empty()) return;
+  }
+  if (HumanSide != 0) {
+    if (Box(Text(TextAbortGame), Text(TextAbortGameCaption), QMessageBox::Question,
+            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+      return;
+    GameOver(Opponent(HumanSide));
+  }
+  if (!frmChoice) return;
+  const int result = frmChoice->ShowModal();
+  if (result == TfrmChoice::ResultYes)
+    NewGame(1);
+  else if (result == TfrmChoice::ResultNo)
+    NewGame(2);
+}
+
+void TfrmZolvadrop::NewGame(std::uint8_t side) {
+  GameBoard = TBoard{};
+  ToMove = 1;
+  HumanSide = side;
+  ShowBoard();
+  BoardView->repaint();
+  if (side == 1) {
+    SetStatus(Text(TextYourTurn));
+    BoardView->WaitForChoice();
+    return;
+  }
+  SetStatus(Text(TextExecuting));
+  if (!RunMove()) {
+    ContestantFailed(HumanSide);
+    return;
+  }
+  // The opening move cannot end the game, so its outcome is not looked at.
+  GameBoard = Runner.ResultBoard;
+  ShowBoard();
+  ToMove = Opponent(ToMove);
+  SetStatus(Text(TextYourTurn));
+  BoardView->WaitForChoice();
+}
+
+void TfrmZolvadrop::BoardColumnChosen(std::int32_t column) {
+  // A column only counts while the person is to move: the view may still be
+  // waiting after a game was given up.
+  if (HumanSide == 0 || ToMove != HumanSide || busy_ || closing_) return;
+  if (column < 0 || column >= BoardCols) return;
+  const int row = DropRow(GameBoard, column);
+  if (row < 0) return;
+  GameBoard.At(row, column) = ToMove;
+  ShowBoard();
+  if (BoardView->Outcome != OutcomeNone) {
+    GameOver(BoardView->Outcome);
+    return;
+  }
+  SetStatus(Text(TextExecuting));
+  ToMove = Opponent(ToMove);
+  if (!RunMove()) {
+    ContestantFailed(Opponent(ToMove));
+    return;
+  }
+  GameBoard = Runner.ResultBoard;
+  ShowBoard();
+  ToMove = Opponent(ToMove);
+  if (BoardView->Outcome == OutcomeNone) {
+    BoardView->WaitForChoice();
+    SetStatus(Text(TextYourTurn));
+  } else {
+    GameOver(BoardView->Outcome);
+  }
+}
+
+void TfrmZolvadrop::ShowBoard() {
+  // The view processes messages when the board decides the game.
+  BusyGuard busy(*this);
+  BoardView->SetBoard(GameBoard);
+}
+
+bool TfrmZolvadrop::RunMove() {
+  BusyGuard busy(*this);
+  return Runner.MakeMove(ToMove, GameBoard);
+}
+
+void TfrmZolvadrop::ContestantFailed(std::uint8_t winner) {
+  // An aborted run means the window is closing: nothing is reported.
+  if (Runner.Aborted || closing_) return;
+  if (!Runner.LastError.empty())
+    Box(QString::fromStdString(Runner.LastError), Text(TextStatusCaption),
+        QMessageBox::Information);
+  GameOver(winner);
+}
+
+void TfrmZolvadrop::GameOver(TOutcome result) {
+  if (result == OutcomeNone || closing_) return;
+  const int text = result == OutcomeDraw ? TextDraw
+                   : result == HumanSide ? TextYouWon
+                                         : TextYouLost;
+  Box(Text(text), Text(TextGameOverCaption), QMessageBox::Information);
+  HumanSide = 0;
+  SetStatus(Text(TextClickNewGame));
+}
+
+void TfrmZolvadrop::closeEvent(QCloseEvent* event) {
+  FormClose();
+  QMainWindow::closeEvent(event);
+}
+
+void TfrmZolvadrop::FormClose() {
+  closing_ = true;
+  Runner.Abort();
+}
+
+}  // namespace zolva
