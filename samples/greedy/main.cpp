@@ -4,5 +4,5 @@
 #include "zolva/samples/Contestant.h"
 
 int main() {
-  return zolva::samples::RunContestant("Greedy sample (win then block then centre)", zolva::samples::GreedyMove);
+  return zolva::samples::RunContestant("Greedy sample", zolva::samples::GreedyMove);
 }

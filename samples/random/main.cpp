@@ -5,7 +5,7 @@
 #include "zolva/samples/Contestant.h"
 
 int main() {
-  return zolva::samples::RunContestant("Random sample (any legal column)", [](const zolva::TBoard& board,
+  return zolva::samples::RunContestant("Random sample", [](const zolva::TBoard& board,
                                                                                std::uint8_t) {
     const auto columns = zolva::samples::LegalColumns(board);
     std::random_device seed;

@@ -97,7 +97,7 @@ sub write_answer {
 
 my ($player, $board) = read_question();
 exit $NO_ANSWER if !defined $player;
-write_answer("Script sample in Perl (huddle)\r\n") if $player eq '0';
+write_answer("Huddle sample (Perl script)\r\n") if $player eq '0';
 my $col = choose($board, $player);
 exit $NO_ANSWER if $col < 0;
 $board->[drop_row($board, $col)][$col] = $player;

@@ -9,7 +9,7 @@ int main() {
   // The budget counts from the start, so table set-up and file work are inside it.
   const auto deadline = zolva::samples::TSolver::Clock::now() + std::chrono::milliseconds(950);
   return zolva::samples::RunContestant(
-      "Solver sample (negamax with alpha-beta and a transposition table)",
+      "Solver sample",
       [deadline](const zolva::TBoard& board, std::uint8_t player) {
         zolva::samples::TSolver solver;
         return solver.Think(zolva::samples::TBitPosition::FromBoard(board, player), deadline).Column;

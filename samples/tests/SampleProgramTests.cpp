@@ -23,10 +23,10 @@ struct TProgramCase {
 };
 
 const TProgramCase Programs[] = {
-    {RandomProgram, "Random sample (any legal column)", true},
-    {GreedyProgram, "Greedy sample (win then block then centre)", true},
-    {SolverProgram, "Solver sample (negamax with alpha-beta and a transposition table)", true},
-    {HuddleProgram, "Script sample in Perl (huddle)", true},
+    {RandomProgram, "Random sample", true},
+    {GreedyProgram, "Greedy sample", true},
+    {SolverProgram, "Solver sample", true},
+    {HuddleProgram, "Huddle sample (Perl script)", true},
     {MinimalCppProgram, "Minimal contestant in C++", false},
     {MinimalPythonProgram, "Minimal contestant in Python", false},
 };
