@@ -1,4 +1,5 @@
 # Everything a fresh Debian machine needs: `make demo` and `make test`.
+MAKEFLAGS += --no-print-directory
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
