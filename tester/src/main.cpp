@@ -1,6 +1,7 @@
 // zolvadrop: one person plays against one contestant program.
 
 #include <QApplication>
+#include <QIcon>
 
 #include "zolva/UserDialogs.h"
 #include "zolva/ZolvaLang.h"
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   zolva::FillTextTable();
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("zolvadrop"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/tester/zolvadrop.png")));
 
   zolva::TQtUserDialogs dialogs;
   zolva::TfrmZolvadrop frmZolvadrop(dialogs);
