@@ -37,6 +37,7 @@ class ProgramChoiceTest : public QObject {
   void cancelledOrDeclinedChangesNothing();
   void acceptedProgramShown_data();
   void acceptedProgramShown();
+  void emptyAuthorLineIsAccepted();
   void failedQueryWithNoneBefore_data();
   void failedQueryWithNoneBefore();
   void failedQueryRestoresPrevious();
@@ -152,6 +153,17 @@ void ProgramChoiceTest::acceptedProgramShown() {
   QCOMPARE(rig.Window.lblAuthor->textFormat(), Qt::PlainText);
   QCOMPARE(rig.Window.lblStatus->text(), QString());
   QVERIFY(!rig.Window.BoardView->Locked);
+}
+
+void ProgramChoiceTest::emptyAuthorLineIsAccepted() {
+  TesterRig rig;
+  const std::string path = AddScript(rig.Folder, "blank.exe", "\r\nsecond line\r\n", "");
+  rig.Choose(path);
+
+  QCOMPARE(Describe(rig.Dialogs.Messages), QStringList{Confirmation("blank.exe")});
+  QCOMPARE(rig.Window.Runner.ProgramPath, path);
+  QCOMPARE(rig.Window.lblProg->text(), QStringLiteral("blank.exe"));
+  QCOMPARE(rig.Window.lblAuthor->text(), QStringLiteral("not available"));
 }
 
 void ProgramChoiceTest::failedQueryWithNoneBefore_data() {
