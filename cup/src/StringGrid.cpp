@@ -18,7 +18,9 @@ class TStringGrid::THeader final : public QHeaderView {
     setTextElideMode(Qt::ElideNone);
     setDefaultSectionSize(orientation == Qt::Horizontal ? DefaultColWidth : DefaultRowHeight);
     // Cells draw their text 2 pixels in, clipped at the right edge.
+    // Beyond the last row and column the grid shows its own background, not the headers'.
     setStyleSheet(QStringLiteral(
+        "QHeaderView { background: palette(base); }"
         "QHeaderView::section { padding: 0px 0px 0px 2px; border: 0px;"
         " border-right: 1px solid palette(mid); border-bottom: 1px solid palette(mid);"
         " background: palette(button); }"));
