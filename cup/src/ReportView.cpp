@@ -1,5 +1,6 @@
 #include "zolva/ReportView.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 
@@ -33,7 +34,7 @@ TReportView::TReportView(std::initializer_list<Column> columns, QWidget* parent)
   setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
   verticalHeader()->hide();
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  verticalHeader()->setDefaultSectionSize(qMax(fontMetrics().height() + 4, 17));
+  FitRowsToFont();
   horizontalHeader()->setSectionsClickable(false);
   horizontalHeader()->setSectionsMovable(false);
   horizontalHeader()->setHighlightSections(false);
@@ -90,6 +91,16 @@ void TReportView::LayOutRowsNow() {
 void TReportView::leaveEvent(QEvent* event) {
   Hover({});
   QTableWidget::leaveEvent(event);
+}
+
+void TReportView::changeEvent(QEvent* event) {
+  QTableWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange) FitRowsToFont();
+}
+
+// A row holds one line of text or a small image, whichever is taller.
+void TReportView::FitRowsToFont() {
+  verticalHeader()->setDefaultSectionSize(qMax(fontMetrics().height() + 4, iconSize().height() + 1));
 }
 
 void TReportView::Hover(const QModelIndex& index) {

@@ -259,7 +259,10 @@ void TfrmZolvaTrn::mnuStartClick() {
                       QMessageBox::Ok});
 }
 
-void TfrmZolvaTrn::PlayGame(int gameIndex) { tournament_.PlayGame(gameIndex); }
+void TfrmZolvaTrn::PlayGame(int gameIndex) {
+  if (gameIndex < 0 || gameIndex >= GameCount()) return;
+  tournament_.PlayGame(gameIndex);
+}
 
 void TfrmZolvaTrn::ScrollToItem(int index) {
   if (index < 0 || index >= lvSchedule->rowCount()) return;

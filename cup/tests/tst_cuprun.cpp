@@ -233,6 +233,27 @@ class CupRunTest : public QObject {
     for (int pieces = 1; pieces <= 19; ++pieces) QVERIFY2(shown.count(pieces), "a move not shown");
   }
 
+  void playGameRecordsOneScheduledGame() {
+    TempFolder folder;
+    folder.AddContestant("left-a.exe", "Ann");
+    folder.AddContestant("left-b.exe", "Bob");
+    CupWindows cup;
+    cup.Load(folder.Path());
+    cup.Main.mnuStartClick();
+    cup.Main.PlayGame(1);
+    cup.Main.PlayGame(2);
+    cup.Main.PlayGame(-1);
+    COMPARE_FILE(folder, "GAMES.LOG",
+                 "\r\nAnn VS Bob - Player 1 won.\r\nBob VS Ann - Player 1 won.\r\n"
+                 "Bob VS Ann - Player 1 won.\r\n");
+    QCOMPARE(cup.Results.Points()[2][1], 6);
+    QCOMPARE(cup.Results.tblResults->Cell(1, 2), QString("6"));
+    QCOMPARE(cup.Results.tblResults->Cell(3, 2), QString("6"));
+    QCOMPARE(cup.Results.tblResults->Cell(2, 1), QString("3"));
+    QCOMPARE(cup.Results.tblResults->Cell(3, 1), QString("3"));
+    QCOMPARE(cup.Main.RowImage(1), 1);
+  }
+
   void commandsDuringARun() {
     TempFolder folder;
     folder.AddContestant("left-a.exe", "Ann");

@@ -35,9 +35,11 @@ class TReportView : public QTableWidget {
 
  protected:
   void leaveEvent(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void Hover(const QModelIndex& index);
+  void FitRowsToFont();
   int hotRow_ = -1;
 };
 
