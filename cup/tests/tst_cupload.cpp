@@ -464,9 +464,13 @@ class CupLoadTest : public QObject {
     CupWindows cup;
     cup.Load(before.Path());
     QString statesDuring;
+    QString statusDuring;
+    QStringList rowsDuring;
     bool rosterShown = false;
     cup.Dialogs.OnMessage = [&](const zolva::MessageRequest&) {
       statesDuring = MenuStates(cup.Main);
+      statusDuring = cup.Main.StatusText();
+      rowsDuring = RosterRows(cup);
       rosterShown = cup.Competitors.isVisible();
       // Neither command may start inside the load.
       cup.Dialogs.Folders.push_back(QString::fromStdString(before.Path()));
@@ -476,6 +480,9 @@ class CupLoadTest : public QObject {
     cup.Load(folder.Path());
 
     QCOMPARE(statesDuring, QString("--CR"));
+    QCOMPARE(statusDuring, QString(Initializing));
+    // The list follows the roster as it grows; the refused row is gone again.
+    QCOMPARE(rowsDuring, QStringList{"1|left-a.exe|Ann"});
     QVERIFY(rosterShown);
     QCOMPARE(cup.Dialogs.FolderOwners.size(), std::size_t{2});
     QCOMPARE(cup.Main.lvSchedule->rowCount(), 0);

@@ -268,8 +268,14 @@ class CupRunTest : public QObject {
       cup.Dialogs.Folders.push_back(QString::fromStdString(folder.Path()));
       cup.Main.mnuLoadContestantsClick();
       cup.Main.mnuStartClick();
+      // Closing the results window does not stop the run.
+      cup.Results.close();
     });
     cup.Main.mnuStartClick();
+    QVERIFY(!cup.Results.isVisible());
+    cup.Main.mnuShowResults->trigger();
+    QVERIFY(cup.Results.isVisible());
+    QCOMPARE(GridText(*cup.Results.tblResults), folder.Read("RESULTS.CSV"));
     QCOMPARE(states, QString("--CR"));
     QVERIFY(helpAndQuit);
     QCOMPARE(cup.Dialogs.FolderOwners.size(), std::size_t{1});
