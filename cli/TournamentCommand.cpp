@@ -30,7 +30,7 @@ class HeadlessTournament {
 
   int Run(const std::string& folder) {
     TLoadHooks load;
-    load.ShowMessage = [this](const TLoadMessage& m) { io_.Err << m.Caption << ": " << m.Text << '\n'; };
+    load.ShowMessage = [this](const TLoadMessage& m) { io_.Err << m.Caption << ": " << Printable(m.Text) << '\n'; };
     try {
       const TLoadResult result = LoadContestants(roster_, table_, folder, load);
       if (result != TLoadResult::Loaded) {

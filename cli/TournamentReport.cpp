@@ -18,6 +18,15 @@ std::string Padded(const std::string& text, std::size_t width, bool right) {
 
 }  // namespace
 
+std::string Printable(const std::string& text) {
+  std::string shown = text;
+  for (char& c : shown) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) c = '?';
+  }
+  return shown;
+}
+
 std::string ClockText(std::chrono::seconds time) {
   const long long total = std::max<long long>(time.count(), 0);
   const long long hours = total / 3600, minutes = total / 60 % 60, seconds = total % 60;
@@ -54,7 +63,7 @@ Progress::Progress(std::ostream& out, bool terminal, int games)
 
 void Progress::GameFinished(int done, const std::string& logLine) {
   if (!terminal_) {
-    out_ << "Game " << done << "/" << games_ << ": " << logLine << '\n' << std::flush;
+    out_ << "Game " << done << "/" << games_ << ": " << Printable(logLine) << '\n' << std::flush;
     return;
   }
   const auto elapsed =
@@ -71,12 +80,12 @@ void Progress::Close() {
 
 void PrintStandings(std::ostream& out, const std::vector<TStanding>& standings) {
   std::size_t authorWidth = 6;
-  for (const TStanding& s : standings) authorWidth = std::max(authorWidth, s.Author.size());
+  for (const TStanding& s : standings) authorWidth = std::max(authorWidth, Printable(s.Author).size());
   out << "Standings\n"
       << "Rank  ID  " << Padded("Author", authorWidth, false) << "  Points  Wins  Draws  Losses\n";
   for (const TStanding& s : standings) {
     out << Padded(std::to_string(s.Rank), 4, true) << "  " << Padded(std::to_string(s.Id), 2, true) << "  "
-        << Padded(s.Author, authorWidth, false) << "  " << Padded(std::to_string(s.Points), 6, true) << "  "
+        << Padded(Printable(s.Author), authorWidth, false) << "  " << Padded(std::to_string(s.Points), 6, true) << "  "
         << Padded(std::to_string(s.Wins), 4, true) << "  " << Padded(std::to_string(s.Draws), 5, true) << "  "
         << Padded(std::to_string(s.Losses), 6, true) << '\n';
   }
@@ -86,14 +95,14 @@ void PrintCrossTable(std::ostream& out, const TResultsTable& table) {
   std::vector<std::size_t> widths(static_cast<std::size_t>(table.ColCount()), 0);
   for (int row = 0; row < table.RowCount(); ++row)
     for (int col = 0; col < table.ColCount(); ++col)
-      widths[col] = std::max(widths[col], table.Cell(col, row).size());
+      widths[col] = std::max(widths[col], Printable(table.Cell(col, row)).size());
   out << "Cross table\n";
   for (int row = 0; row < table.RowCount(); ++row) {
     std::string line;
     for (int col = 0; col < table.ColCount(); ++col) {
       if (col > 0) line += "  ";
       // Names read from the left, numbers line up on the right.
-      line += Padded(table.Cell(col, row), widths[col], col > 0);
+      line += Padded(Printable(table.Cell(col, row)), widths[col], col > 0);
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();
     out << line << '\n';

@@ -29,6 +29,10 @@ class Progress {
   std::chrono::steady_clock::time_point start_;
 };
 
+// `text` with every control byte shown as '?': author lines and file names come from
+// outside and must neither break the one-line-per-game output nor drive the terminal.
+std::string Printable(const std::string& text);
+
 // "m:ss", or "h:mm:ss" from an hour on.
 std::string ClockText(std::chrono::seconds time);
 // The bar line for `done` of `games` games after `elapsed`, without a line end.

@@ -184,6 +184,19 @@ TEST(ZolvarefTournament, LoadsRunsAndFailsAsTheWindowDoes) {
   }
 }
 
+TEST(ZolvarefTournament, ControlBytesOfAuthorsAreShownAsQuestionMarks) {
+  TempFolder folder;
+  folder.AddContestant("left-a.exe", "A\x1b[2Jx");
+  folder.AddContestant("left-b.exe", "B\tC");
+  const CommandResult result = Zolva({"tournament", folder.Path()});
+  EXPECT_EQ(result.ExitCode, 0);
+  EXPECT_NE(result.Out.find("Game 1/2: A?[2Jx VS B?C - Player 1 won.\n"), std::string::npos) << result.Out;
+  EXPECT_NE(result.Out.find("1. A?[2Jx"), std::string::npos) << result.Out;
+  EXPECT_EQ(result.Out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(folder.Read("GAMES.LOG"), "\r\nA\x1b[2Jx VS B\tC - Player 1 won.\r\nB\tC VS A\x1b[2Jx - Player 1 won.\r\n")
+      << "the files keep the bytes as they are";
+}
+
 TEST(ZolvarefTournament, ReadOnlyFolderIsAFileError) {
   if (!zolva::testing::DropFileOverrideRights()) GTEST_SKIP() << "file modes cannot be made to bind";
   TempFolder folder;

@@ -23,16 +23,15 @@ void TResultsTable::SetCell(int col, int row, std::string text) {
   if (col < 0 || col >= cols_ || row < 0 || row >= rows_) throw std::out_of_range("no such grid cell");
   std::string& cell = cells_[static_cast<std::size_t>(row) * cols_ + col];
   cell = std::move(text);
-  if (Events.CellChanged) Events.CellChanged(col, row, cell);
+  if (Events.CellChanged && !quiet_) Events.CellChanged(col, row, cell);
 }
 
 void TResultsTable::BuildTable(TRoster& roster) {
   for (auto& row : Points) row.fill(0);
   const int n = roster.Count();
-  {
-    // The grid is laid out whole first and announced once, not cell by cell.
-    const auto events = std::move(Events.CellChanged);
-    Events.CellChanged = nullptr;
+  // The grid is laid out whole first and announced once, not cell by cell.
+  quiet_ = true;
+  try {
     Resize(n + 1, n + 2);
     SetCell(n + 1, 0, "Total");
     for (int i = 1; i <= n; ++i) {
@@ -42,8 +41,11 @@ void TResultsTable::BuildTable(TRoster& roster) {
     }
     roster.Totals.fill(0);
     UpdateTotals(roster);
-    Events.CellChanged = events;
+  } catch (...) {
+    quiet_ = false;
+    throw;
   }
+  quiet_ = false;
   if (Events.LayoutChanged) Events.LayoutChanged();
 }
 

@@ -49,6 +49,7 @@ class TResultsTable {
   void Resize(int rows, int cols);
   int rows_ = 0;
   int cols_ = 0;
+  bool quiet_ = false;
   std::vector<std::string> cells_;  // row by row
 };
 
