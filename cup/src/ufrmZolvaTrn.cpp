@@ -240,6 +240,14 @@ void TfrmZolvaTrn::mnuLoadContestantsClick() {
 
 void TfrmZolvaTrn::mnuStartClick() {
   if (CommandRunning() || !startAllowed_) return;
+  // A load that found too many programs empties the roster but leaves this command
+  // enabled; a tournament of nobody would only overwrite the folder's files.
+  if (competitors_.Roster().Count() == 0) {
+    dialogs_.Message({this, QStringLiteral("No programs to compete found!"),
+                      QStringLiteral("Noone to compete!"), QMessageBox::Warning,
+                      QMessageBox::Ok});
+    return;
+  }
   bool finished = false;
   std::optional<TInOutError> failure;
   running_ = true;

@@ -312,6 +312,7 @@ class CupLoadTest : public QObject {
 
     QCOMPARE(cup.Dialogs.Captions(), captions);
     QCOMPARE(cup.Competitors.lvCompetitors->rowCount(), rows);
+    QCOMPARE(cup.Competitors.Folder(), folder.Path());
     QCOMPARE(cup.Competitors.Roster().Count(), rows);
     if (captions.contains("Error")) {
       const auto& box = cup.Dialogs.Messages.back();
@@ -323,6 +324,13 @@ class CupLoadTest : public QObject {
       QCOMPARE(cup.Main.StatusText(), QString(Initializing));
       QCOMPARE(MenuStates(cup.Main), statesBefore);
       for (int id = 1; id <= zolva::MaxContestants; ++id) QVERIFY(!cup.Competitors.Players()[id]);
+      // Start may still be enabled, but there is nobody to play.
+      cup.Main.mnuStartClick();
+      QCOMPARE(cup.Dialogs.Captions(), loadedBefore ? QStringList{"Error", "Noone to compete!"}
+                                                    : QStringList{"Error"});
+      QVERIFY(!folder.Exists("GAMES.LOG"));
+      QVERIFY(!before.Exists("GAMES.LOG"));
+      QCOMPARE(cup.Main.lvSchedule->rowCount(), 0);
     } else {
       QCOMPARE(RosterRows(cup).last(), QString("30|%1|Author 30").arg(
                                            QString::fromStdString(entries.back().Name)));
