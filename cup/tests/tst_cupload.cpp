@@ -326,8 +326,9 @@ class CupLoadTest : public QObject {
       for (int id = 1; id <= zolva::MaxContestants; ++id) QVERIFY(!cup.Competitors.Players()[id]);
       // Start may still be enabled, but there is nobody to play.
       cup.Main.mnuStartClick();
-      QCOMPARE(cup.Dialogs.Captions(), loadedBefore ? QStringList{"Error", "Noone to compete!"}
-                                                    : QStringList{"Error"});
+      const QStringList boxes =
+          loadedBefore ? QStringList{"Error", "Noone to compete!"} : QStringList{"Error"};
+      QCOMPARE(cup.Dialogs.Captions(), boxes);
       QVERIFY(!folder.Exists("GAMES.LOG"));
       QVERIFY(!before.Exists("GAMES.LOG"));
       QCOMPARE(cup.Main.lvSchedule->rowCount(), 0);
