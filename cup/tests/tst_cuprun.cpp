@@ -356,6 +356,38 @@ class CupRunTest : public QObject {
     QCOMPARE(MenuStates(cup.Main), QString("LSCR"));
   }
 
+  void filesAtTheEndCannotBeWritten_data() {
+    QTest::addColumn<QString>("blocked");
+    QTest::addColumn<bool>("resultsWritten");
+    QTest::newRow("results file") << "RESULTS.CSV" << false;
+    QTest::newRow("roster file") << "COMPETITORS.CSV" << true;
+  }
+  void filesAtTheEndCannotBeWritten() {
+    QFETCH(QString, blocked);
+    QFETCH(bool, resultsWritten);
+    TempFolder folder;
+    folder.AddContestant("left-a.exe", "Ann");
+    folder.AddContestant("left-b.exe", "Bob");
+    CupWindows cup;
+    cup.Load(folder.Path());
+    const std::string path = folder.File(blocked.toStdString());
+    DuringFirstGame during(cup.Main, [&] {
+      std::filesystem::remove(path);
+      std::filesystem::create_directory(path);
+    });
+    cup.Main.mnuStartClick();
+    QCOMPARE(cup.Dialogs.Captions(), QStringList{"Zolvadrop Tournament"});
+    QCOMPARE(cup.Dialogs.Messages[0].Text, SystemMessage(EISDIR));
+    COMPARE_FILE(folder, "GAMES.LOG",
+                 "\r\nAnn VS Bob - Player 1 won.\r\nBob VS Ann - Player 1 won.\r\n");
+    if (resultsWritten)
+      COMPARE_FILE(folder, "RESULTS.CSV", ",1,2,Total\r\n1. Ann,X,3,3\r\n2. Bob,3,X,3\r\n");
+    else
+      COMPARE_FILE(folder, "COMPETITORS.CSV", "1,Ann,left-a.exe\r\n2,Bob,left-b.exe\r\n");
+    QCOMPARE(cup.Main.StatusText(), QString("Finished"));
+    QCOMPARE(MenuStates(cup.Main), QString("LSCR"));
+  }
+
   void logCannotBeCreated() {
     TempFolder folder;
     folder.AddContestant("left-a.exe", "Ann");
