@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QHeaderView>
+#include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QtTest>
@@ -98,6 +100,20 @@ class CupLoadTest : public QObject {
     QCOMPARE(cup.Main.size(), cup.Main.maximumSize());
     QVERIFY(!(cup.Main.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(cup.Main.windowFlags() & Qt::WindowMinimizeButtonHint);
+
+    const auto* schedule = cup.Main.lvSchedule;
+    QCOMPARE(schedule->geometry(), QRect(210, 0, 240, 225));
+    QCOMPARE(schedule->columnCount(), 1);
+    QCOMPARE(schedule->columnWidth(0), 220);
+    QVERIFY(schedule->horizontalHeader()->isHidden());
+    QVERIFY(schedule->showGrid());
+    QCOMPARE(schedule->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(cup.Main.pnlMain->geometry(), QRect(0, 0, 210, 225));
+    QCOMPARE(cup.Main.Board->parentWidget(), cup.Main.pnlMain);
+    // Author lines reach the status bar; they must never be read as markup.
+    const auto panels = cup.Main.statusBar()->findChildren<QLabel*>();
+    QCOMPARE(panels.size(), 1);
+    QCOMPARE(panels[0]->textFormat(), Qt::PlainText);
   }
 
   void menuCaptionsAndImages_data() {
