@@ -52,8 +52,10 @@ struct Gaps {
   QString WorstStatus;
 };
 
-std::filesystem::path MakeFolder(const std::string& fixture, int contestants, const std::string& behaviour) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zolva-cup-bench-XXXXXX").string();
+std::filesystem::path MakeFolder(const std::string& fixture, int contestants,
+                                 const std::string& behaviour) {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "zolva-cup-bench-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) {
     std::perror("mkdtemp");
     std::exit(1);
@@ -113,11 +115,13 @@ Gaps RunTournament(const std::filesystem::path& folder, double& seconds, int& ga
 void Report(const char* title, const Gaps& gaps, double seconds, int games) {
   std::vector<double> sorted = gaps.Ms;
   std::sort(sorted.begin(), sorted.end());
-  const double p99 = sorted.empty() ? 0 : sorted[static_cast<std::size_t>(0.99 * (sorted.size() - 1))];
+  const double p99 =
+      sorted.empty() ? 0 : sorted[static_cast<std::size_t>(0.99 * (sorted.size() - 1))];
   std::printf("%s\n", title);
   std::printf("  games %d in %.2f s (%.1f games/s), %zu turns of the event loop\n", games, seconds,
               games / seconds, gaps.Ms.size());
-  std::printf("  longest gap %.1f ms (target <= 120 ms), 99th percentile %.1f ms\n", gaps.WorstMs, p99);
+  std::printf("  longest gap %.1f ms (target <= 120 ms), 99th percentile %.1f ms\n", gaps.WorstMs,
+              p99);
   std::printf("  longest gap ended while: %s\n", gaps.WorstStatus.toLocal8Bit().constData());
 }
 

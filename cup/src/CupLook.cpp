@@ -31,9 +31,9 @@ QFont WindowFont() {
 
 TImageList::TImageList() {
   static const char* const files[ImageCount] = {
-      ":/cup/bulb.png", ":/cup/lamp_yellow.png", ":/cup/lamp_red.png",
-      ":/cup/lamp_green.png", ":/cup/book.png", ":/cup/tick.png",
-      ":/cup/door.png", ":/cup/sheet_lens.png", ":/cup/window_table.png"};
+      ":/cup/bulb.png",       ":/cup/lamp_yellow.png", ":/cup/lamp_red.png",
+      ":/cup/lamp_green.png", ":/cup/book.png",        ":/cup/tick.png",
+      ":/cup/door.png",       ":/cup/sheet_lens.png",  ":/cup/window_table.png"};
   for (int i = 0; i < ImageCount; ++i) icons_[i] = QIcon(QString::fromLatin1(files[i]));
 }
 

@@ -100,7 +100,8 @@ void TReportView::changeEvent(QEvent* event) {
 
 // A row holds one line of text or a small image, whichever is taller.
 void TReportView::FitRowsToFont() {
-  verticalHeader()->setDefaultSectionSize(qMax(fontMetrics().height() + 4, iconSize().height() + 1));
+  verticalHeader()->setDefaultSectionSize(
+      qMax(fontMetrics().height() + 4, iconSize().height() + 1));
 }
 
 void TReportView::Hover(const QModelIndex& index) {

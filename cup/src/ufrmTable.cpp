@@ -57,7 +57,8 @@ void TfrmResults::ShowLayout() {
   const QFontMetrics metrics(tblResults->font());
   const int rowHeight = metrics.height() + 3;
   for (int row = 0; row < rows; ++row) tblResults->SetRowHeight(row, rowHeight);
-  tblResults->SetColWidth(0, metrics.horizontalAdvance(QString::fromLatin1(HeaderColumnSample)) + 2);
+  tblResults->SetColWidth(0,
+                          metrics.horizontalAdvance(QString::fromLatin1(HeaderColumnSample)) + 2);
   const int pointsWidth = metrics.horizontalAdvance(QString::fromLatin1(PointsColumnSample));
   for (int col = 1; col < cols - 1; ++col) tblResults->SetColWidth(col, pointsWidth);
   // A column that once held points and now holds the totals gets the default width back,

@@ -32,9 +32,8 @@ constexpr int PanelHeight = 225;
 constexpr int ScheduleColumnWidth = 220;
 constexpr int RowImageRole = Qt::UserRole;
 
-const Qt::WindowFlags MainWindowFlags = Qt::Window | Qt::CustomizeWindowHint |
-                                        Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                        Qt::WindowMinimizeButtonHint |
+const Qt::WindowFlags MainWindowFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                        Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                         Qt::WindowCloseButtonHint;
 
 void ProcessMessages() { QCoreApplication::processEvents(); }
@@ -205,11 +204,11 @@ void TfrmZolvaTrn::mnuLoadContestantsClick() {
   hooks.HideResults = [this] { results_.hide(); };
   hooks.ShowMessage = [this](const TLoadMessage& message) {
     const bool fromRoster = message.Box != TLoadBox::NoOneToCompete;
-    dialogs_.Message({fromRoster ? static_cast<QWidget*>(&competitors_) : this,
-                      FromBytes(message.Text), FromBytes(message.Caption),
-                      message.Box == TLoadBox::TooMany ? QMessageBox::Critical
-                                                       : QMessageBox::Warning,
-                      QMessageBox::Ok});
+    dialogs_.Message(
+        {fromRoster ? static_cast<QWidget*>(&competitors_) : this, FromBytes(message.Text),
+         FromBytes(message.Caption),
+         message.Box == TLoadBox::TooMany ? QMessageBox::Critical : QMessageBox::Warning,
+         QMessageBox::Ok});
   };
 
   loading_ = true;
@@ -244,8 +243,7 @@ void TfrmZolvaTrn::mnuStartClick() {
   // enabled; a tournament of nobody would only overwrite the folder's files.
   if (competitors_.Roster().Count() == 0) {
     dialogs_.Message({this, QStringLiteral("No programs to compete found!"),
-                      QStringLiteral("Noone to compete!"), QMessageBox::Warning,
-                      QMessageBox::Ok});
+                      QStringLiteral("Noone to compete!"), QMessageBox::Warning, QMessageBox::Ok});
     return;
   }
   bool finished = false;

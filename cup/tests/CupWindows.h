@@ -11,7 +11,7 @@
 #include "zolva/ufrmZolvaTrn.h"
 
 // Compares a whole file with the bytes it should hold, showing both when they differ.
-#define COMPARE_FILE(folder, name, expected)                    \
+#define COMPARE_FILE(folder, name, expected)               \
   QCOMPARE(QByteArray::fromStdString((folder).Read(name)), \
            QByteArray::fromStdString(std::string(expected)))
 

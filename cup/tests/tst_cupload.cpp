@@ -120,12 +120,18 @@ class CupLoadTest : public QObject {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<int>("image");
-    QTest::newRow("help") << "mnuHelp" << "&Help" << 4;
-    QTest::newRow("load") << "mnuLoad" << "&Load Contestants..." << 5;
-    QTest::newRow("start") << "mnuStart" << "&Start Tournament" << 0;
-    QTest::newRow("quit") << "mnuQuit" << "&Quit" << 6;
-    QTest::newRow("competitors") << "mnuShowCompetitors" << "&Competitors" << 7;
-    QTest::newRow("results") << "mnuShowResults" << "&Results" << 8;
+    QTest::newRow("help") << "mnuHelp"
+                          << "&Help" << 4;
+    QTest::newRow("load") << "mnuLoad"
+                          << "&Load Contestants..." << 5;
+    QTest::newRow("start") << "mnuStart"
+                           << "&Start Tournament" << 0;
+    QTest::newRow("quit") << "mnuQuit"
+                          << "&Quit" << 6;
+    QTest::newRow("competitors") << "mnuShowCompetitors"
+                                 << "&Competitors" << 7;
+    QTest::newRow("results") << "mnuShowResults"
+                             << "&Results" << 8;
   }
   void menuCaptionsAndImages() {
     QFETCH(QString, name);
@@ -175,8 +181,9 @@ class CupLoadTest : public QObject {
 
   void windowsUseTheirFont() {
     CupWindows cup;
-    for (QWidget* window : {static_cast<QWidget*>(&cup.Main), static_cast<QWidget*>(&cup.Competitors),
-                            static_cast<QWidget*>(&cup.Results)}) {
+    for (QWidget* window :
+         {static_cast<QWidget*>(&cup.Main), static_cast<QWidget*>(&cup.Competitors),
+          static_cast<QWidget*>(&cup.Results)}) {
       QCOMPARE(window->font().pixelSize(), 11);
       QCOMPARE(QFontInfo(window->font()).pixelSize(), 11);
       QCOMPARE(window->font().families().value(0), QString("MS Sans Serif"));
@@ -220,8 +227,7 @@ class CupLoadTest : public QObject {
 
     QTest::newRow("three that answer, in byte order of their names")
         << Entries{{"left-b.exe", "Bob"}, {"left-a.exe", "Ann"}, {"LEFT-C.EXE", "Cid"}}
-        << QStringList{}
-        << QStringList{"1|LEFT-C.EXE|Cid", "2|left-a.exe|Ann", "3|left-b.exe|Bob"}
+        << QStringList{} << QStringList{"1|LEFT-C.EXE|Cid", "2|left-a.exe|Ann", "3|left-b.exe|Bob"}
         << QStringList{}
         << QByteArray("1,Cid,LEFT-C.EXE\r\n2,Ann,left-a.exe\r\n3,Bob,left-b.exe\r\n");
     QTest::newRow("a refused program leaves no gap in the ids")
@@ -306,8 +312,8 @@ class CupLoadTest : public QObject {
     refusedLast.append(Entry{"noinfo-z.exe", ""});
     QTest::newRow("thirty-one, the refused one listed last")
         << refusedLast << false << 0 << QStringList{"Error"};
-    QTest::newRow("thirty-one that answer") << Numbered("left-", 31) << false << 0
-                                            << QStringList{"Error"};
+    QTest::newRow("thirty-one that answer")
+        << Numbered("left-", 31) << false << 0 << QStringList{"Error"};
     QTest::newRow("thirty-one after a good load keep the menu states")
         << Numbered("left-", 31) << true << 0 << QStringList{"Error"};
   }
@@ -349,8 +355,8 @@ class CupLoadTest : public QObject {
       QVERIFY(!before.Exists("GAMES.LOG"));
       QCOMPARE(cup.Main.lvSchedule->rowCount(), 0);
     } else {
-      QCOMPARE(RosterRows(cup).last(), QString("30|%1|Author 30").arg(
-                                           QString::fromStdString(entries.back().Name)));
+      QCOMPARE(RosterRows(cup).last(),
+               QString("30|%1|Author 30").arg(QString::fromStdString(entries.back().Name)));
       QCOMPARE(MenuStates(cup.Main), QString("LSCR"));
     }
   }

@@ -57,10 +57,9 @@ class CupResultsTest : public QObject {
   void buildTableLaysTheGridOut_data() {
     QTest::addColumn<QStringList>("authors");
     QTest::addColumn<QStringList>("grid");
-    QTest::newRow("one contestant") << QStringList{"Ann"}
-                                    << QStringList{"|1|Total", "1. Ann|X|0"};
-    QTest::newRow("two contestants") << QStringList{"Ann", "Bob"}
-                                     << QStringList{"|1|2|Total", "1. Ann|X||0", "2. Bob||X|0"};
+    QTest::newRow("one contestant") << QStringList{"Ann"} << QStringList{"|1|Total", "1. Ann|X|0"};
+    QTest::newRow("two contestants")
+        << QStringList{"Ann", "Bob"} << QStringList{"|1|2|Total", "1. Ann|X||0", "2. Bob||X|0"};
     QTest::newRow("three contestants, one author with a comma")
         << QStringList{"Ann", "Smith, Bob", ""}
         << QStringList{"|1|2|3|Total", "1. Ann|X|||0", "2. Smith, Bob||X||0", "3. |||X|0"};
@@ -78,7 +77,8 @@ class CupResultsTest : public QObject {
     const int n = static_cast<int>(authors.size());
     for (int row = 0; row <= n; ++row) QCOMPARE(table.RowHeight(row), metrics.height() + 3);
     QCOMPARE(table.ColWidth(0), metrics.horizontalAdvance("55. Varnakel Ostrupgrein  ") + 2);
-    for (int col = 1; col <= n; ++col) QCOMPARE(table.ColWidth(col), metrics.horizontalAdvance("55"));
+    for (int col = 1; col <= n; ++col)
+      QCOMPARE(table.ColWidth(col), metrics.horizontalAdvance("55"));
     QCOMPARE(table.ColWidth(n + 1), 64);
     for (int id = 1; id <= n; ++id) QCOMPARE(cup.Competitors.Totals()[id], 0);
   }
@@ -130,12 +130,12 @@ class CupResultsTest : public QObject {
     cup.Results.SaveResults("RESULTS.CSV");
     cup.Competitors.SaveCompetitors("COMPETITORS.CSV", true);
     COMPARE_FILE(folder, "RESULTS.CSV",
-             std::string(",1,2,Total\r\n1. Ann,X,6,6\r\n2. Smith, Bob,0,X,0\r\n"));
+                 std::string(",1,2,Total\r\n1. Ann,X,6,6\r\n2. Smith, Bob,0,X,0\r\n"));
     COMPARE_FILE(folder, "COMPETITORS.CSV",
-             std::string("1,Ann,left-0.exe,6\r\n2,Smith, Bob,left-1.exe,0\r\n"));
+                 std::string("1,Ann,left-0.exe,6\r\n2,Smith, Bob,left-1.exe,0\r\n"));
     cup.Competitors.SaveCompetitors("COMPETITORS.CSV", false);
     COMPARE_FILE(folder, "COMPETITORS.CSV",
-             std::string("1,Ann,left-0.exe\r\n2,Smith, Bob,left-1.exe\r\n"));
+                 std::string("1,Ann,left-0.exe\r\n2,Smith, Bob,left-1.exe\r\n"));
     QCOMPARE(cup.Results.tblResults->Cell(2, 1), QString("6"));
   }
 

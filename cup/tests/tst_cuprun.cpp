@@ -121,8 +121,7 @@ class CupRunTest : public QObject {
         Line("Dan VS Cid", std::string("Player 2 lost: ") + Illegal) +
         Line("Dan VS Eve", "Player 1 won.") + Line("Eve VS Ann", "Player 2 won.") +
         Line("Eve VS Bob", std::string("Player 2 lost: ") + NoFile) +
-        Line("Eve VS Cid", std::string("Player 2 lost: ") + Illegal) +
-        Line("Eve VS Dan", "Draw.");
+        Line("Eve VS Cid", std::string("Player 2 lost: ") + Illegal) + Line("Eve VS Dan", "Draw.");
     const std::string results =
         ",1,2,3,4,5,Total\r\n"
         "1. Ann,X,6,6,3,6,21\r\n"
@@ -133,9 +132,9 @@ class CupRunTest : public QObject {
     COMPARE_FILE(folder, "GAMES.LOG", log);
     COMPARE_FILE(folder, "RESULTS.CSV", results);
     COMPARE_FILE(folder, "COMPETITORS.CSV",
-             std::string("1,Ann,left-1.exe,21\r\n2,Bob,nofile-2.exe,3\r\n3,Cid,same-3.exe,3\r\n"
-                         "4,Dan,seq000111242424353535-4.exe,19\r\n"
-                         "5,Eve,seq000111424242535353-5.exe,13\r\n"));
+                 std::string("1,Ann,left-1.exe,21\r\n2,Bob,nofile-2.exe,3\r\n3,Cid,same-3.exe,3\r\n"
+                             "4,Dan,seq000111242424353535-4.exe,19\r\n"
+                             "5,Eve,seq000111424242535353-5.exe,13\r\n"));
     QCOMPARE(GridText(*cup.Results.tblResults), results);
 
     QCOMPARE(cup.Main.GameCount(), 20);
@@ -156,8 +155,7 @@ class CupRunTest : public QObject {
     // The board keeps the last game's final position: the drawn full board.
     zolva::TBoard drawn;
     for (int row = 0; row < 6; ++row)
-      for (int col = 0; col < 6; ++col)
-        drawn.At(row, col) = ((row + col / 2) % 2 == 0) ? 2 : 1;
+      for (int col = 0; col < 6; ++col) drawn.At(row, col) = ((row + col / 2) % 2 == 0) ? 2 : 1;
     QCOMPARE(cup.Main.Board->Board, drawn);
     QCOMPARE(cup.Main.Board->Outcome, zolva::OutcomeDraw);
 
@@ -212,7 +210,8 @@ class CupRunTest : public QObject {
     QTimer sampler;
     sampler.setInterval(0);
     connect(&sampler, &QTimer::timeout, [&] {
-      if (cup.Main.StatusText() == "Playing: Ann VS Bob") shown.insert(Pieces(cup.Main.Board->Board));
+      if (cup.Main.StatusText() == "Playing: Ann VS Bob")
+        shown.insert(Pieces(cup.Main.Board->Board));
     });
     sampler.start();
     const std::string log = "\r\nAnn VS Bob - Player 1 won.\r\nBob VS Ann - Player 1 won.\r\n";
@@ -281,7 +280,7 @@ class CupRunTest : public QObject {
     QCOMPARE(cup.Dialogs.FolderOwners.size(), std::size_t{1});
     QCOMPARE(cup.Dialogs.Captions(), QStringList{"Congratulations!"});
     COMPARE_FILE(folder, "GAMES.LOG",
-             std::string("\r\nAnn VS Bob - Player 1 won.\r\nBob VS Ann - Player 1 won.\r\n"));
+                 std::string("\r\nAnn VS Bob - Player 1 won.\r\nBob VS Ann - Player 1 won.\r\n"));
     QCOMPARE(MenuStates(cup.Main), QString("LSCR"));
   }
 
@@ -309,7 +308,8 @@ class CupRunTest : public QObject {
     QVERIFY(cup.Main.Terminated());
     COMPARE_FILE(folder, "GAMES.LOG", std::string("\r\n"));
     COMPARE_FILE(folder, "RESULTS.CSV", std::string("from an earlier run\r\n"));
-    COMPARE_FILE(folder, "COMPETITORS.CSV", std::string("1,Ann,left-a.exe\r\n2,Bob,left-b.exe\r\n"));
+    COMPARE_FILE(folder, "COMPETITORS.CSV",
+                 std::string("1,Ann,left-a.exe\r\n2,Bob,left-b.exe\r\n"));
     QCOMPARE(ScheduleRows(cup.Main), (QStringList{"Ann VS Bob #0", "Bob VS Ann #-1"}));
     QCOMPARE(cup.Results.tblResults->Cell(2, 1), QString());
     QCOMPARE(cup.Results.tblResults->Cell(3, 1), QString("0"));
@@ -351,7 +351,8 @@ class CupRunTest : public QObject {
     QCOMPARE(cup.Results.tblResults->Cell(2, 1), QString());
     QCOMPARE(cup.Competitors.Totals()[1], 0);
     QVERIFY(!folder.Exists("RESULTS.CSV"));
-    COMPARE_FILE(folder, "COMPETITORS.CSV", std::string("1,Ann,left-a.exe\r\n2,Bob,left-b.exe\r\n"));
+    COMPARE_FILE(folder, "COMPETITORS.CSV",
+                 std::string("1,Ann,left-a.exe\r\n2,Bob,left-b.exe\r\n"));
     QCOMPARE(cup.Main.StatusText(), QString("Finished"));
     QCOMPARE(MenuStates(cup.Main), QString("LSCR"));
   }
