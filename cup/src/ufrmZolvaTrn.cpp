@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <functional>
+#include <stdexcept>
 
 #include "zolva/ContestantFolder.h"
 #include "zolva/CupText.h"
@@ -37,6 +39,26 @@ const Qt::WindowFlags MainWindowFlags = Qt::Window | Qt::CustomizeWindowHint | Q
                                         Qt::WindowCloseButtonHint;
 
 void ProcessMessages() { QCoreApplication::processEvents(); }
+
+// Marks a command as in progress for as long as it runs, however it ends.
+class TCommandScope {
+ public:
+  TCommandScope(bool& flag, std::function<void()> changed)
+      : flag_(flag), changed_(std::move(changed)) {
+    flag_ = true;
+    changed_();
+  }
+  ~TCommandScope() {
+    flag_ = false;
+    changed_();
+  }
+  TCommandScope(const TCommandScope&) = delete;
+  TCommandScope& operator=(const TCommandScope&) = delete;
+
+ private:
+  bool& flag_;
+  std::function<void()> changed_;
+};
 
 }  // namespace
 
@@ -211,30 +233,29 @@ void TfrmZolvaTrn::mnuLoadContestantsClick() {
          QMessageBox::Ok});
   };
 
-  loading_ = true;
-  UpdateCommands();
-  try {
-    switch (LoadContestants(competitors_.Roster(), results_.Table(), *folder, hooks)) {
-      case TLoadResult::Loaded:
-        startAllowed_ = true;
-        mnuShowCompetitors->setEnabled(true);
-        mnuShowResults->setEnabled(true);
-        break;
-      case TLoadResult::Empty:
-        startAllowed_ = false;
-        mnuShowResults->setEnabled(false);
-        break;
-      case TLoadResult::TooMany:
-        break;
+  // The error box comes after the command has ended, so the menus are usable again.
+  std::optional<std::string> failure;
+  {
+    TCommandScope scope(loading_, [this] { UpdateCommands(); });
+    try {
+      switch (LoadContestants(competitors_.Roster(), results_.Table(), *folder, hooks)) {
+        case TLoadResult::Loaded:
+          startAllowed_ = true;
+          mnuShowCompetitors->setEnabled(true);
+          mnuShowResults->setEnabled(true);
+          break;
+        case TLoadResult::Empty:
+          startAllowed_ = false;
+          mnuShowResults->setEnabled(false);
+          break;
+        case TLoadResult::TooMany:
+          break;
+      }
+    } catch (const std::exception& error) {
+      failure = error.what();
     }
-  } catch (const TInOutError& error) {
-    loading_ = false;
-    UpdateCommands();
-    ShowError(error);
-    return;
   }
-  loading_ = false;
-  UpdateCommands();
+  if (failure) ShowError(std::runtime_error(*failure));
 }
 
 void TfrmZolvaTrn::mnuStartClick() {
@@ -247,18 +268,17 @@ void TfrmZolvaTrn::mnuStartClick() {
     return;
   }
   bool finished = false;
-  std::optional<TInOutError> failure;
-  running_ = true;
-  UpdateCommands();
-  try {
-    finished = tournament_.Run();
-  } catch (const TInOutError& error) {
-    failure = error;
+  std::optional<std::string> failure;
+  {
+    TCommandScope scope(running_, [this] { UpdateCommands(); });
+    try {
+      finished = tournament_.Run();
+    } catch (const std::exception& error) {
+      failure = error.what();
+    }
   }
-  running_ = false;
-  UpdateCommands();
   if (failure)
-    ShowError(*failure);
+    ShowError(std::runtime_error(*failure));
   else if (finished)
     dialogs_.Message({this, QStringLiteral("Tournament finished!"),
                       QStringLiteral("Congratulations!"), QMessageBox::Information,
