@@ -1,15 +1,23 @@
 // Speed of the sample solver on a fixed set of positions: time per position and nodes
-// per second at several depths, the time to search each to the end of the game, and how
-// deep the contestant's one-second budget reaches.
+// per second at several depths, the time to search each to the end of the game, how deep
+// the contestant's one-second budget reaches, how often it solves the first position after
+// the opening book, and the wall time of solver.exe per move as the runner starts it.
 //
 //   solver_bench [--quick]     (--quick: fewer depths, for a smoke run)
+
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "zolva/ZolvaApp.h"
+#include "zolva/ZolvaLang.h"
+#include "zolva/samples/OpeningBook.h"
 #include "zolva/samples/Solver.h"
 
 namespace {
@@ -53,6 +61,73 @@ double Since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+zolva::TBoard BoardAfter(const char* moves) {
+  zolva::TBoard board;
+  std::uint8_t player = 1;
+  for (const char* digit = moves; *digit; ++digit, player = zolva::Opponent(player))
+    board.At(zolva::DropRow(board, *digit - '0'), *digit - '0') = player;
+  return board;
+}
+
+void Collect(const TBitPosition& position, int pieces,
+             std::map<std::uint64_t, TBitPosition>& found) {
+  if (position.Moves() == pieces) {
+    found.emplace(position.Key(), position);
+    return;
+  }
+  for (int col = 0; col < zolva::BoardCols; ++col) {
+    TBitPosition child = position;
+    child.PlayColumn(col);
+    Collect(child, pieces, found);
+  }
+}
+
+// Every `stride`-th position just past the opening book, in key order.
+void FirstPositionsPastTheBook(int stride) {
+  std::map<std::uint64_t, TBitPosition> found;
+  Collect(TBitPosition(), zolva::samples::BookPieces + 1, found);
+  int tried = 0, exact = 0;
+  double totalMs = 0, slowestMs = 0;
+  int index = 0;
+  for (const auto& [key, position] : found) {
+    if (index++ % stride != 0) continue;
+    TSolver solver;
+    const auto start = Clock::now();
+    const auto result = solver.Think(position, start + std::chrono::milliseconds(950));
+    const double ms = Since(start);
+    ++tried;
+    exact += result.Exact;
+    totalMs += ms;
+    slowestMs = std::max(slowestMs, ms);
+  }
+  std::printf(
+      "  %d of %d positions of %d pieces (every %dth of %zu) solved exactly; %.0f ms on average, "
+      "%.0f ms at most\n",
+      exact, tried, zolva::samples::BookPieces + 1, stride, found.size(), totalMs / tried,
+      slowestMs);
+}
+
+// solver.exe started by the runner, as a referee starts it, once per position.
+void ProgramWallTime() {
+  zolva::FillTextTable();
+  char pattern[] = "/tmp/zolva-bench-XXXXXX";
+  if (!::mkdtemp(pattern)) return;
+  const std::string folder = pattern;
+  std::filesystem::copy_file(ZOLVA_SOLVER_EXE, folder + "/solver.exe");
+  zolva::TZolvaApp runner(folder + "/solver.exe");
+  double slowest = 0;
+  for (const char* moves : Positions) {
+    const auto start = Clock::now();
+    const bool moved = runner.MakeMove(std::strlen(moves) % 2 == 0 ? 1 : 2, BoardAfter(moves));
+    const double ms = Since(start);
+    slowest = std::max(slowest, ms);
+    std::printf("  %2zu pieces: %7.1f ms%s%s\n", std::strlen(moves), ms,
+                moved ? "" : "  FAILED: ", moved ? "" : runner.LastError.c_str());
+  }
+  std::printf("  slowest move: %.1f ms (the limit is 3000 ms)\n", slowest);
+  std::filesystem::remove_all(folder);
+}
+
 std::vector<TBitPosition> LoadPositions() {
   std::vector<TBitPosition> loaded;
   for (const char* moves : Positions) {
@@ -81,10 +156,12 @@ void Report(const char* label, const Timing& total, std::size_t count) {
 int main(int argc, char** argv) {
   const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
   const auto positions = LoadPositions();
-  std::printf("%zu positions, a fresh 2^21-entry table (32 MiB) for each search\n\n", positions.size());
+  std::printf("%zu positions, a fresh 2^21-entry table (32 MiB) for each search\n\n",
+              positions.size());
 
   TSolver solver;
-  const std::vector<int> depths = quick ? std::vector<int>{4, 8} : std::vector<int>{4, 8, 12, 16, 20};
+  const std::vector<int> depths =
+      quick ? std::vector<int>{4, 8} : std::vector<int>{4, 8, 12, 16, 20};
   for (int depth : depths) {
     Timing total;
     for (const auto& position : positions) {
@@ -114,15 +191,22 @@ int main(int argc, char** argv) {
   }
   if (solvedCount) Report("solve", solved, solvedCount);
 
-  std::printf("\nthe contestant's budget (950 ms from start, a new depth only in the first half):\n");
+  std::printf(
+      "\nthe contestant's budget (950 ms from start, a new depth only in the first half):\n");
   for (const auto& position : positions) {
     if (quick && position.Moves() > 2) break;
     TSolver fresh;
     const auto start = Clock::now();
     const auto result = fresh.Think(position, start + std::chrono::milliseconds(950));
-    std::printf("  %2d pieces: depth %2d%s, %7.1f ms, %10.0f nodes/s\n", position.Moves(), result.Depth,
-                result.Exact ? " (exact)" : "        ", Since(start),
+    std::printf("  %2d pieces: depth %2d%s, %7.1f ms, %10.0f nodes/s\n", position.Moves(),
+                result.Depth, result.Exact ? " (exact)" : "        ", Since(start),
                 result.Nodes / (Since(start) / 1000.0));
   }
+
+  std::printf("\nthe first positions past the opening book, under the budget:\n");
+  FirstPositionsPastTheBook(quick ? 500 : 40);
+
+  std::printf("\nsolver.exe, started by the runner (wall time per move, the book included):\n");
+  ProgramWallTime();
   return 0;
 }

@@ -3,6 +3,4 @@
 #include "Greedy.h"
 #include "zolva/samples/Contestant.h"
 
-int main() {
-  return zolva::samples::RunContestant("Greedy sample", zolva::samples::GreedyMove);
-}
+int main() { return zolva::samples::RunContestant("Greedy sample", zolva::samples::GreedyMove); }

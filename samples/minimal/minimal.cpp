@@ -17,7 +17,8 @@ int main() {
   }
   if (lines[0] != "1" && lines[0] != "2") return 3;
   for (int row = 1; row <= 6; ++row)
-    if (lines[row].size() != 6 || lines[row].find_first_not_of("012") != std::string::npos) return 3;
+    if (lines[row].size() != 6 || lines[row].find_first_not_of("012") != std::string::npos)
+      return 3;
   for (int col = 0; col < 6; ++col) {
     if (lines[1][col] != '0') continue;  // the column is full
     int row = 6;

@@ -67,7 +67,8 @@ std::optional<TQuestion> ParseQuestion(std::string_view bytes) {
   question.Player = static_cast<std::uint8_t>(line[0] - '0');
   for (int row = 0; row < BoardRows; ++row)
     if (!NextLine(bytes, line) || !ReadRow(line, question.Board, row)) return std::nullopt;
-  if (!PiecesAreStacked(question.Board) || LegalColumns(question.Board).empty()) return std::nullopt;
+  if (!PiecesAreStacked(question.Board) || LegalColumns(question.Board).empty())
+    return std::nullopt;
   return question;
 }
 

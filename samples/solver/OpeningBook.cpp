@@ -17,8 +17,9 @@ const TBookEntry* BookEnd() { return std::end(Entries); }
 
 std::optional<TBookEntry> FindInBook(const TBitPosition& position) {
   const std::uint64_t key = position.Key();
-  const auto found = std::lower_bound(BookBegin(), BookEnd(), key,
-                                      [](const TBookEntry& entry, std::uint64_t k) { return entry.Key < k; });
+  const auto found =
+      std::lower_bound(BookBegin(), BookEnd(), key,
+                       [](const TBookEntry& entry, std::uint64_t k) { return entry.Key < k; });
   if (found == BookEnd() || found->Key != key) return std::nullopt;
   return *found;
 }

@@ -21,7 +21,8 @@ constexpr int LowestScore(int moves) { return -WinScore(moves + 3); }
 int Heuristic(const TBitPosition& position) {
   const std::uint64_t own = position.Current();
   const std::uint64_t other = position.Mask() ^ own;
-  const int threats = std::popcount(position.OwnThreats()) - std::popcount(position.OpponentThreats());
+  const int threats =
+      std::popcount(position.OwnThreats()) - std::popcount(position.OpponentThreats());
   const int centre = std::popcount(own & CentreCells) - std::popcount(other & CentreCells);
   return 40 * threats + 4 * centre;
 }
@@ -64,7 +65,8 @@ void TSolver::Store(std::uint64_t key, int score, int depth, int bound, int move
 
 bool TSolver::OutOfTime() { return deadline_ && Clock::now() >= *deadline_; }
 
-int TSolver::OrderMoves(const TBitPosition& position, std::uint64_t moves, int hint, int* ordered) const {
+int TSolver::OrderMoves(const TBitPosition& position, std::uint64_t moves, int hint,
+                        int* ordered) const {
   int rank[BoardCols];
   int count = 0;
   for (int col : CentreFirst) {
@@ -132,7 +134,8 @@ int TSolver::Negamax(const TBitPosition& position, int alpha, int beta, int dept
     } else {
       // The first move is usually best: prove the others worse with a null window.
       score = -Negamax(child, -alpha - 1, -alpha, depth - 1);
-      if (score > alpha && score < beta && !stopped_) score = -Negamax(child, -beta, -alpha, depth - 1);
+      if (score > alpha && score < beta && !stopped_)
+        score = -Negamax(child, -beta, -alpha, depth - 1);
     }
     if (stopped_) return 0;
     if (score > best) {
@@ -168,7 +171,8 @@ int TSolver::SearchRoot(const TBitPosition& position, int depth, int& bestColumn
 std::optional<TSearchResult> TSolver::Forced(const TBitPosition& position) {
   const int moves = position.Moves();
   for (int col : CentreFirst)
-    if (position.CanPlay(col) && position.ColumnWins(col)) return TSearchResult{col, WinScore(moves), 1, true, 0};
+    if (position.CanPlay(col) && position.ColumnWins(col))
+      return TSearchResult{col, WinScore(moves), 1, true, 0};
   if (position.NonLosingMoves()) return std::nullopt;
   // Every move loses at once; blocking one of the threats is as good as anything.
   std::uint64_t candidates = position.Playable() & position.OpponentThreats();
@@ -176,15 +180,16 @@ std::optional<TSearchResult> TSolver::Forced(const TBitPosition& position) {
   return TSearchResult{ColumnOf(candidates), -WinScore(moves + 1), 1, true, 0};
 }
 
-TSearchResult TSolver::Think(const TBitPosition& position, Clock::time_point deadline, int maxDepth) {
+TSearchResult TSolver::Think(const TBitPosition& position, Clock::time_point deadline,
+                             int maxDepth) {
   const auto start = Clock::now();
   stopped_ = false;
   nodes_ = 0;
   if (const auto forced = Forced(position)) return *forced;
 
-  // A third of the time goes to deepening, which always leaves a sound move; the rest
+  // A sixth of the time goes to deepening, which always leaves a sound move; the rest
   // to searching the game to its end, which often finishes long before deepening would.
-  const auto deepeningEnd = start + (deadline - start) / 3;
+  const auto deepeningEnd = start + (deadline - start) / 6;
   TSearchResult result;
   const int remaining = BoardCells - position.Moves();
   const int lastDepth = std::min(maxDepth, remaining);
@@ -260,12 +265,16 @@ int TSolver::SolveScore(const TBitPosition& position) {
   while (low < high) {
     int med = low + (high - low) / 2;
     // Probing near zero first settles win, draw or loss quickly.
-    if (med <= 0 && low / 2 < med) med = low / 2;
-    else if (med >= 0 && high / 2 > med) med = high / 2;
+    if (med <= 0 && low / 2 < med)
+      med = low / 2;
+    else if (med >= 0 && high / 2 > med)
+      med = high / 2;
     const int score = Negamax(position, med * ScoreUnit, med * ScoreUnit + 1, BoardCells);
     if (stopped_) return 0;
-    if (score <= med * ScoreUnit) high = std::min(med, score / ScoreUnit);
-    else low = std::max(med + 1, score / ScoreUnit);
+    if (score <= med * ScoreUnit)
+      high = std::min(med, score / ScoreUnit);
+    else
+      low = std::max(med + 1, score / ScoreUnit);
   }
   return low * ScoreUnit;
 }

@@ -41,16 +41,19 @@ TEST(BitPosition, AgreesWithTheByteBoardThroughRandomGames) {
       if (!canWin) {
         for (int col : columns) {
           const bool safe = (read.NonLosingMoves() & ColumnCells(col)) != 0;
-          ASSERT_EQ(safe, !OpponentCanWinAfter(board, col, player)) << "game " << game << " column " << col;
+          ASSERT_EQ(safe, !OpponentCanWinAfter(board, col, player))
+              << "game " << game << " column " << col;
         }
       }
 
-      const int col = columns[std::uniform_int_distribution<std::size_t>(0, columns.size() - 1)(random)];
+      const int col =
+          columns[std::uniform_int_distribution<std::size_t>(0, columns.size() - 1)(random)];
       board = WithMove(board, col, player);
       played.PlayColumn(col);
       const TOutcome outcome = EvaluateBoard(board).Outcome;
       if (outcome != OutcomeNone) {
-        // The bitboard sees the same four, from the mover's side: the mover's pieces are now "other".
+        // The bitboard sees the same four, from the mover's side: the mover's pieces are now
+        // "other".
         ASSERT_EQ(HasFour(played.Mask() ^ played.Current()), outcome == player) << "game " << game;
         break;
       }

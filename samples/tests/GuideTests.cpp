@@ -21,7 +21,8 @@ TEST(ContestantGuide, ShowsTheMinimalContestantsAsBuilt) {
   const struct {
     const char* Source;
     const char* Fence;
-  } examples[] = {{"samples/minimal/minimal.cpp", "```cpp\n"}, {"samples/minimal/minimal.py", "```python\n"}};
+  } examples[] = {{"samples/minimal/minimal.cpp", "```cpp\n"},
+                  {"samples/minimal/minimal.py", "```python\n"}};
   for (const auto& example : examples) {
     const std::string source = ReadSource(example.Source);
     ASSERT_FALSE(source.empty()) << example.Source;

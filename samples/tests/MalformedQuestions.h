@@ -18,7 +18,8 @@ inline std::string Rows(const std::string& lineEnd, const std::vector<std::strin
   return text;
 }
 
-inline const std::string EmptyRows = Rows("\r\n", {"000000", "000000", "000000", "000000", "000000", "000000"});
+inline const std::string EmptyRows =
+    Rows("\r\n", {"000000", "000000", "000000", "000000", "000000", "000000"});
 
 inline std::vector<TMalformedQuestion> MalformedQuestions() {
   using namespace std::string_literals;
@@ -31,12 +32,19 @@ inline std::vector<TMalformedQuestion> MalformedQuestions() {
       {"PlayerWithSpace", "1 \r\n" + EmptyRows, false},
       {"NegativeInfo", "-0\r\n", false},
       {"PlayerLineOnly", "1\r\n", false},
-      {"FiveRows", "1\r\n" + Rows("\r\n", {"000000", "000000", "000000", "000000", "000000"}), false},
-      {"ShortRow", "2\r\n" + Rows("\r\n", {"000000", "000000", "000000", "000000", "000000", "00100"}), false},
-      {"LongRow", "2\r\n" + Rows("\r\n", {"000000", "000000", "000000", "000000", "000000", "0010000"}), false},
-      {"DigitThree", "1\r\n" + Rows("\r\n", {"000000", "000000", "000000", "000000", "000000", "300000"}), false},
-      {"Letter", "1\r\n" + Rows("\r\n", {"000000", "000000", "000000", "000000", "000000", "a00000"}), false},
-      {"NulByte", "1\r\n" + Rows("\r\n", {"000000", "000000", "000000", "000000", "000000", "\0"s + "00000"}),
+      {"FiveRows", "1\r\n" + Rows("\r\n", {"000000", "000000", "000000", "000000", "000000"}),
+       false},
+      {"ShortRow",
+       "2\r\n" + Rows("\r\n", {"000000", "000000", "000000", "000000", "000000", "00100"}), false},
+      {"LongRow",
+       "2\r\n" + Rows("\r\n", {"000000", "000000", "000000", "000000", "000000", "0010000"}),
+       false},
+      {"DigitThree",
+       "1\r\n" + Rows("\r\n", {"000000", "000000", "000000", "000000", "000000", "300000"}), false},
+      {"Letter",
+       "1\r\n" + Rows("\r\n", {"000000", "000000", "000000", "000000", "000000", "a00000"}), false},
+      {"NulByte",
+       "1\r\n" + Rows("\r\n", {"000000", "000000", "000000", "000000", "000000", "\0"s + "00000"}),
        false},
       {"HugeLine", "1\r\n" + std::string(100000, '0') + "\r\n", false},
       {"Binary", "\xff\xfe\x01\x02\x1a\x00garbage"s, false},

@@ -34,7 +34,7 @@ TEST(OpeningBook, HoldsExactlyTheOpeningPositionsWithPlayableMoves) {
     EXPECT_TRUE(entry->Column >= 0 && entry->Column < BoardCols && position.CanPlay(entry->Column));
   }
   TBitPosition late;
-  for (int col : {0, 1, 2, 3, 4}) late.PlayColumn(col);
+  for (int col : {0, 1, 2, 3, 4, 5}) late.PlayColumn(col);
   EXPECT_FALSE(FindInBook(late));
 }
 

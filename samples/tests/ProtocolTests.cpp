@@ -29,9 +29,11 @@ TEST(ParseQuestion, ReadsWhatTheRefereeAndHandWrittenFilesSend) {
       {"InfoWithoutLineEnd", "0", true, 0, {}},
       {"InfoWithMoreLines", "0\r\nextra\r\n", true, 0, {}},
       {"MoveForPlayerOne", "1\r\n" + EmptyRows, false, 1, {}},
-      {"MoveForPlayerTwo", "2\r\n" + Rows("\r\n", {"000000", "000000", "000000", "000000", "000000", "001000"}),
-       false, 2, oneInColumnTwo},
-      {"LfLineEnds", "2\n" + Rows("\n", {"000000", "000000", "000000", "000000", "000000", "001000"}), false, 2,
+      {"MoveForPlayerTwo",
+       "2\r\n" + Rows("\r\n", {"000000", "000000", "000000", "000000", "000000", "001000"}), false,
+       2, oneInColumnTwo},
+      {"LfLineEnds",
+       "2\n" + Rows("\n", {"000000", "000000", "000000", "000000", "000000", "001000"}), false, 2,
        oneInColumnTwo},
       {"NoFinalLineEnd", "1\r\n" + EmptyRows.substr(0, EmptyRows.size() - 2), false, 1, {}},
       {"TrailingLinesIgnored", "1\r\n" + EmptyRows + "junk\r\n", false, 1, {}},
@@ -49,7 +51,8 @@ TEST(MoveAnswer, IsSixRowsWithCrLf) {
   TBoard board;
   board.At(5, 0) = 1;
   board.At(4, 0) = 2;
-  EXPECT_EQ(MoveAnswer(board), Rows("\r\n", {"000000", "000000", "000000", "000000", "200000", "100000"}));
+  EXPECT_EQ(MoveAnswer(board),
+            Rows("\r\n", {"000000", "000000", "000000", "000000", "200000", "100000"}));
   EXPECT_EQ(InfoAnswer("Ann"), "Ann\r\n");
 }
 

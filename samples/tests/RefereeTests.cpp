@@ -42,9 +42,9 @@ class RefereeGame : public ::testing::TestWithParam<TRefereeGame> {};
 TEST_P(RefereeGame, IsPlayedToTheEndWithoutAFailedMove) {
   const auto& c = GetParam();
   TempFolder folder;
-  const CommandResult result =
-      RunCommand({Referee, "game", folder.AddProgram(c.First.Path, std::string("a-") + c.First.Name),
-                  folder.AddProgram(c.Second.Path, std::string("b-") + c.Second.Name)});
+  const CommandResult result = RunCommand(
+      {Referee, "game", folder.AddProgram(c.First.Path, std::string("a-") + c.First.Name),
+       folder.AddProgram(c.Second.Path, std::string("b-") + c.Second.Name)});
   ASSERT_EQ(result.ExitCode, 0) << result.Err;
   const auto lines = Lines(result.Out);
   ASSERT_FALSE(lines.empty());
@@ -73,7 +73,8 @@ TEST(RefereeQueries, InfoAndMoveOfTheGuideContestants) {
   const struct {
     TProgram Program;
     const char* Author;
-  } cases[] = {{MinimalCppProgram, "Minimal contestant in C++"}, {MinimalPythonProgram, "Minimal contestant in Python"}};
+  } cases[] = {{MinimalCppProgram, "Minimal contestant in C++"},
+               {MinimalPythonProgram, "Minimal contestant in Python"}};
   const std::string board = "000000\n000000\n000000\n000000\n000000\n100000\n";
   for (const auto& c : cases) {
     TempFolder folder;
@@ -103,14 +104,15 @@ TEST(Demo, PlaysTheSampleTournamentInTheGivenFolder) {
   const auto log = Lines(scratch.Read("work/GAMES.LOG"));
   ASSERT_EQ(log.size(), 13u) << scratch.Read("work/GAMES.LOG");
   EXPECT_EQ(log[0], "");
-  for (std::size_t i = 1; i < log.size(); ++i) EXPECT_EQ(log[i].find("lost:"), std::string::npos) << log[i];
+  for (std::size_t i = 1; i < log.size(); ++i)
+    EXPECT_EQ(log[i].find("lost:"), std::string::npos) << log[i];
 
   // The solver wins all six of its games.
   const auto roster = Lines(scratch.Read("work/COMPETITORS.CSV"));
   ASSERT_EQ(roster.size(), 4u);
-  EXPECT_TRUE(std::any_of(roster.begin(), roster.end(),
-                          [](const std::string& line) { return line.ends_with(",Solver sample,solver.exe,18"); }))
-      << scratch.Read("work/COMPETITORS.CSV");
+  EXPECT_TRUE(std::any_of(roster.begin(), roster.end(), [](const std::string& line) {
+    return line.ends_with(",Solver sample,solver.exe,18");
+  })) << scratch.Read("work/COMPETITORS.CSV");
 }
 
 TEST(Demo, RefusesAFolderThatIsNotEmpty) {

@@ -20,7 +20,8 @@ TGameRecord PlayGame(TZolvaApp& first, TZolvaApp& second) {
     const bool moved = mover.MakeMove(player, board);
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - start);
-    record.SlowestMoveMs[player] = std::max(record.SlowestMoveMs[player], static_cast<int>(elapsed.count()));
+    record.SlowestMoveMs[player] =
+        std::max(record.SlowestMoveMs[player], static_cast<int>(elapsed.count()));
     if (!moved) {
       record.FailedPlayer = player;
       record.Failure = mover.LastError;

@@ -24,8 +24,8 @@ inline constexpr TProgram MinimalPythonProgram{"minimal-py.exe", ZOLVA_MINIMAL_P
 struct TGameRecord {
   TOutcome Outcome = OutcomeNone;  // 1 or 2 the winner, 3 a draw, 0 a move query failed
   std::uint8_t FailedPlayer = 0;
-  std::string Failure;             // the runner's text for the failed move
-  std::string Moves;               // the columns played, as digits
+  std::string Failure;               // the runner's text for the failed move
+  std::string Moves;                 // the columns played, as digits
   int SlowestMoveMs[3] = {0, 0, 0};  // per player
 };
 

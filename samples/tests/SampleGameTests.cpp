@@ -24,7 +24,9 @@ void PrintTo(const TMatchCase& c, std::ostream* out) { *out << c.Name; }
 
 std::string Describe(const TGameRecord& record) {
   return "moves " + record.Moves + ", outcome " + std::to_string(record.Outcome) +
-         (record.FailedPlayer ? ", player " + std::to_string(record.FailedPlayer) + " failed: " + record.Failure : "");
+         (record.FailedPlayer
+              ? ", player " + std::to_string(record.FailedPlayer) + " failed: " + record.Failure
+              : "");
 }
 
 class SampleMatch : public ::testing::TestWithParam<TMatchCase> {};

@@ -36,7 +36,8 @@ void PrintTo(const TProgramCase& c, std::ostream* out) { *out << c.Program.Name;
 
 // Starts the program once in `folder`, the way the runner does, and waits for its end.
 CommandResult StartIn(const TempFolder& folder, const std::string& program) {
-  return RunCommand({"/bin/sh", "-c", "cd \"$1\" && exec \"$2\" </dev/null", "sh", folder.Path(), program});
+  return RunCommand(
+      {"/bin/sh", "-c", "cd \"$1\" && exec \"$2\" </dev/null", "sh", folder.Path(), program});
 }
 
 class SampleProgram : public ::testing::TestWithParam<TProgramCase> {};
@@ -84,7 +85,8 @@ TEST_P(SampleProgram, AnswersAMoveLegallyWhateverTheLineEnds) {
   const struct {
     const char* Name;
     std::string Bytes;
-  } questions[] = {{"CrLf", crlf}, {"LfOnly", lf}, {"NoFinalLineEnd", crlf.substr(0, crlf.size() - 2)}};
+  } questions[] = {
+      {"CrLf", crlf}, {"LfOnly", lf}, {"NoFinalLineEnd", crlf.substr(0, crlf.size() - 2)}};
   for (const auto& question : questions) {
     folder.Write("ZOLVA.SIS", question.Bytes);
     std::remove(folder.File("ZOLVA.VAL").c_str());
@@ -95,12 +97,13 @@ TEST_P(SampleProgram, AnswersAMoveLegallyWhateverTheLineEnds) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, SampleProgram, ::testing::ValuesIn(Programs), [](const auto& info) {
-  std::string name = info.param.Program.Name;
-  name = name.substr(0, name.find('.'));
-  std::erase(name, '-');
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Samples, SampleProgram, ::testing::ValuesIn(Programs),
+                         [](const auto& info) {
+                           std::string name = info.param.Program.Name;
+                           name = name.substr(0, name.find('.'));
+                           std::erase(name, '-');
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace zolva::samples::testing

@@ -10,7 +10,8 @@ namespace zolva::samples {
 namespace {
 
 int Pieces(const TBoard& board) {
-  return static_cast<int>(std::count_if(board.Cells.begin(), board.Cells.end(), [](auto c) { return c != 0; }));
+  return static_cast<int>(
+      std::count_if(board.Cells.begin(), board.Cells.end(), [](auto c) { return c != 0; }));
 }
 
 // Plain minimax over the byte board and EvaluateBoard: no pruning, no table, no bitboards.
@@ -45,8 +46,9 @@ std::vector<TTestPosition> RandomPositions(int empty, int count, unsigned seed) 
     bool open = true;
     while (open && Pieces(board) < BoardCells - empty) {
       const auto columns = LegalColumns(board);
-      board = WithMove(board, columns[std::uniform_int_distribution<std::size_t>(0, columns.size() - 1)(random)],
-                       player);
+      board = WithMove(
+          board, columns[std::uniform_int_distribution<std::size_t>(0, columns.size() - 1)(random)],
+          player);
       open = EvaluateBoard(board).Outcome == OutcomeNone;
       player = Opponent(player);
     }
@@ -86,11 +88,14 @@ TEST_P(SolverAgainstOracle, ScoresAndMovesMatchPlainMinimax) {
       }
     }
 
-    const TSearchResult thought = solver.Think(position, TSolver::Clock::now() + std::chrono::hours(1));
+    const TSearchResult thought =
+        solver.Think(position, TSolver::Clock::now() + std::chrono::hours(1));
     EXPECT_TRUE(thought.Exact);
     EXPECT_EQ(thought.Score, expected);
-    ASSERT_TRUE(thought.Column >= 0 && thought.Column < BoardCols && ColumnHasRoom(board, thought.Column));
-    EXPECT_EQ(OracleScoreOfMove(board, thought.Column, player), expected) << "column " << thought.Column;
+    ASSERT_TRUE(thought.Column >= 0 && thought.Column < BoardCols &&
+                ColumnHasRoom(board, thought.Column));
+    EXPECT_EQ(OracleScoreOfMove(board, thought.Column, player), expected)
+        << "column " << thought.Column;
 
     const TSearchResult best = solver.SolveBest(position);
     EXPECT_EQ(best.Score, expected);
@@ -119,8 +124,8 @@ TEST(SolverThink, ReturnsAMoveEvenWhenTheTimeIsAlreadyUp) {
   TSolver solver;
   TBoard board;
   board = WithMove(board, 0, 1);
-  const TSearchResult result =
-      solver.Think(TBitPosition::FromBoard(board, 2), TSolver::Clock::now() - std::chrono::seconds(1));
+  const TSearchResult result = solver.Think(TBitPosition::FromBoard(board, 2),
+                                            TSolver::Clock::now() - std::chrono::seconds(1));
   EXPECT_EQ(result.Depth, 1);
   EXPECT_TRUE(result.Column >= 0 && result.Column < BoardCols);
   EXPECT_FALSE(result.Exact);
@@ -144,8 +149,8 @@ TEST(SolverThink, TakesAWinAndBlocksALoss) {
       player = Opponent(player);
     }
     TSolver solver;
-    const auto result =
-        solver.Think(TBitPosition::FromBoard(board, c.Player), TSolver::Clock::now() + std::chrono::seconds(5));
+    const auto result = solver.Think(TBitPosition::FromBoard(board, c.Player),
+                                     TSolver::Clock::now() + std::chrono::seconds(5));
     EXPECT_EQ(result.Column, c.Expected) << c.Name;
   }
 }

@@ -25,7 +25,9 @@ constexpr int ColumnBits = BoardRows + 1;
 static_assert(BoardCols * ColumnBits <= 64, "the board must fit one 64-bit word");
 
 constexpr std::uint64_t ColumnBottom(int col) { return std::uint64_t{1} << (col * ColumnBits); }
-constexpr std::uint64_t ColumnTop(int col) { return std::uint64_t{1} << (BoardRows - 1 + col * ColumnBits); }
+constexpr std::uint64_t ColumnTop(int col) {
+  return std::uint64_t{1} << (BoardRows - 1 + col * ColumnBits);
+}
 constexpr std::uint64_t ColumnCells(int col) {
   return ((std::uint64_t{1} << BoardRows) - 1) << (col * ColumnBits);
 }

@@ -9,7 +9,7 @@
 
 namespace zolva::samples {
 
-constexpr int BookPieces = 4;  // every position with up to this many pieces is in the book
+constexpr int BookPieces = 5;  // every position with up to this many pieces is in the book
 
 struct TBookEntry {
   std::uint64_t Key;   // TBitPosition::Key()

@@ -30,8 +30,8 @@ int PiecesAtEnd(int score, int moves);
 struct TSearchResult {
   int Column = -1;
   int Score = 0;
-  int Depth = 0;        // the deepest search that finished
-  bool Exact = false;   // the score is the game's true value
+  int Depth = 0;       // the deepest search that finished
+  bool Exact = false;  // the score is the game's true value
   std::uint64_t Nodes = 0;
 };
 
@@ -39,12 +39,12 @@ class TSolver {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // A table of 2^tableBits entries of 16 bytes.
+  // A table of 2^tableBits entries of 16 bytes (32 MiB by default).
   explicit TSolver(int tableBits = 21);
 
   // The best move found by deepening until the position is solved, `maxDepth` is
-  // reached or a third of the time to `deadline` is used up (a new depth starts only in
-  // the first half of that third, and one still running at its end is dropped); then,
+  // reached or a sixth of the time to `deadline` is used up (a new depth starts only in
+  // the first half of that sixth, and one still running at its end is dropped); then,
   // unless solved or held to `maxDepth`, a search to the end of the game until `deadline`,
   // whose move is taken when it finishes. Depth 1 always finishes, so a column with room
   // is always returned.
