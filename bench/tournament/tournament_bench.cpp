@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
   const std::vector<Contestant> contestants = MakeFolder(refereed, fixture);
   MakeFolder(bare, fixture);
 
-  std::vector<double> refereedSeconds, bareSeconds;
+  std::vector<double> refereedSeconds, bareSeconds, ratios;
   long moves = 0;
   for (int round = 0; round < rounds; ++round) {
     const auto t0 = Clock::now();
@@ -177,6 +177,7 @@ int main(int argc, char** argv) {
     moves = baseline.Moves;
     refereedSeconds.push_back(Seconds(t1 - t0));
     bareSeconds.push_back(Seconds(t2 - t1));
+    ratios.push_back(refereedSeconds.back() / bareSeconds.back());
     std::printf("round %d: %.2f s refereed, %.2f s bare, ratio %.3f\n", round + 1, refereedSeconds.back(),
                 bareSeconds.back(), refereedSeconds.back() / bareSeconds.back());
     std::fflush(stdout);
@@ -193,6 +194,8 @@ int main(int argc, char** argv) {
   std::printf("zolvaref tournament:    %.2f s, %.1f games/s\n", referee, Games / referee);
   std::printf("bare spawn+wait:        %.2f s, %.1f games/s\n", baseline, Games / baseline);
   std::printf("cost per move:          %.3f ms refereed, %.3f ms bare\n", perMove, barePerMove);
-  std::printf("ratio:                  %.3f (target <= 1.25)\n", perMove / barePerMove);
+  // Each round's two halves ran back to back, so a round's own ratio is the least
+  // disturbed by the machine's load changing between rounds.
+  std::printf("ratio:                  %.3f, median of the rounds' ratios (target <= 1.25)\n", Median(ratios));
   return 0;
 }
