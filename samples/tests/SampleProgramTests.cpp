@@ -97,6 +97,38 @@ TEST_P(SampleProgram, AnswersAMoveLegallyWhateverTheLineEnds) {
   }
 }
 
+// Boards no game reaches but a hand-written question may hold: the question is well formed,
+// so a legal move is still owed.
+TEST_P(SampleProgram, AnswersLegallyOnOddButWellFormedBoards) {
+  const auto& program = GetParam();
+  TempFolder folder;
+  const std::string path = folder.AddProgram(program.Program.Path, program.Program.Name);
+  const auto board = [](const std::vector<std::string>& rows) {
+    TBoard b;
+    for (int row = 0; row < BoardRows; ++row)
+      for (int col = 0; col < BoardCols; ++col) b.At(row, col) = rows[row][col] - '0';
+    return b;
+  };
+  const struct {
+    const char* Name;
+    std::uint8_t Player;
+    TBoard Board;
+  } cases[] = {
+      {"SecondPlayerOnTheEmptyBoard", 2, TBoard{}},
+      {"OnlyOnePlayersPieces", 1,
+       board({"000000", "000000", "000000", "000000", "100000", "101010"})},
+      {"AFourIsAlreadyThere", 2,
+       board({"000000", "000000", "000000", "000000", "000000", "111120"})},
+      {"OneCellLeft", 1, board({"121210", "212121", "121212", "121212", "212121", "121212"})},
+  };
+  for (const auto& c : cases) {
+    folder.Write("ZOLVA.SIS", MoveQuestion(c.Player, c.Board));
+    std::remove(folder.File("ZOLVA.VAL").c_str());
+    EXPECT_EQ(StartIn(folder, path).ExitCode, 0) << c.Name;
+    EXPECT_TRUE(IsLegalMove(c.Board, ReadMoveAnswer(folder.Read("ZOLVA.VAL")), c.Player)) << c.Name;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Samples, SampleProgram, ::testing::ValuesIn(Programs),
                          [](const auto& info) {
                            std::string name = info.param.Program.Name;
