@@ -60,11 +60,14 @@ int PlayOneGame(const std::vector<std::string>& args, Streams& io) {
 }  // namespace
 
 Command GameCommand() {
-  return {"game", "FIRST SECOND",
+  return {"game",
+          "FIRST SECOND",
           "Plays one game between two programs, FIRST as player 1. Prints the board after\n"
           "each move, then the result as GAMES.LOG words it: \"Player 1 won.\", \"Draw.\"\n"
           "or \"Player 2 lost: \" and the reason. Ctrl-C abandons the game (exit 130).",
-          2, 2, PlayOneGame};
+          2,
+          2,
+          PlayOneGame};
 }
 
 }  // namespace zolva::cli

@@ -7,7 +7,7 @@ namespace zolva::cli {
 
 class StopRequest {
  public:
-  StopRequest();  // installs the handlers
+  StopRequest();   // installs the handlers
   ~StopRequest();  // restores the previous ones
   StopRequest(const StopRequest&) = delete;
   StopRequest& operator=(const StopRequest&) = delete;

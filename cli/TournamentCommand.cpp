@@ -21,7 +21,9 @@ std::string AbsoluteFolder(const std::string& folder) {
   return WithTrailingSeparator(path.lexically_normal().string());
 }
 
-bool IsTerminal(const std::ostream& out) { return &out == &std::cout && ::isatty(STDOUT_FILENO) == 1; }
+bool IsTerminal(const std::ostream& out) {
+  return &out == &std::cout && ::isatty(STDOUT_FILENO) == 1;
+}
 
 // The load and the run with the hooks of a screenless front end.
 class HeadlessTournament {
@@ -30,7 +32,9 @@ class HeadlessTournament {
 
   int Run(const std::string& folder) {
     TLoadHooks load;
-    load.ShowMessage = [this](const TLoadMessage& m) { io_.Err << m.Caption << ": " << Printable(m.Text) << '\n'; };
+    load.ShowMessage = [this](const TLoadMessage& m) {
+      io_.Err << m.Caption << ": " << Printable(m.Text) << '\n';
+    };
     try {
       const TLoadResult result = LoadContestants(roster_, table_, folder, load);
       if (result != TLoadResult::Loaded) {
@@ -93,7 +97,8 @@ class HeadlessTournament {
 }  // namespace
 
 Command TournamentCommand() {
-  return {"tournament", "FOLDER",
+  return {"tournament",
+          "FOLDER",
           "Plays a whole tournament between the \"*.exe\" programs in FOLDER, as the\n"
           "tournament window does: enrols those that answer the info query (at most 30),\n"
           "writes COMPETITORS.CSV, plays every ordered pair once, and writes GAMES.LOG,\n"
@@ -101,7 +106,9 @@ Command TournamentCommand() {
           "and the cross table. Exits 1 when nothing could be played or a file error stopped\n"
           "it. Ctrl-C stops after the move being waited for (twice: at once), abandoning that\n"
           "game and keeping the files already written; it then exits 130.",
-          1, 1, [](const std::vector<std::string>& args, Streams& io) {
+          1,
+          1,
+          [](const std::vector<std::string>& args, Streams& io) {
             const std::string folder = AbsoluteFolder(args[0]);
             HeadlessTournament tournament(io);
             return tournament.Run(folder);

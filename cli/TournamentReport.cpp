@@ -66,8 +66,8 @@ void Progress::GameFinished(int done, const std::string& logLine) {
     out_ << "Game " << done << "/" << games_ << ": " << Printable(logLine) << '\n' << std::flush;
     return;
   }
-  const auto elapsed =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_);
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start_);
   // Clear to the end of the line: the estimate may have become shorter.
   out_ << '\r' << ProgressBar(done, games_, elapsed) << "\x1b[K" << std::flush;
   drawn_ = true;
@@ -80,13 +80,16 @@ void Progress::Close() {
 
 void PrintStandings(std::ostream& out, const std::vector<TStanding>& standings) {
   std::size_t authorWidth = 6;
-  for (const TStanding& s : standings) authorWidth = std::max(authorWidth, Printable(s.Author).size());
+  for (const TStanding& s : standings)
+    authorWidth = std::max(authorWidth, Printable(s.Author).size());
   out << "Standings\n"
       << "Rank  ID  " << Padded("Author", authorWidth, false) << "  Points  Wins  Draws  Losses\n";
   for (const TStanding& s : standings) {
-    out << Padded(std::to_string(s.Rank), 4, true) << "  " << Padded(std::to_string(s.Id), 2, true) << "  "
-        << Padded(Printable(s.Author), authorWidth, false) << "  " << Padded(std::to_string(s.Points), 6, true) << "  "
-        << Padded(std::to_string(s.Wins), 4, true) << "  " << Padded(std::to_string(s.Draws), 5, true) << "  "
+    out << Padded(std::to_string(s.Rank), 4, true) << "  " << Padded(std::to_string(s.Id), 2, true)
+        << "  " << Padded(Printable(s.Author), authorWidth, false) << "  "
+        << Padded(std::to_string(s.Points), 6, true) << "  "
+        << Padded(std::to_string(s.Wins), 4, true) << "  "
+        << Padded(std::to_string(s.Draws), 5, true) << "  "
         << Padded(std::to_string(s.Losses), 6, true) << '\n';
   }
 }

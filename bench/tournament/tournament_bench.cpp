@@ -81,7 +81,8 @@ std::vector<Contestant> MakeFolder(const std::string& folder, const std::string&
     const std::string number = (i < 10 ? "0" : "") + std::to_string(i);
     Contestant c{"seq" + std::to_string(i % 6) + std::to_string(i / 6 % 6) + "-" + number + ".exe",
                  "Bench " + number};
-    std::filesystem::copy_file(fixture, folder + c.Name, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(fixture, folder + c.Name,
+                               std::filesystem::copy_options::overwrite_existing);
     std::ofstream(folder + c.Name + ".author", std::ios::binary) << c.Author;
     contestants.push_back(c);
   }
@@ -130,8 +131,10 @@ BareResult BareTournament(const std::vector<Contestant>& contestants, const std:
         outcome = zolva::EvaluateBoard(board).Outcome;
         side = zolva::Opponent(side);
       }
-      const std::string text = outcome == zolva::OutcomeDraw ? "Draw." : "Player " + std::to_string(outcome) + " won.";
-      zolva::WriteFileBytes(folder + "GAMES.LOG", authors[a] + " VS " + authors[b] + " - " + text + "\r\n",
+      const std::string text =
+          outcome == zolva::OutcomeDraw ? "Draw." : "Player " + std::to_string(outcome) + " won.";
+      zolva::WriteFileBytes(folder + "GAMES.LOG",
+                            authors[a] + " VS " + authors[b] + " - " + text + "\r\n",
                             zolva::WriteMode::AppendExisting);
     }
   }
@@ -151,8 +154,8 @@ int main(int argc, char** argv) {
   const std::string fixture = std::filesystem::absolute(argv[1]).string();
   const std::string zolvaref = std::filesystem::absolute(argv[2]).string();
   const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
-  const std::filesystem::path work =
-      std::filesystem::temp_directory_path() / ("zolva-tournament-bench-" + std::to_string(::getpid()));
+  const std::filesystem::path work = std::filesystem::temp_directory_path() /
+                                     ("zolva-tournament-bench-" + std::to_string(::getpid()));
   const std::string refereed = work.string() + "/refereed/", bare = work.string() + "/bare/";
   const std::vector<Contestant> contestants = MakeFolder(refereed, fixture);
   MakeFolder(bare, fixture);
@@ -166,7 +169,8 @@ int main(int argc, char** argv) {
     const BareResult baseline = BareTournament(contestants, bare);
     const auto t2 = Clock::now();
     if (exit != 0 || !baseline.Ok) {
-      std::fprintf(stderr, "round %d failed: zolvaref exit %d, bare %s\n", round, exit, baseline.Ok ? "ok" : "failed");
+      std::fprintf(stderr, "round %d failed: zolvaref exit %d, bare %s\n", round, exit,
+                   baseline.Ok ? "ok" : "failed");
       return 1;
     }
     // Both must have played the very same games, or the comparison means nothing.
@@ -178,8 +182,9 @@ int main(int argc, char** argv) {
     refereedSeconds.push_back(Seconds(t1 - t0));
     bareSeconds.push_back(Seconds(t2 - t1));
     ratios.push_back(refereedSeconds.back() / bareSeconds.back());
-    std::printf("round %d: %.2f s refereed, %.2f s bare, ratio %.3f\n", round + 1, refereedSeconds.back(),
-                bareSeconds.back(), refereedSeconds.back() / bareSeconds.back());
+    std::printf("round %d: %.2f s refereed, %.2f s bare, ratio %.3f\n", round + 1,
+                refereedSeconds.back(), bareSeconds.back(),
+                refereedSeconds.back() / bareSeconds.back());
     std::fflush(stdout);
   }
   std::filesystem::remove_all(work);
@@ -196,6 +201,7 @@ int main(int argc, char** argv) {
   std::printf("cost per move:          %.3f ms refereed, %.3f ms bare\n", perMove, barePerMove);
   // Each round's two halves ran back to back, so a round's own ratio is the least
   // disturbed by the machine's load changing between rounds.
-  std::printf("ratio:                  %.3f, median of the rounds' ratios (target <= 1.25)\n", Median(ratios));
+  std::printf("ratio:                  %.3f, median of the rounds' ratios (target <= 1.25)\n",
+              Median(ratios));
   return 0;
 }

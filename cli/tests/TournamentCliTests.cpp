@@ -76,9 +76,10 @@ TEST(ZolvarefTournament, KnownTournamentWritesTheKnownFilesAndReport) {
   TempFolder folder;
   for (const auto& c : zolva::testing::KnownContestants) folder.AddContestant(c.FileName, c.Author);
   // A relative folder without its separator, as a script would give it.
-  const CommandResult result = RunCommand(
-      {"sh", "-c", "cd '" + folder.Path() + "..' && '" + Zolvaref + "' tournament " +
-                       std::filesystem::path(folder.Path()).parent_path().filename().string()});
+  const CommandResult result =
+      RunCommand({"sh", "-c",
+                  "cd '" + folder.Path() + "..' && '" + Zolvaref + "' tournament " +
+                      std::filesystem::path(folder.Path()).parent_path().filename().string()});
   EXPECT_EQ(result.ExitCode, 0) << result.Err;
   EXPECT_EQ(result.Err, "");
   EXPECT_EQ(folder.Read("GAMES.LOG"), zolva::testing::KnownGamesLog);
@@ -89,8 +90,10 @@ TEST(ZolvarefTournament, KnownTournamentWritesTheKnownFilesAndReport) {
             "Game 2/6: Ann VS Cy - Player 1 lost: The program didn't produce an output file.\n"
             "Game 3/6: Bob, Jr. VS Ann - Player 2 won.\n"
             "Game 4/6: Bob, Jr. VS Cy - Draw.\n"
-            "Game 5/6: Cy VS Ann - Player 1 lost: The program failed to produce a legal move - it timed out.\n"
-            "Game 6/6: Cy VS Bob, Jr. - Player 2 lost: The program produced output, not acceptable as a legal "
+            "Game 5/6: Cy VS Ann - Player 1 lost: The program failed to produce a legal move - it "
+            "timed out.\n"
+            "Game 6/6: Cy VS Bob, Jr. - Player 2 lost: The program produced output, not acceptable "
+            "as a legal "
             "move.\n"
             "\n"
             "Standings\n"
@@ -112,7 +115,8 @@ struct TournamentCase {
   std::vector<std::string> Args;  // "@" is the folder
   int Exit;
   std::string ErrPart;
-  std::vector<std::pair<const char*, std::string>> Files;  // "" content: must be absent... see Absent
+  std::vector<std::pair<const char*, std::string>>
+      Files;  // "" content: must be absent... see Absent
   std::vector<const char*> Absent;
 };
 
@@ -124,10 +128,21 @@ std::string Numbered(int i) {
 TEST(ZolvarefTournament, LoadsRunsAndFailsAsTheWindowDoes) {
   const auto none = [](TempFolder&) {};
   const TournamentCase cases[] = {
-      {"EmptyFolder", none, {"tournament", "@"}, 1, "Noone to compete!: No programs to compete found!\n",
-       {{"COMPETITORS.CSV", ""}}, {"GAMES.LOG", "RESULTS.CSV"}},
-      {"OneContestant", [](TempFolder& f) { f.AddContestant("left.exe", "Ann"); }, {"tournament", "@"}, 0, "",
-       {{"GAMES.LOG", "\r\n"}, {"RESULTS.CSV", ",1,Total\r\n1. Ann,X,0\r\n"}, {"COMPETITORS.CSV", "1,Ann,left.exe,0\r\n"}},
+      {"EmptyFolder",
+       none,
+       {"tournament", "@"},
+       1,
+       "Noone to compete!: No programs to compete found!\n",
+       {{"COMPETITORS.CSV", ""}},
+       {"GAMES.LOG", "RESULTS.CSV"}},
+      {"OneContestant",
+       [](TempFolder& f) { f.AddContestant("left.exe", "Ann"); },
+       {"tournament", "@"},
+       0,
+       "",
+       {{"GAMES.LOG", "\r\n"},
+        {"RESULTS.CSV", ",1,Total\r\n1. Ann,X,0\r\n"},
+        {"COMPETITORS.CSV", "1,Ann,left.exe,0\r\n"}},
        {}},
       {"RefusedEntriesAreNotedAndSkipped",
        [](TempFolder& f) {
@@ -136,10 +151,14 @@ TEST(ZolvarefTournament, LoadsRunsAndFailsAsTheWindowDoes) {
          std::filesystem::create_directory(f.File("x.exe"));
          f.AddContestant("left-b.exe", "Bob");
        },
-       {"tournament", "@/"}, 0,
-       "Note: Program noinfo.exe didn't provide author's name and will not be qualified for the tournament\n"
-       "Note: Program x.exe didn't provide author's name and will not be qualified for the tournament\n",
-       {{"GAMES.LOG", "\r\nSmith, J. VS Bob - Player 1 won.\r\nBob VS Smith, J. - Player 1 won.\r\n"},
+       {"tournament", "@/"},
+       0,
+       "Note: Program noinfo.exe didn't provide author's name and will not be qualified for the "
+       "tournament\n"
+       "Note: Program x.exe didn't provide author's name and will not be qualified for the "
+       "tournament\n",
+       {{"GAMES.LOG",
+         "\r\nSmith, J. VS Bob - Player 1 won.\r\nBob VS Smith, J. - Player 1 won.\r\n"},
         {"RESULTS.CSV", ",1,2,Total\r\n1. Smith, J.,X,3,3\r\n2. Bob,3,X,3\r\n"},
         {"COMPETITORS.CSV", "1,Smith, J.,left-a.exe,3\r\n2,Bob,left-b.exe,3\r\n"}},
        {}},
@@ -147,27 +166,47 @@ TEST(ZolvarefTournament, LoadsRunsAndFailsAsTheWindowDoes) {
        [](TempFolder& f) {
          for (int i = 1; i <= 31; ++i) f.AddContestant(Numbered(i), "A");
        },
-       {"tournament", "@"}, 1, "Error: Cannot have more than 30 participants in tournament!\n", {},
+       {"tournament", "@"},
+       1,
+       "Error: Cannot have more than 30 participants in tournament!\n",
+       {},
        {"COMPETITORS.CSV", "GAMES.LOG"}},
       {"GamesLogCannotBeCreated",
        [](TempFolder& f) {
          f.AddContestant("left.exe", "Ann");
          std::filesystem::create_directory(f.File("GAMES.LOG"));
        },
-       {"tournament", "@"}, 1, "zolvaref: file error: Is a directory", {{"COMPETITORS.CSV", "1,Ann,left.exe\r\n"}},
+       {"tournament", "@"},
+       1,
+       "zolvaref: file error: Is a directory",
+       {{"COMPETITORS.CSV", "1,Ann,left.exe\r\n"}},
        {"RESULTS.CSV"}},
       {"ResultsCannotBeWritten",
        [](TempFolder& f) {
          f.AddContestant("left.exe", "Ann");
          std::filesystem::create_directory(f.File("RESULTS.CSV"));
        },
-       {"tournament", "@"}, 1, "zolvaref: file error: Is a directory",
-       {{"GAMES.LOG", "\r\n"}, {"COMPETITORS.CSV", "1,Ann,left.exe\r\n"}}, {}},
-      {"FolderIsAFile", [](TempFolder& f) { f.Write("plain", ""); }, {"tournament", "@plain"}, 2,
-       "is not a folder", {}, {"COMPETITORS.CSV"}},
+       {"tournament", "@"},
+       1,
+       "zolvaref: file error: Is a directory",
+       {{"GAMES.LOG", "\r\n"}, {"COMPETITORS.CSV", "1,Ann,left.exe\r\n"}},
+       {}},
+      {"FolderIsAFile",
+       [](TempFolder& f) { f.Write("plain", ""); },
+       {"tournament", "@plain"},
+       2,
+       "is not a folder",
+       {},
+       {"COMPETITORS.CSV"}},
       {"MissingFolder", none, {"tournament", "@missing"}, 2, "is not a folder", {}, {}},
       {"NoFolder", none, {"tournament"}, 2, "wrong number of arguments", {}, {}},
-      {"TwoFolders", none, {"tournament", "@", "@"}, 2, "wrong number of arguments", {}, {"COMPETITORS.CSV"}},
+      {"TwoFolders",
+       none,
+       {"tournament", "@", "@"},
+       2,
+       "wrong number of arguments",
+       {},
+       {"COMPETITORS.CSV"}},
   };
   for (const TournamentCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -190,21 +229,25 @@ TEST(ZolvarefTournament, ControlBytesOfAuthorsAreShownAsQuestionMarks) {
   folder.AddContestant("left-b.exe", "B\tC");
   const CommandResult result = Zolva({"tournament", folder.Path()});
   EXPECT_EQ(result.ExitCode, 0);
-  EXPECT_NE(result.Out.find("Game 1/2: A?[2Jx VS B?C - Player 1 won.\n"), std::string::npos) << result.Out;
+  EXPECT_NE(result.Out.find("Game 1/2: A?[2Jx VS B?C - Player 1 won.\n"), std::string::npos)
+      << result.Out;
   EXPECT_NE(result.Out.find("1. A?[2Jx"), std::string::npos) << result.Out;
   EXPECT_EQ(result.Out.find('\x1b'), std::string::npos);
-  EXPECT_EQ(folder.Read("GAMES.LOG"), "\r\nA\x1b[2Jx VS B\tC - Player 1 won.\r\nB\tC VS A\x1b[2Jx - Player 1 won.\r\n")
+  EXPECT_EQ(folder.Read("GAMES.LOG"),
+            "\r\nA\x1b[2Jx VS B\tC - Player 1 won.\r\nB\tC VS A\x1b[2Jx - Player 1 won.\r\n")
       << "the files keep the bytes as they are";
 }
 
 TEST(ZolvarefTournament, ReadOnlyFolderIsAFileError) {
-  if (!zolva::testing::DropFileOverrideRights()) GTEST_SKIP() << "file modes cannot be made to bind";
+  if (!zolva::testing::DropFileOverrideRights())
+    GTEST_SKIP() << "file modes cannot be made to bind";
   TempFolder folder;
   folder.AddContestant("left.exe", "Ann");
   ::chmod(folder.Path().c_str(), 0555);
   const CommandResult result = Zolva({"tournament", folder.Path()});
   EXPECT_EQ(result.ExitCode, 1);
-  EXPECT_NE(result.Err.find("zolvaref: file error: Permission denied"), std::string::npos) << result.Err;
+  EXPECT_NE(result.Err.find("zolvaref: file error: Permission denied"), std::string::npos)
+      << result.Err;
   EXPECT_FALSE(folder.Exists("COMPETITORS.CSV"));
 }
 
@@ -218,10 +261,16 @@ struct StopCase {
 TEST(ZolvarefTournament, CtrlCStopsLikeQuittingTheWindow) {
   const StopCase cases[] = {
       // The move being waited for is accepted, and its game abandoned.
-      {"Once", {{"slow100-a.exe", "Ann"}, {"slow100-b.exe", "Bob"}}, 1, "\r\nAnn VS Bob - Player 1 won.\r\n"},
+      {"Once",
+       {{"slow100-a.exe", "Ann"}, {"slow100-b.exe", "Bob"}},
+       1,
+       "\r\nAnn VS Bob - Player 1 won.\r\n"},
       // The second request cuts the never-ending wait short; nobody is blamed for it.
-      {"TwiceDuringAWaitThatWouldTimeOut", {{"hangmove-b.exe", "Hal"}, {"left-a.exe", "Ann"}}, 2,
-       "\r\nHal VS Ann - Player 1 lost: The program failed to produce a legal move - it timed out.\r\n"},
+      {"TwiceDuringAWaitThatWouldTimeOut",
+       {{"hangmove-b.exe", "Hal"}, {"left-a.exe", "Ann"}},
+       2,
+       "\r\nHal VS Ann - Player 1 lost: The program failed to produce a legal move - it timed "
+       "out.\r\n"},
   };
   for (const StopCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -238,7 +287,8 @@ TEST(ZolvarefTournament, CtrlCStopsLikeQuittingTheWindow) {
     EXPECT_EQ(zolvaref.Wait(), 130);
     EXPECT_EQ(folder.Read("GAMES.LOG"), c.Log);
     EXPECT_EQ(folder.Read("RESULTS.CSV"), "of an earlier run\r\n");
-    EXPECT_EQ(folder.Read("COMPETITORS.CSV").find(",3\r\n"), std::string::npos) << "no totals written";
+    EXPECT_EQ(folder.Read("COMPETITORS.CSV").find(",3\r\n"), std::string::npos)
+        << "no totals written";
     EXPECT_NE(io.Read("err").find("stopped"), std::string::npos) << io.Read("err");
   }
 }
@@ -258,7 +308,8 @@ TEST(ZolvarefGame, PrintsEveryBoardThenTheResult) {
       {"DrawOnAFullBoard", "seq121540044152230351.exe", "seq011335131215034115.exe", 36, "Draw."},
       {"SecondMovesIllegally", "left.exe", "same.exe", 1,
        "Player 2 lost: The program produced output, not acceptable as a legal move."},
-      {"FirstWritesNoAnswer", "nofile.exe", "left.exe", 0, "Player 1 lost: The program didn't produce an output file."},
+      {"FirstWritesNoAnswer", "nofile.exe", "left.exe", 0,
+       "Player 1 lost: The program didn't produce an output file."},
   };
   for (const GameCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -267,7 +318,8 @@ TEST(ZolvarefGame, PrintsEveryBoardThenTheResult) {
         Zolva({"game", folder.AddContestant(c.First), folder.AddContestant(c.Second)});
     EXPECT_EQ(result.ExitCode, 0) << result.Err;
     EXPECT_EQ(LineCount(result.Out), c.Moves * 8 + 1);
-    EXPECT_TRUE(result.Out.ends_with("\n" + c.Result + "\n") || result.Out == c.Result + "\n") << result.Out;
+    EXPECT_TRUE(result.Out.ends_with("\n" + c.Result + "\n") || result.Out == c.Result + "\n")
+        << result.Out;
   }
 }
 
@@ -284,8 +336,8 @@ TEST(ZolvarefGame, ShortGameInFull) {
                           "000000\n000000\n100000\n120000\n120000\n120000\n"};
   std::string expected;
   for (int move = 1; move <= 7; ++move)
-    expected += "Move " + std::to_string(move) + ": player " + (move % 2 ? "1, column 0" : "2, column 1") + "\n" +
-                boards[move - 1] + "\n";
+    expected += "Move " + std::to_string(move) + ": player " +
+                (move % 2 ? "1, column 0" : "2, column 1") + "\n" + boards[move - 1] + "\n";
   EXPECT_EQ(result.Out, expected + "Player 1 won.\n");
 }
 
@@ -301,7 +353,8 @@ TEST(ZolvarefGame, BadArguments) {
 
 TEST(ZolvarefGame, CtrlCAbandonsTheGame) {
   TempFolder folder, io;
-  Background zolvaref({"game", folder.AddContestant("slow100-a.exe"), folder.AddContestant("slow100-b.exe")}, io);
+  Background zolvaref(
+      {"game", folder.AddContestant("slow100-a.exe"), folder.AddContestant("slow100-b.exe")}, io);
   WaitUntil([&] { return io.Read("out").find("Move 2") != std::string::npos; });
   zolvaref.Signal(SIGINT);
   EXPECT_EQ(zolvaref.Wait(), 130);

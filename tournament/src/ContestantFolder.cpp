@@ -14,10 +14,9 @@ namespace {
 bool EndsWithExe(const std::string& name) {
   static const std::string suffix = ".exe";
   if (name.size() < suffix.size()) return false;
-  return std::equal(suffix.begin(), suffix.end(), name.end() - static_cast<long>(suffix.size()),
-                    [](char want, char have) {
-                      return want == std::tolower(static_cast<unsigned char>(have));
-                    });
+  return std::equal(
+      suffix.begin(), suffix.end(), name.end() - static_cast<long>(suffix.size()),
+      [](char want, char have) { return want == std::tolower(static_cast<unsigned char>(have)); });
 }
 
 void Call(const std::function<void()>& hook) {
@@ -62,14 +61,16 @@ TLoadResult LoadContestants(TRoster& roster, TResultsTable& table, const std::st
   for (const std::string& name : ListContestantEntries(roster.Folder)) {
     // Checked before each further entry: a 31st entry is too many even if it would be refused.
     if (roster.Count() >= MaxContestants) {
-      Show(hooks, TLoadBox::TooMany, "Cannot have more than 30 participants in tournament!", "Error");
+      Show(hooks, TLoadBox::TooMany, "Cannot have more than 30 participants in tournament!",
+           "Error");
       roster.ClearItems();
       Call(hooks.HideRoster);
       return TLoadResult::TooMany;
     }
     if (!roster.AddItem(name))
       Show(hooks, TLoadBox::Refused,
-           "Program " + name + " didn't provide author's name and will not be qualified for the tournament",
+           "Program " + name +
+               " didn't provide author's name and will not be qualified for the tournament",
            "Note");
   }
   roster.SaveCompetitors(CompetitorsFileName, false);

@@ -11,7 +11,8 @@ std::string OutcomeText(TOutcome outcome) {
   return "Player " + std::to_string(outcome) + " won.";
 }
 
-std::optional<TGameResult> PlayMatch(TZolvaApp& first, TZolvaApp& second, const TMatchHooks& hooks) {
+std::optional<TGameResult> PlayMatch(TZolvaApp& first, TZolvaApp& second,
+                                     const TMatchHooks& hooks) {
   const auto show = [&](const TBoard& board) {
     return hooks.ShowBoard ? hooks.ShowBoard(board) : EvaluateBoard(board).Outcome;
   };

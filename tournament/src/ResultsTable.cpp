@@ -15,12 +15,14 @@ void TResultsTable::Resize(int rows, int cols) {
 }
 
 const std::string& TResultsTable::Cell(int col, int row) const {
-  if (col < 0 || col >= cols_ || row < 0 || row >= rows_) throw std::out_of_range("no such grid cell");
+  if (col < 0 || col >= cols_ || row < 0 || row >= rows_)
+    throw std::out_of_range("no such grid cell");
   return cells_[static_cast<std::size_t>(row) * cols_ + col];
 }
 
 void TResultsTable::SetCell(int col, int row, std::string text) {
-  if (col < 0 || col >= cols_ || row < 0 || row >= rows_) throw std::out_of_range("no such grid cell");
+  if (col < 0 || col >= cols_ || row < 0 || row >= rows_)
+    throw std::out_of_range("no such grid cell");
   std::string& cell = cells_[static_cast<std::size_t>(row) * cols_ + col];
   cell = std::move(text);
   if (Events.CellChanged && !quiet_) Events.CellChanged(col, row, cell);

@@ -4,7 +4,9 @@
 
 namespace zolva {
 
-void TStandings::Reset(int contestants) { tallies_.assign(static_cast<std::size_t>(contestants) + 1, {}); }
+void TStandings::Reset(int contestants) {
+  tallies_.assign(static_cast<std::size_t>(contestants) + 1, {});
+}
 
 void TStandings::Record(const TPairing& game, TOutcome result) {
   const auto grow = [&](int id) {
@@ -41,7 +43,7 @@ std::vector<TStanding> TStandings::Ranked(const TRoster& roster) const {
                    [](const TStanding& a, const TStanding& b) { return a.Points > b.Points; });
   for (std::size_t i = 0; i < table.size(); ++i)
     table[i].Rank = i > 0 && table[i].Points == table[i - 1].Points ? table[i - 1].Rank
-                                                                      : static_cast<int>(i) + 1;
+                                                                    : static_cast<int>(i) + 1;
   return table;
 }
 

@@ -19,13 +19,13 @@ using testing::TempFolder;
 
 TEST(ContestantEntries, EveryKindOfEntryEndingInExeInByteOrder) {
   TempFolder folder;
-  for (const char* name : {"b.exe", "B.EXE", "a.Exe", ".hidden.exe", "\xc3\xa9t\xc3\xa9.exe", "notes.txt",
-                           "exe", "a.exe.bak", "x.exe.author", ".exe"})
+  for (const char* name : {"b.exe", "B.EXE", "a.Exe", ".hidden.exe", "\xc3\xa9t\xc3\xa9.exe",
+                           "notes.txt", "exe", "a.exe.bak", "x.exe.author", ".exe"})
     folder.Write(name, "");
   std::filesystem::create_directory(folder.File("dir.exe"));
   std::filesystem::create_directory(folder.File("plain-dir"));
-  const std::vector<std::string> expected = {".exe", ".hidden.exe", "B.EXE", "a.Exe", "b.exe",
-                                             "dir.exe", "\xc3\xa9t\xc3\xa9.exe"};
+  const std::vector<std::string> expected = {
+      ".exe", ".hidden.exe", "B.EXE", "a.Exe", "b.exe", "dir.exe", "\xc3\xa9t\xc3\xa9.exe"};
   EXPECT_EQ(ListContestantEntries(folder.Path()), expected);
 }
 
@@ -50,7 +50,8 @@ struct LoadRecorder {
     hooks.HideResults = [this] { Calls.push_back("hide results"); };
     hooks.ShowMessage = [this](const TLoadMessage& m) {
       static const char* boxes[] = {"too many", "refused", "no one"};
-      Calls.push_back(std::string("box ") + boxes[static_cast<int>(m.Box)] + " [" + m.Caption + "] " + m.Text);
+      Calls.push_back(std::string("box ") + boxes[static_cast<int>(m.Box)] + " [" + m.Caption +
+                      "] " + m.Text);
     };
     return hooks;
   }
@@ -91,38 +92,51 @@ TEST_F(Load, FollowsTheFolderStepByStep) {
          f.AddContestant("third.exe", "Tom, T.");
          std::filesystem::create_directory(f.File("x.exe"));
        },
-       TLoadResult::Loaded, 2,
+       TLoadResult::Loaded,
+       2,
        {start, "show roster", Refused("noinfo.exe"), Refused("x.exe"), ready},
        "1,Ann,left-a.exe\r\n2,Tom, T.,third.exe\r\n"},
-      {"EmptyFolder", [](TempFolder&) {}, TLoadResult::Empty, 0,
-       {start, "show roster", "box no one [Noone to compete!] No programs to compete found!", "hide roster",
-        "hide results"},
+      {"EmptyFolder",
+       [](TempFolder&) {},
+       TLoadResult::Empty,
+       0,
+       {start, "show roster", "box no one [Noone to compete!] No programs to compete found!",
+        "hide roster", "hide results"},
        ""},
       {"OnlyRefusedEntries",
        [](TempFolder& f) { std::filesystem::create_directory(f.File("x.exe")); },
-       TLoadResult::Empty, 0,
-       {start, "show roster", Refused("x.exe"), "box no one [Noone to compete!] No programs to compete found!",
-        "hide roster", "hide results"},
+       TLoadResult::Empty,
+       0,
+       {start, "show roster", Refused("x.exe"),
+        "box no one [Noone to compete!] No programs to compete found!", "hide roster",
+        "hide results"},
        ""},
       {"ThirtyAllAnswer",
        [](TempFolder& f) {
          for (int i = 1; i <= 30; ++i) f.AddContestant(Numbered(i), "A" + std::to_string(i));
        },
-       TLoadResult::Loaded, 30, {start, "show roster", ready}, nullptr},
+       TLoadResult::Loaded,
+       30,
+       {start, "show roster", ready},
+       nullptr},
       {"ThirtyOneWithTheRefusedFirst",
        [](TempFolder& f) {
          f.Write("a-refused.exe", "");  // not even a program
          for (int i = 1; i <= 30; ++i) f.AddContestant(Numbered(i), "A" + std::to_string(i));
        },
-       TLoadResult::Loaded, 30, {start, "show roster", Refused("a-refused.exe"), ready}, nullptr},
+       TLoadResult::Loaded,
+       30,
+       {start, "show roster", Refused("a-refused.exe"), ready},
+       nullptr},
       {"ThirtyOneWithTheRefusedLast",
        [](TempFolder& f) {
          for (int i = 1; i <= 30; ++i) f.AddContestant(Numbered(i), "A" + std::to_string(i));
          f.AddContestant("noinfo.exe");
        },
-       TLoadResult::TooMany, 0,
-       {start, "show roster", "box too many [Error] Cannot have more than 30 participants in tournament!",
-        "hide roster"},
+       TLoadResult::TooMany,
+       0,
+       {start, "show roster",
+        "box too many [Error] Cannot have more than 30 participants in tournament!", "hide roster"},
        nullptr},
   };
   for (const LoadCase& c : cases) {
@@ -155,7 +169,8 @@ TEST_F(Load, ThirtyLoadedInNameOrder) {
   TResultsTable table;
   ASSERT_EQ(LoadContestants(roster, table, folder.Path(), {}), TLoadResult::Loaded);
   std::string expected;
-  for (int i = 1; i <= 30; ++i) expected += std::to_string(i) + ",A" + std::to_string(i) + "," + Numbered(i) + "\r\n";
+  for (int i = 1; i <= 30; ++i)
+    expected += std::to_string(i) + ",A" + std::to_string(i) + "," + Numbered(i) + "\r\n";
   EXPECT_EQ(folder.Read(CompetitorsFileName), expected);
 }
 
@@ -183,7 +198,8 @@ TEST_F(Load, ReadOnlyFolderEndsTheLoadWithAFileError) {
   EXPECT_THROW(LoadContestants(roster, table, folder.Path(), recorder.Hooks()), TInOutError);
   EXPECT_EQ(roster.Count(), 0);
   EXPECT_FALSE(folder.Exists(CompetitorsFileName));
-  EXPECT_EQ(recorder.Calls, (std::vector<std::string>{"status Initializing contestants...", "show roster"}));
+  EXPECT_EQ(recorder.Calls,
+            (std::vector<std::string>{"status Initializing contestants...", "show roster"}));
 }
 
 TEST_F(Load, SaveFailureKeepsTheLoadedRoster) {
@@ -196,7 +212,8 @@ TEST_F(Load, SaveFailureKeepsTheLoadedRoster) {
   EXPECT_THROW(LoadContestants(roster, table, folder.Path(), recorder.Hooks()), TInOutError);
   EXPECT_EQ(roster.Count(), 1);
   EXPECT_EQ(table.RowCount(), InitialGridSize) << "the table is built only after the save";
-  EXPECT_EQ(recorder.Calls, (std::vector<std::string>{"status Initializing contestants...", "show roster"}));
+  EXPECT_EQ(recorder.Calls,
+            (std::vector<std::string>{"status Initializing contestants...", "show roster"}));
 }
 
 }  // namespace

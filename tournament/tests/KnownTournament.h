@@ -32,7 +32,8 @@ inline const std::string KnownGamesLog =
     "Bob, Jr. VS Ann - Player 2 won.\r\n"
     "Bob, Jr. VS Cy - Draw.\r\n"
     "Cy VS Ann - Player 1 lost: The program failed to produce a legal move - it timed out.\r\n"
-    "Cy VS Bob, Jr. - Player 2 lost: The program produced output, not acceptable as a legal move.\r\n";
+    "Cy VS Bob, Jr. - Player 2 lost: The program produced output, not acceptable as a legal "
+    "move.\r\n";
 
 inline const std::string KnownResults =
     ",1,2,3,Total\r\n"

@@ -38,7 +38,8 @@ std::vector<std::string> GridRows(const TResultsTable& table) {
   std::vector<std::string> rows;
   for (int row = 0; row < table.RowCount(); ++row) {
     std::string line;
-    for (int col = 0; col < table.ColCount(); ++col) line += (col ? "|" : "") + table.Cell(col, row);
+    for (int col = 0; col < table.ColCount(); ++col)
+      line += (col ? "|" : "") + table.Cell(col, row);
     rows.push_back(line);
   }
   return rows;
@@ -61,7 +62,9 @@ TEST(ResultsTable, BuildTableLaysTheGridOutForTheRoster) {
   const LayoutCase cases[] = {
       {"One", {"Ann"}, {"|1|Total", "1. Ann|X|0"}},
       {"Two", {"Ann", "Bob"}, {"|1|2|Total", "1. Ann|X||0", "2. Bob||X|0"}},
-      {"Three", {"Ann", "Bob, Jr.", ""}, {"|1|2|3|Total", "1. Ann|X|||0", "2. Bob, Jr.||X||0", "3. |||X|0"}},
+      {"Three",
+       {"Ann", "Bob, Jr.", ""},
+       {"|1|2|3|Total", "1. Ann|X|||0", "2. Bob, Jr.||X||0", "3. |||X|0"}},
       {"OneAfterThree", {"Zed"}, {"|1|Total", "1. Zed|X|0"}},
   };
   Rosters rosters;
@@ -113,7 +116,8 @@ TEST(ResultsTable, SaveResultsWritesTheGridRowByRow) {
   table.UpdateTotals(roster);
   ASSERT_EQ(::chdir("/"), 0);
   table.SaveResults(ResultsFileName, roster.Folder);
-  EXPECT_EQ(rosters.folder_.Read(ResultsFileName), ",1,2,Total\r\n1. Ann,X,6,6\r\n2. Bob, Jr.,0,X,0\r\n");
+  EXPECT_EQ(rosters.folder_.Read(ResultsFileName),
+            ",1,2,Total\r\n1. Ann,X,6,6\r\n2. Bob, Jr.,0,X,0\r\n");
 }
 
 TEST(ResultsTable, SaveResultsFileErrorsRaise) {
@@ -143,7 +147,8 @@ TEST(Schedule, EveryOrderedPairOnceFirstMoversInIdOrder) {
       {"Two", {"Ann", "Bob"}, {"1-2 Ann VS Bob", "2-1 Bob VS Ann"}},
       {"Three",
        {"Ann", "Bob", "Cy"},
-       {"1-2 Ann VS Bob", "1-3 Ann VS Cy", "2-1 Bob VS Ann", "2-3 Bob VS Cy", "3-1 Cy VS Ann", "3-2 Cy VS Bob"}},
+       {"1-2 Ann VS Bob", "1-3 Ann VS Cy", "2-1 Bob VS Ann", "2-3 Bob VS Cy", "3-1 Cy VS Ann",
+        "3-2 Cy VS Bob"}},
   };
   Rosters rosters;
   TSchedule schedule;
@@ -152,8 +157,8 @@ TEST(Schedule, EveryOrderedPairOnceFirstMoversInIdOrder) {
     schedule.Build(rosters.Make(c.Authors));
     std::vector<std::string> games;
     for (int k = 0; k < schedule.GameCount; ++k)
-      games.push_back(std::to_string(schedule.Game(k).First) + "-" + std::to_string(schedule.Game(k).Second) +
-                      " " + schedule.Caption(k));
+      games.push_back(std::to_string(schedule.Game(k).First) + "-" +
+                      std::to_string(schedule.Game(k).Second) + " " + schedule.Caption(k));
     EXPECT_EQ(games, c.Games);
   }
 }

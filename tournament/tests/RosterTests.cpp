@@ -64,13 +64,14 @@ TEST_F(Roster, AddItemAcceptsWhoeverAnswersOneOfThreeInfoQueries) {
       EXPECT_EQ(roster.FileName(expectedId), offer.FileName);
       ASSERT_TRUE(roster.Players[expectedId]);
       EXPECT_EQ(roster.Players[expectedId]->ProgramPath, folder.File(offer.FileName));
-      EXPECT_EQ(events, (std::vector<std::string>{"add " + std::to_string(expectedId) + " " + offer.FileName,
-                                                  "author " + std::to_string(expectedId) + " " +
-                                                      offer.ExpectedAuthor}));
+      EXPECT_EQ(events, (std::vector<std::string>{
+                            "add " + std::to_string(expectedId) + " " + offer.FileName,
+                            "author " + std::to_string(expectedId) + " " + offer.ExpectedAuthor}));
     } else {
       EXPECT_FALSE(roster.Players[expectedId + 1]);
-      EXPECT_EQ(events, (std::vector<std::string>{"add " + std::to_string(expectedId + 1) + " " + offer.FileName,
-                                                  "remove " + std::to_string(expectedId + 1)}));
+      EXPECT_EQ(events, (std::vector<std::string>{
+                            "add " + std::to_string(expectedId + 1) + " " + offer.FileName,
+                            "remove " + std::to_string(expectedId + 1)}));
     }
     EXPECT_EQ(roster.Count(), expectedId);
   }
@@ -139,13 +140,15 @@ TEST_F(Roster, SaveCompetitorsWritesOneLinePerContestant) {
   folder.AddContestant("left-a.exe", "Ann");
   folder.AddContestant("left-b.exe", "Smith, J.");
   folder.AddContestant("left-c.exe", "\r\n");
-  for (const char* name : {"left-a.exe", "left-b.exe", "left-c.exe"}) ASSERT_TRUE(roster.AddItem(name));
+  for (const char* name : {"left-a.exe", "left-b.exe", "left-c.exe"})
+    ASSERT_TRUE(roster.AddItem(name));
   roster.Totals[1] = 12;
   roster.Totals[2] = 0;
   roster.Totals[3] = 7;
   const CompetitorsCase cases[] = {
       {"WithoutTotals", false, "1,Ann,left-a.exe\r\n2,Smith, J.,left-b.exe\r\n3,,left-c.exe\r\n"},
-      {"WithTotals", true, "1,Ann,left-a.exe,12\r\n2,Smith, J.,left-b.exe,0\r\n3,,left-c.exe,7\r\n"},
+      {"WithTotals", true,
+       "1,Ann,left-a.exe,12\r\n2,Smith, J.,left-b.exe,0\r\n3,,left-c.exe,7\r\n"},
   };
   for (const CompetitorsCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -172,7 +175,9 @@ TEST_F(Roster, SaveCompetitorsFileErrorsRaise) {
   const SaveFailure cases[] = {
       {"FolderGone", [](TempFolder&, TRoster& r) { r.Folder = "/nonexistent-zolva-folder/"; }},
       {"NameTakenByAFolder",
-       [](TempFolder& f, TRoster&) { std::filesystem::create_directory(f.File(CompetitorsFileName)); }},
+       [](TempFolder& f, TRoster&) {
+         std::filesystem::create_directory(f.File(CompetitorsFileName));
+       }},
   };
   for (const SaveFailure& c : cases) {
     SCOPED_TRACE(c.Name);

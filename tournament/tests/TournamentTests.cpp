@@ -93,8 +93,8 @@ TEST_F(Run, KnownTournamentWritesTheKnownFiles) {
   EXPECT_EQ(folder.Read(ResultsFileName), testing::KnownResults);
   EXPECT_EQ(folder.Read(CompetitorsFileName), testing::KnownCompetitorsAfter);
 
-  EXPECT_EQ(rows, (std::vector<std::string>{"Ann VS Bob, Jr.", "Ann VS Cy", "Bob, Jr. VS Ann", "Bob, Jr. VS Cy",
-                                            "Cy VS Ann", "Cy VS Bob, Jr."}));
+  EXPECT_EQ(rows, (std::vector<std::string>{"Ann VS Bob, Jr.", "Ann VS Cy", "Bob, Jr. VS Ann",
+                                            "Bob, Jr. VS Cy", "Cy VS Ann", "Cy VS Bob, Jr."}));
   EXPECT_EQ(images, (std::vector<int>{1, 2, 2, 3, 2, 1}));
   EXPECT_EQ(scrolled, (std::vector<int>{0, 1, 2, 3, 4, 5}));
   std::vector<std::string> expectedStatuses = {"Creating tournament schedule..."};
@@ -117,7 +117,11 @@ struct SmallCase {
 
 TEST_F(Run, SmallTournaments) {
   const SmallCase cases[] = {
-      {"OneContestantHasNoGames", {{"left-a.exe", "Ann"}}, "\r\n", ",1,Total\r\n1. Ann,X,0\r\n", "1,Ann,left-a.exe,0\r\n"},
+      {"OneContestantHasNoGames",
+       {{"left-a.exe", "Ann"}},
+       "\r\n",
+       ",1,Total\r\n1. Ann,X,0\r\n",
+       "1,Ann,left-a.exe,0\r\n"},
       {"TwoContestantsPlayTwice",
        {{"left-a.exe", "Ann"}, {"left-b.exe", "Bob"}},
        "\r\nAnn VS Bob - Player 1 won.\r\nBob VS Ann - Player 1 won.\r\n",
@@ -139,7 +143,8 @@ TEST_F(Run, SmallTournaments) {
     for (const auto& [name, author] : c.Contestants) own.AddContestant(name, author);
     ASSERT_EQ(LoadContestants(r, t, own.Path(), {}), TLoadResult::Loaded);
     EXPECT_TRUE(run.Run());
-    EXPECT_EQ(run.Schedule.GameCount, static_cast<int>(c.Contestants.size() * (c.Contestants.size() - 1)));
+    EXPECT_EQ(run.Schedule.GameCount,
+              static_cast<int>(c.Contestants.size() * (c.Contestants.size() - 1)));
     EXPECT_EQ(own.Read(GamesLogFileName), c.Log);
     EXPECT_EQ(own.Read(ResultsFileName), c.Results);
     EXPECT_EQ(own.Read(CompetitorsFileName), c.Competitors);
@@ -172,13 +177,31 @@ struct QuitCase {
 
 TEST_F(Run, QuitRequestStopsTheRun) {
   const QuitCase cases[] = {
-      {"AcceptedMoveAbandonsTheGame", {{"left-a.exe", "Ann"}, {"left-b.exe", "Bob"}}, 1, 4,
-       "\r\nAnn VS Bob - Player 1 won.\r\n", {1, RowImagePlaying}, 3, 0},
-      {"WinningMoveAbandonsTheGame", {{"left-a.exe", "Ann"}, {"left-b.exe", "Bob"}}, 0, 18, "\r\n",
-       {RowImagePlaying, RowImageNone}, 0, 0},
-      {"FailedMoveIsStillLoggedAndScored", {{"left-a.exe", "Ann"}, {"same.exe", "Sam"}}, 0, 1,
-       "\r\nAnn VS Sam - Player 2 lost: The program produced output, not acceptable as a legal move.\r\n",
-       {1, RowImageNone}, 3, 0},
+      {"AcceptedMoveAbandonsTheGame",
+       {{"left-a.exe", "Ann"}, {"left-b.exe", "Bob"}},
+       1,
+       4,
+       "\r\nAnn VS Bob - Player 1 won.\r\n",
+       {1, RowImagePlaying},
+       3,
+       0},
+      {"WinningMoveAbandonsTheGame",
+       {{"left-a.exe", "Ann"}, {"left-b.exe", "Bob"}},
+       0,
+       18,
+       "\r\n",
+       {RowImagePlaying, RowImageNone},
+       0,
+       0},
+      {"FailedMoveIsStillLoggedAndScored",
+       {{"left-a.exe", "Ann"}, {"same.exe", "Sam"}},
+       0,
+       1,
+       "\r\nAnn VS Sam - Player 2 lost: The program produced output, not acceptable as a legal "
+       "move.\r\n",
+       {1, RowImageNone},
+       3,
+       0},
   };
   for (const QuitCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -204,7 +227,8 @@ TEST_F(Run, QuitRequestStopsTheRun) {
     EXPECT_EQ(t.Points[1][2], c.Points12);
     EXPECT_EQ(t.Points[2][1], c.Points21);
     EXPECT_EQ(own.Read(ResultsFileName), "of the previous run\r\n");
-    EXPECT_EQ(own.Read(CompetitorsFileName).find(",0\r\n"), std::string::npos) << "written without totals";
+    EXPECT_EQ(own.Read(CompetitorsFileName).find(",0\r\n"), std::string::npos)
+        << "written without totals";
     EXPECT_EQ(statuses.back(), "Finished");
     EXPECT_EQ(loadEnabled, (std::vector<bool>{false, true}));
   }
@@ -302,7 +326,8 @@ TEST_F(Run, SecondStartDuringARunIsRefused) {
   };
   ASSERT_TRUE(tournament.Run());
   EXPECT_FALSE(nested);
-  EXPECT_EQ(folder.Read(GamesLogFileName), "\r\nAnn VS Bob - Player 1 won.\r\nBob VS Ann - Player 1 won.\r\n");
+  EXPECT_EQ(folder.Read(GamesLogFileName),
+            "\r\nAnn VS Bob - Player 1 won.\r\nBob VS Ann - Player 1 won.\r\n");
   EXPECT_EQ(loadEnabled, (std::vector<bool>{false, true}));
 }
 
@@ -364,8 +389,9 @@ TEST(Standings, RankByPointsWithTiesSharingARank) {
     }
     std::vector<std::string> rows;
     for (const TStanding& s : standings.Ranked(roster))
-      rows.push_back(std::to_string(s.Rank) + " " + std::to_string(s.Id) + " " + std::to_string(s.Points) + " " +
-                     std::to_string(s.Wins) + " " + std::to_string(s.Draws) + " " + std::to_string(s.Losses));
+      rows.push_back(std::to_string(s.Rank) + " " + std::to_string(s.Id) + " " +
+                     std::to_string(s.Points) + " " + std::to_string(s.Wins) + " " +
+                     std::to_string(s.Draws) + " " + std::to_string(s.Losses));
     EXPECT_EQ(rows, c.Expected);
   }
 }
