@@ -32,4 +32,14 @@ struct CupWindows {
   TfrmZolvaTrn Main{Competitors, Results, Dialogs};
 };
 
+// Menu states as a word: load, start, competitors, results, with "-" for disabled.
+inline QString MenuStates(const TfrmZolvaTrn& main) {
+  QString states;
+  states += main.mnuLoad->isEnabled() ? 'L' : '-';
+  states += main.mnuStart->isEnabled() ? 'S' : '-';
+  states += main.mnuShowCompetitors->isEnabled() ? 'C' : '-';
+  states += main.mnuShowResults->isEnabled() ? 'R' : '-';
+  return states;
+}
+
 }  // namespace zolva::testing

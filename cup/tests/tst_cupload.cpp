@@ -22,6 +22,7 @@
 
 using zolva::TfrmZolvaTrn;
 using zolva::testing::CupWindows;
+using zolva::testing::MenuStates;
 using zolva::testing::TempFolder;
 
 namespace {
@@ -31,16 +32,6 @@ struct Entry {
   std::string Author;  // empty: the fixture answers with its file name
 };
 using Entries = QList<Entry>;
-
-// Menu states as a word: load, start, competitors, results, with "-" for disabled.
-QString MenuStates(const TfrmZolvaTrn& main) {
-  QString states;
-  states += main.mnuLoad->isEnabled() ? 'L' : '-';
-  states += main.mnuStart->isEnabled() ? 'S' : '-';
-  states += main.mnuShowCompetitors->isEnabled() ? 'C' : '-';
-  states += main.mnuShowResults->isEnabled() ? 'R' : '-';
-  return states;
-}
 
 QStringList RosterRows(const CupWindows& cup) {
   QStringList rows;

@@ -18,18 +18,10 @@
 
 using zolva::TfrmZolvaTrn;
 using zolva::testing::CupWindows;
+using zolva::testing::MenuStates;
 using zolva::testing::TempFolder;
 
 namespace {
-
-QString MenuStates(const TfrmZolvaTrn& main) {
-  QString states;
-  states += main.mnuLoad->isEnabled() ? 'L' : '-';
-  states += main.mnuStart->isEnabled() ? 'S' : '-';
-  states += main.mnuShowCompetitors->isEnabled() ? 'C' : '-';
-  states += main.mnuShowResults->isEnabled() ? 'R' : '-';
-  return states;
-}
 
 QStringList ScheduleRows(const TfrmZolvaTrn& main) {
   QStringList rows;

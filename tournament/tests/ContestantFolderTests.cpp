@@ -153,8 +153,12 @@ TEST_F(Load, FollowsTheFolderStepByStep) {
     EXPECT_EQ(roster.Folder, folder.Path());
     EXPECT_EQ(roster.Count(), c.Count);
     EXPECT_EQ(recorder.Calls, c.Calls);
-    if (c.Competitors) EXPECT_EQ(folder.Read(CompetitorsFileName), c.Competitors);
-    if (c.Result == TLoadResult::TooMany) EXPECT_FALSE(folder.Exists(CompetitorsFileName));
+    if (c.Competitors) {
+      EXPECT_EQ(folder.Read(CompetitorsFileName), c.Competitors);
+    }
+    if (c.Result == TLoadResult::TooMany) {
+      EXPECT_FALSE(folder.Exists(CompetitorsFileName));
+    }
     if (c.Result == TLoadResult::Loaded) {
       EXPECT_EQ(table.RowCount(), c.Count + 1);
       EXPECT_EQ(table.Cell(0, c.Count), std::to_string(c.Count) + ". " + roster.Author(c.Count));

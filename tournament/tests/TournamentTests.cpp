@@ -278,7 +278,9 @@ TEST_F(Run, GamesLogTroubleStopsTheRunWithoutScoringTheGame) {
     EXPECT_EQ(r.Totals[2], 0);
     EXPECT_EQ(images, (std::vector<int>{1, RowImagePlaying}));
     EXPECT_FALSE(own.Exists(ResultsFileName));
-    if (own.Exists(CompetitorsFileName)) EXPECT_EQ(own.Read(CompetitorsFileName), competitors);
+    if (own.Exists(CompetitorsFileName)) {
+      EXPECT_EQ(own.Read(CompetitorsFileName), competitors);
+    }
     EXPECT_EQ(statuses.back(), "Finished");
     EXPECT_EQ(loadEnabled, (std::vector<bool>{false, true}));
     EXPECT_FALSE(run.Running());
