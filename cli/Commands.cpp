@@ -17,7 +17,8 @@ void PrintHelp(std::ostream& out) {
   for (const Command& command : Commands()) PrintUsage(out, command);
   out << "  zolvaref --help\n\nCommands:\n";
   for (const Command& command : Commands()) {
-    out << "\n  " << command.Name << ' ' << command.Arguments << '\n';
+    out << '\n';
+    PrintUsage(out, command);
     std::string summary = command.Summary;
     std::size_t start = 0;
     while (start <= summary.size()) {
