@@ -17,10 +17,13 @@ std::string WhyNoAuthor(const TZolvaApp& runner) {
 }  // namespace
 
 Command InfoCommand() {
-  return {"info", "PROGRAM",
+  return {"info",
+          "PROGRAM",
           "Asks PROGRAM for its author (the info query) and prints the author line.\n"
           "Exits 1 with the reason on standard error when no answer comes.",
-          1, 1, [](const std::vector<std::string>& args, Streams& io) {
+          1,
+          1,
+          [](const std::vector<std::string>& args, Streams& io) {
             TZolvaApp runner(AbsoluteProgramPath(args[0]));
             if (runner.ProgramPath.empty()) {
               io.Err << "zolvaref: " << args[0] << ": no such program file\n";

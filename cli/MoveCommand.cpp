@@ -9,11 +9,14 @@
 namespace zolva::cli {
 
 Command MoveCommand() {
-  return {"move", "PROGRAM PLAYER",
+  return {"move",
+          "PROGRAM PLAYER",
           "Asks PROGRAM for the move of PLAYER (1 or 2) on the board read from standard\n"
           "input, checks it, and prints the board after the move. Exits 1 with the failure\n"
           "text on standard error when the move is refused.",
-          2, 2, [](const std::vector<std::string>& args, Streams& io) {
+          2,
+          2,
+          [](const std::vector<std::string>& args, Streams& io) {
             if (args[1] != "1" && args[1] != "2")
               throw UsageError{"PLAYER must be 1 or 2, not '" + args[1] + "'"};
             std::string error;

@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 400;
   zolva::FillTextTable();
 
-  const std::filesystem::path work = std::filesystem::temp_directory_path() /
-                                     ("zolva-runner-bench-" + std::to_string(::getpid()));
+  const std::filesystem::path work =
+      std::filesystem::temp_directory_path() / ("zolva-runner-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(work);
   const std::string folder = work.string() + "/";
   const std::string program = folder + "left.exe";

@@ -1,8 +1,8 @@
 // Win32 side of the process launcher: the shell's extended execute call with a
 // process handle, a timed wait on it, and TerminateProcess.
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include "zolva/ProcessLauncher.h"
 

@@ -14,7 +14,8 @@ TBoard Parse(const std::vector<std::string>& rows) {
   TBoard board;
   for (int row = 0; row < BoardRows; ++row)
     for (int col = 0; col < BoardCols; ++col)
-      board.At(row, col) = rows[row][col] == '.' ? 0 : static_cast<std::uint8_t>(rows[row][col] - '0');
+      board.At(row, col) =
+          rows[row][col] == '.' ? 0 : static_cast<std::uint8_t>(rows[row][col] - '0');
   return board;
 }
 
@@ -27,21 +28,54 @@ struct EvalCase {
 
 const EvalCase EvalCases[] = {
     {"EmptyBoard", {"......", "......", "......", "......", "......", "......"}, 0, {}},
-    {"BottomRowLeft", {"......", "......", "......", "......", "......", "1111.."}, 1, {5, 0, 0, 1}},
-    {"VerticalColumn3", {"......", "......", "...2..", "...2..", "...2..", "...2.."}, 2, {2, 3, 1, 0}},
-    {"DownRightDiagonal", {"......", "......", "1.....", "21....", "221...", "2221.."}, 1, {2, 0, 1, 1}},
-    {"DownLeftIsLastCandidate", {"......", "......", ".....2", "....21", "...211", "..2111"}, 2, {2, 5, 1, -1}},
-    {"FiveFromColumn0StartsAt0", {"......", "......", "......", "......", "......", "11111."}, 1, {5, 0, 0, 1}},
-    {"FiveFromColumn1StartsAt1", {"......", "......", "......", "......", "......", ".11111"}, 1, {5, 1, 0, 1}},
-    {"SixVerticalTopmostFour", {"1.....", "1.....", "1.....", "1.....", "1.....", "1....."}, 1, {0, 0, 1, 0}},
-    {"HorizontalBeatsVertical", {"......", "......", "1.....", "1.....", "1.....", "1111.."}, 1, {5, 0, 0, 1}},
-    {"VerticalBeatsDiagonal", {"......", "......", "...1..", "..11..", ".121..", "1221.."}, 1, {2, 3, 1, 0}},
+    {"BottomRowLeft",
+     {"......", "......", "......", "......", "......", "1111.."},
+     1,
+     {5, 0, 0, 1}},
+    {"VerticalColumn3",
+     {"......", "......", "...2..", "...2..", "...2..", "...2.."},
+     2,
+     {2, 3, 1, 0}},
+    {"DownRightDiagonal",
+     {"......", "......", "1.....", "21....", "221...", "2221.."},
+     1,
+     {2, 0, 1, 1}},
+    {"DownLeftIsLastCandidate",
+     {"......", "......", ".....2", "....21", "...211", "..2111"},
+     2,
+     {2, 5, 1, -1}},
+    {"FiveFromColumn0StartsAt0",
+     {"......", "......", "......", "......", "......", "11111."},
+     1,
+     {5, 0, 0, 1}},
+    {"FiveFromColumn1StartsAt1",
+     {"......", "......", "......", "......", "......", ".11111"},
+     1,
+     {5, 1, 0, 1}},
+    {"SixVerticalTopmostFour",
+     {"1.....", "1.....", "1.....", "1.....", "1.....", "1....."},
+     1,
+     {0, 0, 1, 0}},
+    {"HorizontalBeatsVertical",
+     {"......", "......", "1.....", "1.....", "1.....", "1111.."},
+     1,
+     {5, 0, 0, 1}},
+    {"VerticalBeatsDiagonal",
+     {"......", "......", "...1..", "..11..", ".121..", "1221.."},
+     1,
+     {2, 3, 1, 0}},
     {"ThreeAndOneOther", {"......", "......", "......", "......", "......", "1112.."}, 0, {}},
     {"MixedColumn", {"......", "......", "1.....", "2.....", "1.....", "1....."}, 0, {}},
     {"FullBoardDraw", {"112211", "221122", "112211", "221122", "112211", "221122"}, 3, {}},
-    {"FullBoardWithLineIsWin", {"111122", "221122", "112211", "221122", "112211", "221122"}, 1, {0, 0, 0, 1}},
+    {"FullBoardWithLineIsWin",
+     {"111122", "221122", "112211", "221122", "112211", "221122"},
+     1,
+     {0, 0, 0, 1}},
     {"OnlyRow0EmptyIsNotDraw", {"1122.1", "221122", "112211", "221122", "112211", "221122"}, 0, {}},
-    {"FirstLineInOrderDecidesBothPlayers", {"......", "......", "......", "......", "2222..", "1111.."}, 2, {4, 0, 0, 1}},
+    {"FirstLineInOrderDecidesBothPlayers",
+     {"......", "......", "......", "......", "2222..", "1111.."},
+     2,
+     {4, 0, 0, 1}},
 };
 
 TEST(EvaluateBoard, EdgeCases) {
@@ -82,7 +116,8 @@ TEvaluation Oracle(const TBoard& board) {
         const std::uint8_t first = board.At(row, col);
         if (first == 0) continue;
         bool line = true;
-        for (int k = 1; k < 4; ++k) line &= board.At(row + k * steps[d][0], col + k * steps[d][1]) == first;
+        for (int k = 1; k < 4; ++k)
+          line &= board.At(row + k * steps[d][0], col + k * steps[d][1]) == first;
         if (!line) continue;
         const int outer = d == 1 ? col : row, inner = d == 1 ? row : col;
         const int key = d * 100 + outer * 10 + inner;

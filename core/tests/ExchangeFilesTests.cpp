@@ -36,13 +36,17 @@ TEST(MoveAnswer, Formats) {
       {"CrLf", EmptyRows + "100000\r\n", true},
       {"LfOnly", lf, true},
       {"NoFinalLineEnd", EmptyRows + "100000", true},
-      {"ExtraCharactersAfterSixDigits", "000000 x\r\n000000abc\r\n000000\r\n000000\r\n000000\r\n100000zz\r\n", true},
+      {"ExtraCharactersAfterSixDigits",
+       "000000 x\r\n000000abc\r\n000000\r\n000000\r\n000000\r\n100000zz\r\n", true},
       {"MoreLinesAfterSix", EmptyRows + "100000\r\nnoise\r\n222222\r\n", true},
       {"CtrlZAfterTheBoard", EmptyRows + "100000\r\n\x1a" + "222222", true},
       {"FiveCharacterRow", "00000\r\n000000\r\n000000\r\n000000\r\n000000\r\n100000\r\n", false},
       {"Empty", "", false},
       {"FiveLines", "000000\r\n000000\r\n000000\r\n000000\r\n100000\r\n", false},
-      {"CtrlZInsideTheBoard", "000000\r\n000\x1a" "000\r\n000000\r\n000000\r\n000000\r\n100000\r\n", false},
+      {"CtrlZInsideTheBoard",
+       "000000\r\n000\x1a"
+       "000\r\n000000\r\n000000\r\n000000\r\n100000\r\n",
+       false},
   };
   for (const AnswerCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -80,7 +84,10 @@ TEST(AuthorAnswer, FirstLine) {
       {"Empty", "", ""},
       {"EmptyFirstLine", "\r\nBob\r\n", ""},
       {"LoneCrDropped", "An\rn\r\n", "Ann"},
-      {"CtrlZEndsTheFile", "Ann\x1a" "Bob", "Ann"},
+      {"CtrlZEndsTheFile",
+       "Ann\x1a"
+       "Bob",
+       "Ann"},
       {"KeepsCommasAndSpaces", " Ann, Bob & Co \n", " Ann, Bob & Co "},
       {"Utf8Bytes", "Jüri Ärni\r\n", "Jüri Ärni"},
   };

@@ -54,7 +54,8 @@ TEST_F(TextTable, StartsInEnglishAndFollowsTheLanguage) {
 TEST_F(TextTable, EveryTextIsPresent) {
   for (int language = 0; language < LanguageCount; ++language) {
     CurrentLanguage = language;
-    for (int id = 1; id <= TextCount; ++id) EXPECT_FALSE(LangText(id).empty()) << language << "/" << id;
+    for (int id = 1; id <= TextCount; ++id)
+      EXPECT_FALSE(LangText(id).empty()) << language << "/" << id;
   }
 }
 

@@ -62,16 +62,22 @@ TEST_F(Runner, MoveQueryFailures) {
       {"FiveCharacterRow", "short.exe", none, 39, false},
       {"EmptyAnswer", "empty.exe", none, 39, false},
       {"FiveLines", "five.exe", none, 39, false},
-      {"NoRunBit", "left.exe", [](TempFolder&, const std::string& p) { ::chmod(p.c_str(), 0644); }, 35, false},
+      {"NoRunBit", "left.exe", [](TempFolder&, const std::string& p) { ::chmod(p.c_str(), 0644); },
+       35, false},
       {"FormatTheSystemCannotRun", "left.exe",
-       [](TempFolder& f, const std::string&) { f.Write("left.exe", "just text, no interpreter line\n"); }, 35, false},
+       [](TempFolder& f, const std::string&) {
+         f.Write("left.exe", "just text, no interpreter line\n");
+       },
+       35, false},
       {"DeletedAfterSetProgram", "left.exe",
        [](TempFolder&, const std::string& p) { std::filesystem::remove(p); }, 35, false},
       {"FolderGone", "left.exe",
        [](TempFolder& f, const std::string&) { std::filesystem::remove_all(f.Path()); }, 35, false},
       {"QuestionCannotBeWritten", "blind.exe",
-       [](TempFolder& f, const std::string&) { std::filesystem::create_directory(f.File("ZOLVA.SIS")); }, 38,
-       false},
+       [](TempFolder& f, const std::string&) {
+         std::filesystem::create_directory(f.File("ZOLVA.SIS"));
+       },
+       38, false},
   };
   for (const MoveFailure& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -95,8 +101,11 @@ struct MoveSuccess {
 
 TEST_F(Runner, AcceptedAnswerFormats) {
   const MoveSuccess cases[] = {
-      {"CrLf", "left.exe"}, {"LfOnly", "lf.exe"}, {"TrailingTextAndMoreLines", "extra.exe"},
-      {"CtrlZAfterTheBoard", "ctrlz.exe"}, {"FloodsItsOutput", "spam.exe"},
+      {"CrLf", "left.exe"},
+      {"LfOnly", "lf.exe"},
+      {"TrailingTextAndMoreLines", "extra.exe"},
+      {"CtrlZAfterTheBoard", "ctrlz.exe"},
+      {"FloodsItsOutput", "spam.exe"},
   };
   for (const MoveSuccess& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -202,7 +211,8 @@ TEST_F(Runner, SetProgram) {
   EXPECT_EQ(runner.ProgramDir, folder.Path());
   EXPECT_EQ(runner.ProgramName, "left.exe");
   std::filesystem::create_directory(folder.File("dir.exe"));
-  for (const std::string& missing : {folder.File("missing.exe"), folder.File("dir.exe"), std::string()}) {
+  for (const std::string& missing :
+       {folder.File("missing.exe"), folder.File("dir.exe"), std::string()}) {
     SCOPED_TRACE(missing);
     runner.SetProgram(path);
     runner.SetProgram(missing);

@@ -103,7 +103,8 @@ int main(int, char** argv) {
   const std::string author = authorFile.empty() ? file : authorFile;
 
   const auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
-  if (behaviour == "hang") for (;;) pause(1000);
+  if (behaviour == "hang")
+    for (;;) pause(1000);
   if (behaviour.rfind("slow", 0) == 0) {
     pause(std::atoi(behaviour.c_str() + 4));
     behaviour = "left";
@@ -128,7 +129,8 @@ int main(int, char** argv) {
 
   Question q;
   if (!ReadQuestion(q)) return 1;
-  if (behaviour == "hangmove") for (;;) pause(1000);
+  if (behaviour == "hangmove")
+    for (;;) pause(1000);
   if (behaviour == "nofile") return 0;
   if (behaviour == "spam") {
     const std::string junk(1 << 16, 'x');
@@ -141,10 +143,12 @@ int main(int, char** argv) {
   if (behaviour.rfind("seq", 0) == 0) {
     std::string cols = behaviour.substr(3);
     const auto split = cols.find('_');
-    if (split != std::string::npos) cols = q.Player == 1 ? cols.substr(0, split) : cols.substr(split + 1);
+    if (split != std::string::npos)
+      cols = q.Player == 1 ? cols.substr(0, split) : cols.substr(split + 1);
     const int n = OwnPieces(q);
     const char step = n < static_cast<int>(cols.size()) ? cols[n] : '-';
-    if (step == 'h') for (;;) pause(1000);
+    if (step == 'h')
+      for (;;) pause(1000);
     if (step == 'n') return 0;
     if (step == 'x') behaviour = "same";
     if (step >= '0' && step <= '5') col = step - '0';
