@@ -1,8 +1,11 @@
 // Win32 side of the process launcher: the shell's extended execute call with a
 // process handle, a timed wait on it, and TerminateProcess.
 
-#include <shellapi.h>
+// windows.h must come first: shellapi.h relies on its types.
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
 
 #include "zolva/ProcessLauncher.h"
 
