@@ -24,10 +24,10 @@ TfrmChoice::TfrmChoice(QWidget* owner)
   // Created in their tab order: OK, Cancel, then the two choices.
   btnOK = new QPushButton(QStringLiteral("OK"), this);  // neither button text is translated
   btnOK->setGeometry(16, 64, 65, 25);
+  // OK is the default; a button that has the focus takes Enter while it has it.
   btnOK->setDefault(true);
   btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
   btnCancel->setGeometry(88, 64, 65, 25);
-  btnCancel->setAutoDefault(false);
   chkYou = new QRadioButton(this);
   chkYou->setGeometry(32, 24, 89, 17);
   chkYou->setChecked(true);

@@ -22,11 +22,20 @@ enum class Act {
   ClickCancel,
   PickProgramThenEnter,
   PickYouThenEnter,
+  TabToCancelThenEnter,
+  TabPastCancelThenEnter,
   Close
 };
 
 // A radio button takes clicks on its circle and its text only, not on the rest of its width.
 QPoint IndicatorOf(const QRadioButton* button) { return QPoint(6, button->height() / 2); }
+
+// Focus moves, and a focused button takes over Enter, only in the active window.
+void TabFromOK(TfrmChoice& dialog, int times) {
+  dialog.activateWindow();
+  if (!QTest::qWaitForWindowActive(&dialog)) qWarning("the dialog did not become active");
+  for (int i = 0; i < times; ++i) QTest::keyClick(&dialog, Qt::Key_Tab);
+}
 
 void Perform(TfrmChoice& dialog, Act act) {
   switch (act) {
@@ -48,6 +57,14 @@ void Perform(TfrmChoice& dialog, Act act) {
       break;
     case Act::PickYouThenEnter:
       QTest::mouseClick(dialog.chkYou, Qt::LeftButton, {}, IndicatorOf(dialog.chkYou));
+      QTest::keyClick(&dialog, Qt::Key_Return);
+      break;
+    case Act::TabToCancelThenEnter:
+      TabFromOK(dialog, 1);
+      QTest::keyClick(&dialog, Qt::Key_Return);
+      break;
+    case Act::TabPastCancelThenEnter:
+      TabFromOK(dialog, 2);
       QTest::keyClick(&dialog, Qt::Key_Return);
       break;
     case Act::Close:
@@ -93,6 +110,10 @@ void ChoiceTest::answers_data() {
       << Act::PickProgramThenEnter << TfrmChoice::ResultNo << false;
   QTest::newRow("Esc cancels") << Act::Escape << TfrmChoice::ResultCancel << true;
   QTest::newRow("Cancel clicked") << Act::ClickCancel << TfrmChoice::ResultCancel << true;
+  QTest::newRow("Enter on the focused Cancel cancels")
+      << Act::TabToCancelThenEnter << TfrmChoice::ResultCancel << true;
+  QTest::newRow("focus past Cancel: Enter presses OK again")
+      << Act::TabPastCancelThenEnter << TfrmChoice::ResultYes << true;
   QTest::newRow("closed another way counts as Cancel")
       << Act::Close << TfrmChoice::ResultCancel << true;
 }
@@ -125,6 +146,9 @@ void ChoiceTest::keepsLastChoice() {
       {Act::Escape, false, TfrmChoice::ResultCancel},
       {Act::PickYouThenEnter, false, TfrmChoice::ResultYes},
       {Act::Escape, true, TfrmChoice::ResultCancel},
+      {Act::Enter, true, TfrmChoice::ResultYes},
+      // Left with Enter on Cancel: OK is the default again at the next showing.
+      {Act::TabToCancelThenEnter, true, TfrmChoice::ResultCancel},
       {Act::Enter, true, TfrmChoice::ResultYes},
   };
   QWidget owner;
