@@ -286,8 +286,22 @@ void TfrmZolvaTrn::mnuStartClick() {
 }
 
 void TfrmZolvaTrn::PlayGame(int gameIndex) {
-  if (gameIndex < 0 || gameIndex >= GameCount()) return;
-  tournament_.PlayGame(gameIndex);
+  if (CommandRunning() || gameIndex < 0 || gameIndex >= GameCount()) return;
+  // A load after the run may have replaced the roster the schedule was built for.
+  const TPairing& game = tournament_.Schedule.Game(gameIndex);
+  const int contestants = competitors_.Roster().Count();
+  if (game.First > contestants || game.Second > contestants) return;
+  std::optional<std::string> failure;
+  {
+    // A game played on its own is a command too: nothing else may start inside it.
+    TCommandScope scope(running_, [this] { UpdateCommands(); });
+    try {
+      tournament_.PlayGame(gameIndex);
+    } catch (const std::exception& error) {
+      failure = error.what();
+    }
+  }
+  if (failure) ShowError(std::runtime_error(*failure));
 }
 
 void TfrmZolvaTrn::ScrollToItem(int index) {

@@ -245,6 +245,48 @@ class CupRunTest : public QObject {
     QCOMPARE(cup.Main.RowImage(1), 1);
   }
 
+  // A later load may leave a schedule behind whose contestants are gone.
+  void playGameIgnoresAGameOfAnEarlierRoster() {
+    TempFolder folder;
+    folder.AddContestant("left-a.exe", "Ann");
+    folder.AddContestant("left-b.exe", "Bob");
+    TempFolder other;
+    other.AddContestant("left-c.exe", "Cid");
+    CupWindows cup;
+    cup.Load(folder.Path());
+    cup.Main.mnuStartClick();
+    cup.Load(other.Path());
+    cup.Main.PlayGame(0);
+    cup.Main.PlayGame(1);
+    QVERIFY(!other.Exists("GAMES.LOG"));
+    COMPARE_FILE(folder, "GAMES.LOG",
+                 std::string("\r\nAnn VS Bob - Player 1 won.\r\nBob VS Ann - Player 1 won.\r\n"));
+    QCOMPARE(cup.Results.tblResults->Cell(2, 1), QString("0"));
+    QCOMPARE(cup.Dialogs.Captions(), QStringList{"Congratulations!"});
+  }
+
+  // A game played on its own is a command: the others wait, and a file error is boxed.
+  void playGameOnItsOwnIsACommand() {
+    TempFolder folder;
+    folder.AddContestant("left-a.exe", "Ann");
+    folder.AddContestant("left-b.exe", "Bob");
+    CupWindows cup;
+    cup.Load(folder.Path());
+    cup.Main.mnuStartClick();
+    std::filesystem::remove(folder.File("GAMES.LOG"));
+    QString states;
+    DuringFirstGame during(cup.Main, [&] {
+      states = MenuStates(cup.Main);
+      cup.Main.mnuStartClick();
+    });
+    cup.Main.PlayGame(0);
+    QCOMPARE(states, QString("--CR"));
+    QCOMPARE(cup.Dialogs.Captions(), (QStringList{"Congratulations!", "Zolvadrop Tournament"}));
+    QCOMPARE(cup.Dialogs.Messages.back().Text, SystemMessage(ENOENT));
+    QVERIFY(!folder.Exists("GAMES.LOG"));
+    QCOMPARE(MenuStates(cup.Main), QString("LSCR"));
+  }
+
   void commandsDuringARun() {
     TempFolder folder;
     folder.AddContestant("left-a.exe", "Ann");
