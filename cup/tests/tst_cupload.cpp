@@ -2,7 +2,6 @@
 // it writes, its boxes, the limit of 30, and the menu states around it.
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QHeaderView>
 #include <QLabel>
@@ -14,6 +13,7 @@
 #include <filesystem>
 
 #include "CupWindows.h"
+#include "FileRights.h"
 #include "TempFolder.h"
 #include "zolva/ReportView.h"
 #include "zolva/StringGrid.h"
@@ -428,8 +428,8 @@ class CupLoadTest : public QObject {
     QVERIFY(cup.Dialogs.Messages.empty());
   }
 
-  // Root may write anywhere, so the failing step is made by an entry that is a folder
-  // where a file must be written; a read-only folder shows the same box for others.
+  // A folder where a file must be written makes a step fail for anyone; a read-only
+  // folder does once root's override of file modes is dropped.
   void fileErrorsShowTheStandardBox_data() {
     QTest::addColumn<QString>("blocked");
     QTest::addColumn<bool>("readOnly");
@@ -447,7 +447,8 @@ class CupLoadTest : public QObject {
     QFETCH(bool, readOnly);
     QFETCH(int, error);
     QFETCH(QStringList, rows);
-    if (readOnly && ::geteuid() == 0) QSKIP("root writes into read-only folders");
+    if (readOnly && !zolva::testing::DropFileOverrideRights())
+      QSKIP("file modes cannot be made to bind");
     TempFolder folder;
     folder.AddContestant("left-a.exe", "Ann");
     folder.AddContestant("left-b.exe", "Bob");
