@@ -10,6 +10,7 @@
 #include <set>
 
 #include "CupWindows.h"
+#include "KnownTournament.h"
 #include "TempFolder.h"
 #include "zolva/ReportView.h"
 #include "zolva/StringGrid.h"
@@ -161,6 +162,21 @@ class CupRunTest : public QObject {
     QCOMPARE(box.Icon, QMessageBox::Information);
     QCOMPARE(box.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(box.Owner, &cup.Main);
+  }
+
+  // The same folder through zolvaref and the library gives these very bytes.
+  void theKnownTournamentWritesWhatTheCommandLineWrites() {
+    TempFolder folder;
+    for (const auto& contestant : zolva::testing::KnownContestants)
+      folder.AddContestant(contestant.FileName, contestant.Author);
+    CupWindows cup;
+    cup.Load(folder.Path());
+    COMPARE_FILE(folder, "COMPETITORS.CSV", zolva::testing::KnownCompetitorsBefore);
+    cup.Main.mnuStartClick();
+    COMPARE_FILE(folder, "GAMES.LOG", zolva::testing::KnownGamesLog);
+    COMPARE_FILE(folder, "RESULTS.CSV", zolva::testing::KnownResults);
+    COMPARE_FILE(folder, "COMPETITORS.CSV", zolva::testing::KnownCompetitorsAfter);
+    QCOMPARE(GridText(*cup.Results.tblResults), zolva::testing::KnownResults);
   }
 
   void aTimeOutLosesTheGame() {
