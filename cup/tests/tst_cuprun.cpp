@@ -1,6 +1,8 @@
 // Start Tournament through the main window: the games shown and recorded, the three
 // files byte for byte, the schedule list, quitting and file errors during a run.
 
+#include <sys/stat.h>
+
 #include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
@@ -10,6 +12,7 @@
 #include <set>
 
 #include "CupWindows.h"
+#include "FileRights.h"
 #include "KnownTournament.h"
 #include "TempFolder.h"
 #include "zolva/ReportView.h"
@@ -369,25 +372,33 @@ class CupRunTest : public QObject {
     QVERIFY(cup.Dialogs.Messages.empty());
   }
 
-  // Root may write anywhere, so a folder in the log's place stands for a log that
-  // cannot be written.
+  // A folder in the log's place fails for anyone; a read-only log does once root's
+  // override of file modes is dropped.
   void logFailsDuringARun_data() {
-    QTest::addColumn<bool>("folderInItsPlace");
+    QTest::addColumn<QString>("change");
     QTest::addColumn<int>("error");
-    QTest::newRow("log removed") << false << ENOENT;
-    QTest::newRow("log replaced by a folder") << true << EISDIR;
+    QTest::newRow("log removed") << "remove" << ENOENT;
+    QTest::newRow("log replaced by a folder") << "folder" << EISDIR;
+    QTest::newRow("log made read-only") << "read-only" << EACCES;
   }
   void logFailsDuringARun() {
-    QFETCH(bool, folderInItsPlace);
+    QFETCH(QString, change);
     QFETCH(int, error);
+    if (change == "read-only" && !zolva::testing::DropFileOverrideRights())
+      QSKIP("file modes cannot be made to bind");
     TempFolder folder;
     folder.AddContestant("left-a.exe", "Ann");
     folder.AddContestant("left-b.exe", "Bob");
     CupWindows cup;
     cup.Load(folder.Path());
+    const std::string log = folder.File("GAMES.LOG");
     DuringFirstGame during(cup.Main, [&] {
-      std::filesystem::remove(folder.File("GAMES.LOG"));
-      if (folderInItsPlace) std::filesystem::create_directory(folder.File("GAMES.LOG"));
+      if (change == "read-only") {
+        ::chmod(log.c_str(), 0444);
+        return;
+      }
+      std::filesystem::remove(log);
+      if (change == "folder") std::filesystem::create_directory(log);
     });
     cup.Main.mnuStartClick();
 
