@@ -67,6 +67,9 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
     if (last != IProcessLauncher::WaitResult::TimedOut) break;
     if (static_cast<std::uint32_t>(TickCount() - start) > timeout) break;
   }
+  // A modal box opened between slices can hold the wait past the limit while the
+  // program has long finished; a program that has ended is not a time-out.
+  if (last == IProcessLauncher::WaitResult::TimedOut && !Aborted) last = launcher_->Wait(process, 0);
   bool result = true;
   if (last == IProcessLauncher::WaitResult::TimedOut) {
     TimedOut = true;

@@ -256,6 +256,20 @@ TEST_F(Runner, AbortWhileIdleChangesNothing) {
   EXPECT_FALSE(runner.Aborted);
 }
 
+TEST_F(Runner, ProgramThatEndedWhileTheWaitWasHeldUpIsNoTimeOut) {
+  TZolvaApp runner(folder.AddContestant("slow150.exe"));
+  bool held = false;
+  // A modal box opened after the first slice keeps the wait from going on for 3.2 s.
+  runner.ProcessMessages = [&] {
+    if (held) return;
+    held = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+  };
+  EXPECT_TRUE(runner.MakeMove(1, TBoard{})) << runner.LastError;
+  EXPECT_FALSE(runner.TimedOut);
+  ExpectNoChildren();
+}
+
 TEST_F(Runner, PumpRunsBetweenSlicesOfALongWait) {
   TZolvaApp runner(folder.AddContestant("slow450.exe"));
   int pumps = 0;
