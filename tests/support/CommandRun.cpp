@@ -5,21 +5,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "TempFolder.h"
 
 namespace zolva::testing {
 namespace {
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
 
 std::string Quote(const std::string& word) {
   std::string quoted = "'";
@@ -39,8 +30,8 @@ CommandResult RunCommand(const std::vector<std::string>& argv, const std::string
   const int status = std::system(line.c_str());
   CommandResult result;
   if (status != -1 && WIFEXITED(status)) result.ExitCode = WEXITSTATUS(status);
-  result.Out = Slurp(io.File("out"));
-  result.Err = Slurp(io.File("err"));
+  result.Out = io.Read("out");
+  result.Err = io.Read("err");
   return result;
 }
 
