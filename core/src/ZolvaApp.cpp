@@ -13,9 +13,13 @@ constexpr int TextNoOutput = 37;
 constexpr int TextBadOutput = 38;
 constexpr int TextIllegalMove = 39;
 
-std::size_t LastSeparator(const std::string& path) { return path.find_last_of("/"); }
-
 }  // namespace
+
+TProgramPathParts SplitProgramPath(const std::string& path) {
+  const std::size_t separator = path.find_last_of('/');
+  const std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
+  return {path.substr(0, nameStart), path.substr(nameStart)};
+}
 
 TZolvaApp::TZolvaApp(std::shared_ptr<IProcessLauncher> launcher) : launcher_(std::move(launcher)) {}
 
@@ -39,11 +43,10 @@ void TZolvaApp::SetProgram(const std::string& path) {
     return;
   }
   // A bare file name has no folder part; the directory change then fails the query.
-  const std::size_t separator = LastSeparator(path);
-  const std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
+  TProgramPathParts parts = SplitProgramPath(path);
   ProgramPath = path;
-  ProgramDir = path.substr(0, nameStart);
-  ProgramName = path.substr(nameStart);
+  ProgramDir = std::move(parts.Dir);
+  ProgramName = std::move(parts.Name);
 }
 
 bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameters, bool show,

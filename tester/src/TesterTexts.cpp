@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "zolva/ZolvaApp.h"
 #include "zolva/ZolvaLang.h"
 
 namespace zolva {
@@ -15,9 +16,7 @@ constexpr qsizetype AuthorKeptWhenCut = 22;
 QString Text(int id) { return QString::fromStdString(LangText(id)); }
 
 QString FileNamePart(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return QFile::decodeName(QByteArray::fromStdString(name));
+  return QFile::decodeName(QByteArray::fromStdString(SplitProgramPath(path).Name));
 }
 
 QString ShortenAuthor(const QString& author) {
@@ -27,17 +26,6 @@ QString ShortenAuthor(const QString& author) {
   return QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()),
                            AuthorKeptWhenCut) +
          QStringLiteral("...");
-}
-
-QFont TesterFont() {
-  QFont font;
-  // Then the sans fonts closest to it in width, so the fixed layout still fits.
-  font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                    QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
-                    QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")});
-  font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(11);
-  return font;
 }
 
 }  // namespace zolva

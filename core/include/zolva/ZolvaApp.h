@@ -25,6 +25,13 @@ class TInOutError : public std::runtime_error {
   int Code;
 };
 
+// The folder part of a program path, with its trailing "/", and the file name after it.
+struct TProgramPathParts {
+  std::string Dir;
+  std::string Name;
+};
+TProgramPathParts SplitProgramPath(const std::string& path);
+
 class TZolvaApp {
  public:
   explicit TZolvaApp(std::shared_ptr<IProcessLauncher> launcher = SystemProcessLauncher());
