@@ -1,13 +1,7 @@
 #include "zolva/CupLook.h"
 
-#include <QFontDatabase>
-#include <QFontInfo>
-
 namespace zolva {
 namespace {
-
-constexpr int WindowFontPixels = 11;
-const char* const WindowFontFamily = "MS Sans Serif";
 
 QIcon FromFiles(std::initializer_list<const char*> files) {
   QIcon icon;
@@ -16,18 +10,6 @@ QIcon FromFiles(std::initializer_list<const char*> files) {
 }
 
 }  // namespace
-
-QFont WindowFont() {
-  QFont font(QString::fromLatin1(WindowFontFamily));
-  font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(WindowFontPixels);
-  if (QFontInfo(font).family() != font.family()) {
-    // Keep the wanted face first so a system that has it still uses it.
-    const QString sans = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-    font.setFamilies({QString::fromLatin1(WindowFontFamily), sans});
-  }
-  return font;
-}
 
 TImageList::TImageList() {
   static const char* const files[ImageCount] = {

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "zolva/CupLook.h"
+#include "zolva/WindowFont.h"
 #include "zolva/CupText.h"
 #include "zolva/StringGrid.h"
 #include "zolva/ufrmCompetitors.h"

@@ -19,6 +19,7 @@
 #include "zolva/GetDir.h"
 #include "zolva/ReportView.h"
 #include "zolva/UserDialogs.h"
+#include "zolva/WindowFont.h"
 #include "zolva/ZolvaImage.h"
 #include "zolva/ufrmCompetitors.h"
 #include "zolva/ufrmTable.h"

@@ -5,6 +5,7 @@
 #include <QRadioButton>
 
 #include "zolva/TesterTexts.h"
+#include "zolva/WindowFont.h"
 
 namespace zolva {
 namespace {
@@ -18,7 +19,7 @@ constexpr int TextProgram = 43;
 
 TfrmChoice::TfrmChoice(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
-  setFont(TesterFont());
+  setFont(WindowFont());
   setFixedSize(ClientWidth, ClientHeight);
 
   // Created in their tab order: OK, Cancel, then the two choices.

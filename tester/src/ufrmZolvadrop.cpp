@@ -13,6 +13,7 @@
 
 #include "WindowParts.h"
 #include "zolva/TesterTexts.h"
+#include "zolva/WindowFont.h"
 #include "zolva/ZolvaImage.h"
 #include "zolva/ZolvaLang.h"
 #include "zolva/ufrmChoice.h"
@@ -53,7 +54,7 @@ TfrmZolvadrop::TfrmZolvadrop(TUserDialogs& dialogs, std::shared_ptr<IProcessLaun
       dialogs_(dialogs) {
   setWindowTitle(WindowCaption);
   setWindowIcon(QIcon(QStringLiteral(":/tester/zolvadrop.png")));
-  setFont(TesterFont());
+  setFont(WindowFont());
 
   auto* client = new QWidget(this);
   client->setBackgroundRole(QPalette::Button);

@@ -1,16 +1,11 @@
 #pragma once
-// The look shared by the three tournament windows: their font, the pictures of the
-// image list and the window icons.
+// The look shared by the three tournament windows: the pictures of the image list
+// and the window icons.
 
-#include <QFont>
 #include <QIcon>
 #include <array>
 
 namespace zolva {
-
-// "MS Sans Serif" at a character height of 11 pixels; where that face is missing,
-// the system's sans face at the same pixel height.
-QFont WindowFont();
 
 // imlImages: the 16 x 16 pictures of the schedule rows and the menu.
 enum TCupImage : int {

@@ -1,7 +1,6 @@
 #pragma once
 // How the tester turns table texts, file names and author lines into label texts.
 
-#include <QFont>
 #include <QString>
 #include <string>
 
@@ -16,8 +15,5 @@ QString FileNamePart(const std::string& path);
 // An author line as the label shows it: whole up to 25 characters, else its
 // first 22 characters and "...". Characters, not bytes, are counted.
 QString ShortenAuthor(const QString& author);
-
-// The font of the tester's windows: "MS Sans Serif" 11 px, or a sans font of that height.
-QFont TesterFont();
 
 }  // namespace zolva
