@@ -3,9 +3,6 @@
 //
 // usage: runner_bench CONTESTANT [ROUNDS]
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,12 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "BareSpawn.h"
 #include "zolva/ExchangeFiles.h"
 #include "zolva/TextFile.h"
 #include "zolva/ZolvaApp.h"
 #include "zolva/ZolvaLang.h"
-
-extern char** environ;
 
 namespace {
 
@@ -37,19 +33,7 @@ bool BareMove(const std::string& program, const std::string& folder, const zolva
   const std::string question = zolva::MoveQuestion(1, board);
   zolva::WriteFileBytes(folder + "ZOLVA.SIS", question, zolva::WriteMode::Replace);
   ::unlink((folder + "ZOLVA.VAL").c_str());
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-  pid_t pid;
-  const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed) return false;
-  int status;
-  ::waitpid(pid, &status, 0);
+  if (zolva::bench::SpawnAndWait({program}, folder) < 0) return false;
   zolva::TBoard answer;
   return zolva::ReadMoveFile(folder + "ZOLVA.VAL", answer) && answer != board;
 }

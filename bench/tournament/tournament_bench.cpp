@@ -5,9 +5,6 @@
 //
 // usage: tournament_bench CONTESTANT ZOLVAREF [ROUNDS]
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,11 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "BareSpawn.h"
 #include "zolva/Board.h"
 #include "zolva/ExchangeFiles.h"
 #include "zolva/TextFile.h"
-
-extern char** environ;
 
 namespace {
 
@@ -45,27 +41,6 @@ std::string Slurp(const std::string& path) {
   std::stringstream buffer;
   buffer << in.rdbuf();
   return buffer.str();
-}
-
-// Starts `argv[0]` in `folder` with no input and its output discarded; waits for it.
-int SpawnAndWait(const std::vector<std::string>& args, const std::string& folder) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid;
-  const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed) return -1;
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 struct Contestant {
@@ -104,7 +79,7 @@ BareResult BareTournament(const std::vector<Contestant>& contestants, const std:
   const auto ask = [&](const std::string& bytes, const Contestant& c) {
     zolva::WriteFileBytes(question, bytes, zolva::WriteMode::Replace);
     ::unlink(answer.c_str());
-    if (SpawnAndWait({folder + c.Name}, folder) != 0) result.Ok = false;
+    if (zolva::bench::SpawnAndWait({folder + c.Name}, folder) != 0) result.Ok = false;
   };
   std::vector<std::string> authors;
   for (const Contestant& c : contestants) {
@@ -164,7 +139,7 @@ int main(int argc, char** argv) {
   long moves = 0;
   for (int round = 0; round < rounds; ++round) {
     const auto t0 = Clock::now();
-    const int exit = SpawnAndWait({zolvaref, "tournament", refereed}, "/");
+    const int exit = zolva::bench::SpawnAndWait({zolvaref, "tournament", refereed}, "/");
     const auto t1 = Clock::now();
     const BareResult baseline = BareTournament(contestants, bare);
     const auto t2 = Clock::now();
