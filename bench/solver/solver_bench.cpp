@@ -6,6 +6,9 @@
 // the exact outcome on the solver's stored test positions.
 //
 //   solver_bench [--quick]            (--quick: fewer depths and positions, for a smoke run)
+//   solver_bench --reachable PIECES THREADS
+//                (every position the solver can be asked in a game, to PIECES pieces, playing
+//                either side, THREADS at once)
 //   solver_bench --past-book THREADS [PIECES [STRIDE]]
 //                (every STRIDE-th position of PIECES pieces, by default every position just
 //                past the book, THREADS at once)
@@ -150,6 +153,76 @@ void PositionsPastTheBook(int pieces, int stride, unsigned threads) {
   }
 }
 
+struct TAsked {
+  TBitPosition Position;
+  TPastBook Move;  // the whole move, the exact score's bounded search included
+  TPastBook Kept;  // the search to a move that keeps the outcome, which the move must finish
+  int Column = -1;
+};
+
+// The solver's move with all the time it needs; its move depends on the position alone.
+TAsked Ask(const TBitPosition& position) {
+  const auto start = Clock::now();
+  const auto result = zolva::samples::ChooseMove(position, start + std::chrono::hours(1));
+  const TPastBook move{Since(start), result.Nodes, result.Kept};
+  return {position, move, KeepOutcome(position), result.Column};
+}
+
+// Every position the solver can be asked in a game, up to `lastPieces` pieces, whichever side
+// it plays: each column of the opponent, and the solver's own move. Past the book, its moves
+// are timed `threads` at once, and the slowest by nodes again alone.
+void ReachablePositions(int lastPieces, unsigned threads) {
+  for (int side = 1; side <= 2; ++side) {
+    std::map<std::uint64_t, TBitPosition> frontier{{0, TBitPosition()}};
+    for (int pieces = 0; pieces < lastPieces && !frontier.empty(); ++pieces) {
+      std::map<std::uint64_t, TBitPosition> next;
+      const auto add = [&next](const TBitPosition& position, int col) {
+        if (!position.CanPlay(col) || position.ColumnWins(col)) return;  // the game ends
+        TBitPosition child = position;
+        child.PlayColumn(col);
+        next.emplace(child.Key(), child);
+      };
+      if (pieces % 2 + 1 != side) {
+        for (const auto& [key, position] : frontier)
+          for (int col = 0; col < zolva::BoardCols; ++col) add(position, col);
+        frontier.swap(next);
+        continue;
+      }
+      std::vector<TBitPosition> positions;
+      for (const auto& [key, position] : frontier) positions.push_back(position);
+      std::vector<TAsked> asked(positions.size());
+      std::atomic<std::size_t> at{0};
+      std::vector<std::thread> workers;
+      for (unsigned n = pieces > zolva::samples::BookPieces ? threads : 1; n > 0; --n)
+        workers.emplace_back([&] {
+          for (std::size_t i; (i = at++) < positions.size();) asked[i] = Ask(positions[i]);
+        });
+      for (auto& worker : workers) worker.join();
+      for (const auto& one : asked) add(one.Position, one.Column);
+      frontier.swap(next);
+      if (pieces <= zolva::samples::BookPieces) continue;
+      double totalMs = 0;
+      int kept = 0;
+      for (const auto& one : asked) {
+        totalMs += one.Move.Ms;
+        kept += one.Move.Kept;
+      }
+      const auto slowest = std::max_element(
+          asked.begin(), asked.end(), [](auto& a, auto& b) { return a.Kept.Nodes < b.Kept.Nodes; });
+      const TAsked alone = Ask(slowest->Position);
+      std::printf(
+          "  player %d, %2d pieces: %6zu positions, %d kept the outcome, %.1f ms a move on "
+          "average (%u at once)\n    the hardest: key 0x%llx, alone %.1f ms and %llu nodes to a "
+          "move that keeps the outcome, %.1f ms and %llu nodes for the whole move\n",
+          side, pieces, asked.size(), kept, totalMs / asked.size(), threads,
+          static_cast<unsigned long long>(alone.Position.Key()), alone.Kept.Ms,
+          static_cast<unsigned long long>(alone.Kept.Nodes), alone.Move.Ms,
+          static_cast<unsigned long long>(alone.Move.Nodes));
+      std::fflush(stdout);
+    }
+  }
+}
+
 // solver.exe started by the runner, as a referee starts it, once per position.
 void ProgramWallTime() {
   zolva::FillTextTable();
@@ -274,6 +347,16 @@ int main(int argc, char** argv) {
     }
     std::printf("positions past the opening book, to a move that keeps the outcome:\n");
     PositionsPastTheBook(pieces, stride, static_cast<unsigned>(std::max(1, std::atoi(argv[2]))));
+    return 0;
+  }
+  if (argc == 4 && std::strcmp(argv[1], "--reachable") == 0) {
+    const int pieces = std::atoi(argv[2]);
+    if (pieces < 1 || pieces > 20) {
+      std::fprintf(stderr, "solver_bench: --reachable takes 1 to 20 pieces\n");
+      return 2;
+    }
+    std::printf("every position the solver can be asked in a game, to %d pieces:\n", pieces);
+    ReachablePositions(pieces, static_cast<unsigned>(std::max(1, std::atoi(argv[3]))));
     return 0;
   }
   const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;

@@ -10,7 +10,12 @@ constexpr int Infinity = 100 * ScoreUnit;
 constexpr int CentreFirst[BoardCols] = {2, 3, 1, 4, 0, 5};
 constexpr std::uint64_t CentreCells = ColumnCells(2) | ColumnCells(3);
 
+// What Think spends on each step. The move depends on the position only, never on the
+// machine's speed: depths and nodes are fixed, and the clock only cuts a step short when the
+// machine is far slower than expected.
+constexpr int DeepeningDepth = 12;
 constexpr std::chrono::milliseconds DeepeningTime{100};
+constexpr std::uint64_t ExactScoreNodes = 2'000'000;
 
 enum Bound : std::uint8_t { NoBound, Lower, Upper, Exact };
 
@@ -75,7 +80,9 @@ void TSolver::Store(std::uint64_t key, int score, int depth, int bound, int move
                 static_cast<std::uint8_t>(bound), static_cast<std::int8_t>(move)};
 }
 
-bool TSolver::OutOfTime() { return deadline_ && Clock::now() >= *deadline_; }
+bool TSolver::OutOfTime() {
+  return nodes_ >= nodeLimit_ || (deadline_ && Clock::now() >= *deadline_);
+}
 
 int TSolver::OrderMoves(const TBitPosition& position, std::uint64_t moves, int hint,
                         int* ordered) const {
@@ -112,8 +119,10 @@ int TSolver::Negamax(const TBitPosition& position, int alpha, int beta, int dept
   // Two pieces left, neither side can win with them.
   if (moves >= BoardCells - 2) return 0;
 
-  const int lowest = LowestScore(moves);
-  const int highest = HighestScore(moves);
+  // A side whose every line of four holds an opponent's piece can do no better than a draw.
+  const int lowest = position.OpponentCanStillWin() ? LowestScore(moves) : 0;
+  const int highest = position.CanStillWin() ? HighestScore(moves) : 0;
+  if (lowest == highest) return 0;
   depth = std::min(depth, BoardCells - moves);
   if (depth <= 0)
     return std::clamp(Heuristic(position), std::max(lowest, -HeuristicLimit),
@@ -195,22 +204,21 @@ std::optional<TSearchResult> TSolver::Forced(const TBitPosition& position) {
   return TSearchResult{ColumnOf(candidates), -WinScore(moves + 1), 1, true, 0, true};
 }
 
-TSearchResult TSolver::Think(const TBitPosition& position, Clock::time_point deadline,
-                             int maxDepth) {
+TSearchResult TSolver::Think(const TBitPosition& position, Clock::time_point deadline) {
   const auto start = Clock::now();
   stopped_ = false;
   nodes_ = 0;
   if (const auto forced = Forced(position)) return *forced;
 
-  // A tenth of the time, at most DeepeningTime, goes to deepening, which leaves a sound
-  // move should the search to the end not finish; its table entries also order that search.
+  // A shallow deepening leaves a sound move should the search to the end not finish (it
+  // stops at a tenth of the time, at most DeepeningTime); its table entries also order
+  // that search.
   const auto deepeningEnd =
       start + std::min<Clock::duration>((deadline - start) / 10, DeepeningTime);
   TSearchResult result;
   const int remaining = BoardCells - position.Moves();
-  const int lastDepth = std::min(maxDepth, remaining);
   int column = -1;
-  for (int depth = 1; depth <= lastDepth; ++depth) {
+  for (int depth = 1; depth <= std::min(remaining, DeepeningDepth); ++depth) {
     if (depth > 1 && Clock::now() - start > (deepeningEnd - start) / 2) break;
     deadline_ = depth > 1 ? std::optional(deepeningEnd) : std::nullopt;
     stopped_ = false;
@@ -220,13 +228,14 @@ TSearchResult TSolver::Think(const TBitPosition& position, Clock::time_point dea
     result = {column, score, depth, exact, nodes_, exact};
     if (result.Exact) break;
   }
-  if (!result.Exact && lastDepth == remaining) {
+  if (!result.Exact) {
     deadline_ = deadline;
     stopped_ = false;
     if (const auto kept = KeepOutcome(position, result.Column)) {
       result = *kept;
-      // The outcome is what matters; the time left goes to the quickest win or the
+      // The outcome is what matters; a bounded search goes on to the quickest win or the
       // latest loss. A draw scores 0 and is exact already.
+      nodeLimit_ = nodes_ + ExactScoreNodes;
       if (result.Score != 0) {
         const int score = result.Score > 0
                               ? SolveScore(position, 1, HighestScore(position.Moves()) / ScoreUnit)
@@ -234,6 +243,7 @@ TSearchResult TSolver::Think(const TBitPosition& position, Clock::time_point dea
         const int best = stopped_ ? -1 : BestColumnFor(position, score, result.Column);
         if (!stopped_) result = {best, score, remaining, true, nodes_, true};
       }
+      nodeLimit_ = NoNodeLimit;
     }
   }
   deadline_.reset();

@@ -74,6 +74,17 @@ constexpr std::uint64_t Mirror(std::uint64_t bits) {
   return mirrored;
 }
 
+// True when the owner of `pieces` still has a line of four without an opponent's piece in it,
+// so that it may yet win.
+constexpr bool CanStillMakeFour(std::uint64_t pieces, std::uint64_t mask) {
+  const std::uint64_t open = AllCells & ~(mask ^ pieces);
+  for (int shift : {1, ColumnBits, ColumnBits - 1, ColumnBits + 1}) {
+    const std::uint64_t pair = open & (open >> shift);
+    if (pair & (pair >> 2 * shift)) return true;
+  }
+  return false;
+}
+
 class TBitPosition {
  public:
   // The position on `board` with `player` to move; the board's pieces must be stacked.
@@ -95,6 +106,9 @@ class TBitPosition {
   std::uint64_t Playable() const { return (mask_ + BottomRow) & AllCells; }
   std::uint64_t OwnThreats() const { return WinningCells(current_, mask_); }
   std::uint64_t OpponentThreats() const { return WinningCells(current_ ^ mask_, mask_); }
+  // Whether each side may still make four; when neither can, the game is a draw.
+  bool CanStillWin() const { return CanStillMakeFour(current_, mask_); }
+  bool OpponentCanStillWin() const { return CanStillMakeFour(current_ ^ mask_, mask_); }
   bool CanWinNow() const { return (OwnThreats() & Playable()) != 0; }
   bool ColumnWins(int col) const { return (OwnThreats() & MoveBit(col)) != 0; }
   // Moves after which the opponent cannot win at once; empty when every move loses.

@@ -45,12 +45,13 @@ class TSolver {
   // A table of 2^tableBits entries of 16 bytes (32 MiB by default), at least 4.
   explicit TSolver(int tableBits = 21);
 
-  // The best move in the time to `deadline`. A short deepening first leaves a sound move;
-  // then, unless the position is solved or held to `maxDepth`, a search to the end of the
-  // game finds whether it is won, drawn or lost and a move that keeps that (Kept), and
-  // with the time left the exact score and a move that keeps it (Exact). A move is
-  // always returned, and a column with room.
-  TSearchResult Think(const TBitPosition& position, Clock::time_point deadline, int maxDepth = 64);
+  // The best move, in the time to `deadline`. A shallow deepening first leaves a sound move;
+  // then, unless that solved the position, a search to the end of the game finds whether it
+  // is won, drawn or lost and a move that keeps that (Kept), and a search of bounded size
+  // the exact score and a move that keeps it (Exact). The steps are bounded by depth and
+  // nodes, so the move depends on the position alone unless the deadline cuts a step short.
+  // A move is always returned, and a column with room.
+  TSearchResult Think(const TBitPosition& position, Clock::time_point deadline);
 
   // One full-window search to `depth` plies (a forced move needs none).
   TSearchResult SearchDepth(const TBitPosition& position, int depth);
@@ -110,6 +111,8 @@ class TSolver {
   std::uint64_t tableMask_;
   std::uint64_t nodes_ = 0;
   std::optional<Clock::time_point> deadline_;
+  static constexpr std::uint64_t NoNodeLimit = ~std::uint64_t{0};
+  std::uint64_t nodeLimit_ = NoNodeLimit;
   bool stopped_ = false;
 };
 
