@@ -14,9 +14,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <random>
@@ -209,12 +211,19 @@ int PrintPositions(unsigned seed, int count, unsigned threads) {
 
 }  // namespace
 
+// A whole decimal number in [low, high], nothing else.
+bool ParseNumber(const char* text, long low, long high, long& number) {
+  const char* end = text + std::strlen(text);
+  const auto [at, error] = std::from_chars(text, end, number);
+  return error == std::errc() && at == end && at != text && number >= low && number <= high;
+}
+
 // The threads to search with: the argument when given, else every core.
 bool ParseThreads(int argc, char** argv, int at, unsigned& threads) {
   threads = std::max(1u, std::thread::hardware_concurrency());
   if (argc <= at) return true;
-  const int given = std::atoi(argv[at]);
-  if (given < 1 || given > 256) return false;
+  long given = 0;
+  if (!ParseNumber(argv[at], 1, 256, given)) return false;
   threads = static_cast<unsigned>(given);
   return true;
 }
@@ -222,23 +231,23 @@ bool ParseThreads(int argc, char** argv, int at, unsigned& threads) {
 int main(int argc, char** argv) {
   unsigned threads = 1;
   if (argc >= 3 && argc <= 4 && std::string_view(argv[1]) == "--book") {
-    const int pieces = std::atoi(argv[2]);
-    if (pieces < 0 || pieces > 8 || !ParseThreads(argc, argv, 3, threads)) {
+    long pieces = 0;
+    if (!ParseNumber(argv[2], 0, 8, pieces) || !ParseThreads(argc, argv, 3, threads)) {
       std::fprintf(stderr, "zolvasolve: --book takes 0 to 8 pieces and 1 to 256 threads\n");
       return 2;
     }
-    return PrintBook(pieces, threads);
+    return PrintBook(static_cast<int>(pieces), threads);
   }
   if (argc >= 4 && argc <= 5 && std::string_view(argv[1]) == "--positions") {
-    const long seed = std::atol(argv[2]);
-    const int count = std::atoi(argv[3]);
-    if (seed < 0 || count < 1 || count > 1000 || !ParseThreads(argc, argv, 4, threads)) {
+    long seed = 0, count = 0;
+    if (!ParseNumber(argv[2], 0, 4294967295, seed) || !ParseNumber(argv[3], 1, 1000, count) ||
+        !ParseThreads(argc, argv, 4, threads)) {
       std::fprintf(stderr,
-                   "zolvasolve: --positions takes a seed of 0 or more, 1 to 1000 positions and 1 "
-                   "to 256 threads\n");
+                   "zolvasolve: --positions takes a seed of 0 to 4294967295, 1 to 1000 positions "
+                   "and 1 to 256 threads\n");
       return 2;
     }
-    return PrintPositions(static_cast<unsigned>(seed), count, threads);
+    return PrintPositions(static_cast<unsigned>(seed), static_cast<int>(count), threads);
   }
   TBitPosition position;
   if (argc > 2 || (argc == 2 && !ParseMoves(argv[1], position))) {
