@@ -25,8 +25,23 @@ std::map<std::uint64_t, TBitPosition> BookPositions() {
   return found;
 }
 
+// The positions past BookPieces that a player following the book meets.
+std::map<std::uint64_t, TBitPosition> MetPositions() {
+  const auto column = [](const TBitPosition& position) {
+    const auto entry = FindInBook(position);
+    return entry ? entry->Column : -1;
+  };
+  std::map<std::uint64_t, TBitPosition> met;
+  for (int pieces = BookPieces + 1; pieces <= BookPieces + BookReach; ++pieces)
+    met.merge(MetByFollowing(pieces, column));
+  return met;
+}
+
 TEST(OpeningBook, HoldsExactlyTheOpeningPositionsWithPlayableMoves) {
-  const auto positions = BookPositions();
+  auto positions = BookPositions();
+  const auto met = MetPositions();
+  EXPECT_FALSE(met.empty());
+  positions.insert(met.begin(), met.end());
   EXPECT_EQ(static_cast<std::size_t>(BookEnd() - BookBegin()), positions.size());
   for (const auto& [key, position] : positions) {
     const auto entry = FindInBook(position);
@@ -40,7 +55,8 @@ TEST(OpeningBook, HoldsExactlyTheOpeningPositionsWithPlayableMoves) {
     EXPECT_EQ(mirrored->Column, symmetric ? entry->Column : BoardCols - 1 - entry->Column)
         << "key " << key;
   }
-  // One piece more than the book holds: columns 0 to 5 along the bottom, then 0, 1.
+  // One piece more than the book holds all of: columns 0 to 5 along the bottom, then 0, 1,
+  // which the book's player 1 would not have played (it begins in column 2).
   TBitPosition late;
   for (int move = 0; move <= BookPieces; ++move) late.PlayColumn(move % BoardCols);
   EXPECT_FALSE(FindInBook(late));
@@ -87,7 +103,7 @@ TEST(OpeningBook, TheEmptyBoardIsASecondPlayerWinOnTheLastPiece) {
 }
 
 // The deepest entries rest on the generator's search alone, and the others on them; a few
-// of the deepest and of the level above are searched again here.
+// of the deepest, of the level above and of those past them are searched again here.
 struct TSpreadCase {
   int Pieces;
   int Part;  // of five, through the level's positions in key order
@@ -99,7 +115,8 @@ class OpeningBookDeepest : public ::testing::TestWithParam<TSpreadCase> {};
 
 TEST_P(OpeningBookDeepest, AgreesWithASearchToTheEnd) {
   std::vector<TBitPosition> level;
-  for (const auto& [key, position] : BookPositions())
+  for (const auto& [key, position] :
+       GetParam().Pieces > BookPieces ? MetPositions() : BookPositions())
     if (position.Moves() == GetParam().Pieces) level.push_back(position);
   const TBitPosition& position = level[GetParam().Part * level.size() / 5];
   const auto entry = FindInBook(position);
@@ -119,7 +136,10 @@ INSTANTIATE_TEST_SUITE_P(Spread, OpeningBookDeepest,
                                            TSpreadCase{BookPieces, 2}, TSpreadCase{BookPieces, 3},
                                            TSpreadCase{BookPieces, 4},
                                            TSpreadCase{BookPieces - 1, 1},
-                                           TSpreadCase{BookPieces - 1, 3}),
+                                           TSpreadCase{BookPieces - 1, 3},
+                                           TSpreadCase{BookPieces + 1, 2},
+                                           TSpreadCase{BookPieces + BookReach, 1},
+                                           TSpreadCase{BookPieces + BookReach, 4}),
                          [](const auto& info) {
                            return std::to_string(info.param.Pieces) + "Pieces" +
                                   std::to_string(info.param.Part);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <optional>
 
 #include "zolva/samples/BitPosition.h"
@@ -11,6 +12,10 @@
 namespace zolva::samples {
 
 constexpr int BookPieces = 7;  // every position with up to this many pieces is in the book
+// Past those, the book holds the positions of the next BookReach counts of pieces that a
+// player following the book meets, whatever the other plays: the solver's first searches
+// would otherwise be the hardest of the game.
+constexpr int BookReach = 2;
 
 // A position and its mirror image have mirrored best moves and the same score, so the book
 // holds only the one of the two with the smaller key.
@@ -28,6 +33,31 @@ inline std::uint64_t BookKey(const TBitPosition& position) {
 // The entry for `position`, its column turned to the position's side of the mirror;
 // nullopt when it is not in the book.
 std::optional<TBookEntry> FindInBook(const TBitPosition& position);
+
+// Every open position of `pieces` pieces, by book key and on the book's side of the mirror,
+// that the side to move there meets when it has played `column(position)` at each of its
+// turns and the other side anything.
+template <class Column>
+std::map<std::uint64_t, TBitPosition> MetByFollowing(int pieces, const Column& column) {
+  std::map<std::uint64_t, TBitPosition> level{{0, TBitPosition()}};
+  for (int moves = 0; moves < pieces; ++moves) {
+    const bool follows = moves % 2 == pieces % 2;
+    std::map<std::uint64_t, TBitPosition> next;
+    for (const auto& [key, position] : level)
+      for (int col = 0; col < BoardCols; ++col) {
+        if (follows && col != column(position)) continue;
+        if (!position.CanPlay(col) || position.ColumnWins(col)) continue;  // the game ends
+        TBitPosition child = position;
+        child.PlayColumn(col);
+        next.emplace(child.Key(), child);
+      }
+    level.swap(next);
+  }
+  std::map<std::uint64_t, TBitPosition> met;
+  for (const auto& [key, position] : level)
+    met.emplace(BookKey(position), BookKey(position) == key ? position : position.Mirrored());
+  return met;
+}
 
 // All entries, by key (the stored side of the mirror).
 const TBookEntry* BookBegin();
