@@ -209,6 +209,11 @@ void ReachablePositions(int lastPieces, unsigned threads) {
       }
       const auto slowest = std::max_element(
           asked.begin(), asked.end(), [](auto& a, auto& b) { return a.Kept.Nodes < b.Kept.Nodes; });
+      if (slowest->Move.Nodes == 0) {
+        std::printf("  player %d, %2d pieces: %6zu positions, every move from the book\n", side,
+                    pieces, asked.size());
+        continue;
+      }
       const TAsked alone = Ask(slowest->Position);
       std::printf(
           "  player %d, %2d pieces: %6zu positions, %d kept the outcome, %.1f ms a move on "
