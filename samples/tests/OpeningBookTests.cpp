@@ -131,19 +131,17 @@ TEST_P(OpeningBookDeepest, AgreesWithASearchToTheEnd) {
   EXPECT_EQ(-solver.Solve(child), entry->Score * ScoreUnit);
 }
 
-INSTANTIATE_TEST_SUITE_P(Spread, OpeningBookDeepest,
-                         ::testing::Values(TSpreadCase{BookPieces, 0}, TSpreadCase{BookPieces, 1},
-                                           TSpreadCase{BookPieces, 2}, TSpreadCase{BookPieces, 3},
-                                           TSpreadCase{BookPieces, 4},
-                                           TSpreadCase{BookPieces - 1, 1},
-                                           TSpreadCase{BookPieces - 1, 3},
-                                           TSpreadCase{BookPieces + 1, 2},
-                                           TSpreadCase{BookPieces + BookReach, 1},
-                                           TSpreadCase{BookPieces + BookReach, 4}),
-                         [](const auto& info) {
-                           return std::to_string(info.param.Pieces) + "Pieces" +
-                                  std::to_string(info.param.Part);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Spread, OpeningBookDeepest,
+    ::testing::Values(TSpreadCase{BookPieces, 0}, TSpreadCase{BookPieces, 1},
+                      TSpreadCase{BookPieces, 2}, TSpreadCase{BookPieces, 3},
+                      TSpreadCase{BookPieces, 4}, TSpreadCase{BookPieces - 1, 1},
+                      TSpreadCase{BookPieces - 1, 3}, TSpreadCase{BookPieces + 1, 2},
+                      TSpreadCase{BookPieces + BookReach, 1},
+                      TSpreadCase{BookPieces + BookReach, 4}),
+    [](const auto& info) {
+      return std::to_string(info.param.Pieces) + "Pieces" + std::to_string(info.param.Part);
+    });
 
 }  // namespace
 }  // namespace zolva::samples
