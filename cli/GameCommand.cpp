@@ -9,12 +9,6 @@
 namespace zolva::cli {
 namespace {
 
-int ChangedColumn(const TBoard& before, const TBoard& after) {
-  for (int cell = 0; cell < BoardCells; ++cell)
-    if (before[cell] != after[cell]) return cell % BoardCols;
-  return -1;
-}
-
 int PlayOneGame(const std::vector<std::string>& args, Streams& io) {
   TZolvaApp first(AbsoluteProgramPath(args[0]));
   TZolvaApp second(AbsoluteProgramPath(args[1]));
@@ -40,7 +34,7 @@ int PlayOneGame(const std::vector<std::string>& args, Streams& io) {
     if (board != previous) {
       ++moves;
       io.Out << "Move " << moves << ": player " << (moves % 2 == 1 ? 1 : 2) << ", column "
-             << ChangedColumn(previous, board) << '\n'
+             << MoveColumn(previous, board) << '\n'
              << BoardRowsText(board) << '\n'
              << std::flush;
       previous = board;

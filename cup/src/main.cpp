@@ -1,6 +1,7 @@
 // zolvacup, the tournament referee.
 
 #include <QApplication>
+#include <QSettings>
 
 #include "zolva/CupText.h"
 #include "zolva/UserDialogs.h"
@@ -22,6 +23,9 @@ int main(int argc, char** argv) {
   zolva::TfrmCompetitors frmCompetitors;
   zolva::TfrmResults frmResults(frmCompetitors);
   zolva::TfrmZolvaTrn frmZolvaTrn(frmCompetitors, frmResults, dialogs);
+  QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Zolvadrop"),
+                     QStringLiteral("zolvacup"));
+  frmZolvaTrn.SetFolderMemory(&settings);
   frmZolvaTrn.show();
   return QApplication::exec();
 }
