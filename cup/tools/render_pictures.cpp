@@ -28,9 +28,7 @@ class QuietDialogs final : public zolva::TUserDialogs {
     return QMessageBox::Ok;
   }
   std::optional<QString> ChooseFolder(QWidget*, const QString&) override { return folder_; }
-  std::optional<QString> ChooseFile(const zolva::OpenFileRequest&) override {
-    return std::nullopt;
-  }
+  std::optional<QString> ChooseFile(const zolva::OpenFileRequest&) override { return std::nullopt; }
 
  private:
   QString folder_;

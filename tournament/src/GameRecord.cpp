@@ -1,5 +1,6 @@
 #include "zolva/GameRecord.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace zolva {
@@ -137,6 +138,69 @@ std::optional<TGameResult> ReadRecordedGame(const TRoster& roster, const TSchedu
   }
   result->Columns = columns;
   return result;
+}
+
+namespace {
+
+// "3, 5 and 7", at most ten numbers and then how many more.
+std::string NumberList(const std::vector<int>& numbers) {
+  constexpr std::size_t Shown = 10;
+  std::string text;
+  const std::size_t shown = std::min(numbers.size(), Shown);
+  for (std::size_t i = 0; i < shown; ++i) {
+    if (i > 0) text += i + 1 == shown && numbers.size() <= Shown ? " and " : ", ";
+    text += std::to_string(numbers[i]);
+  }
+  if (numbers.size() > Shown) text += " and " + std::to_string(numbers.size() - Shown) + " more";
+  return text;
+}
+
+}  // namespace
+
+std::vector<TGameResult> CollectRecords(const TRoster& roster, const TSchedule& schedule,
+                                        const std::vector<TRecordFile>& files) {
+  std::vector<std::optional<TGameResult>> games(static_cast<std::size_t>(schedule.GameCount));
+  std::vector<std::string> recordedIn(games.size());
+  std::vector<std::string> twice;
+  for (const TRecordFile& file : files) {
+    std::size_t kept = 0;
+    const std::vector<std::string> lines = CompleteLines(file.Bytes, &kept);
+    if (kept != file.Bytes.size()) throw TRecordsRefused(file.Name + " ends in an incomplete line");
+    if (lines.size() % 2 != 0)
+      throw TRecordsRefused(file.Name + " holds " + std::to_string(lines.size()) +
+                            " lines; a record is a GAMES.LOG line and a MOVES.LOG line");
+    for (std::size_t i = 0; i < lines.size(); i += 2) {
+      const std::optional<int> number = RecordedGameNumber(lines[i + 1]);
+      if (!number || *number > schedule.GameCount)
+        throw TRecordsRefused(file.Name + ": \"" + lines[i + 1] +
+                              "\" is no MOVES.LOG line of a game of the schedule (1 to " +
+                              std::to_string(schedule.GameCount) + ")");
+      const int k = *number - 1;
+      if (games[k]) {
+        twice.push_back("game " + std::to_string(*number) + " is recorded twice (in " +
+                        recordedIn[k] + " and " + file.Name + ")");
+        continue;
+      }
+      std::string why;
+      games[k] = ReadRecordedGame(roster, schedule, k, lines[i], lines[i + 1], why);
+      if (!games[k]) throw TRecordsRefused(file.Name + ": " + why);
+      recordedIn[k] = file.Name;
+    }
+  }
+  std::vector<int> missing;
+  for (std::size_t k = 0; k < games.size(); ++k)
+    if (!games[k]) missing.push_back(static_cast<int>(k) + 1);
+  std::string refusal;
+  for (const std::string& each : twice) refusal += (refusal.empty() ? "" : "; ") + each;
+  if (!missing.empty())
+    refusal += std::string(refusal.empty() ? "" : "; ") +
+               (missing.size() == 1 ? "game " : "games ") + NumberList(missing) +
+               (missing.size() == 1 ? " is" : " are") + " missing (of " +
+               std::to_string(schedule.GameCount) + ")";
+  if (!refusal.empty()) throw TRecordsRefused(refusal);
+  std::vector<TGameResult> results;
+  for (auto& game : games) results.push_back(std::move(*game));
+  return results;
 }
 
 }  // namespace zolva

@@ -3,6 +3,7 @@
 // a recorded game is checked against its schedule entry and replayed to its result.
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -41,5 +42,22 @@ std::optional<TGameResult> ReadRecordedGame(const TRoster& roster, const TSchedu
 // The GAMES.LOG line alone checked against game index k; nullopt with `why` otherwise.
 std::optional<TGameResult> ReadGamesLogLine(const TSchedule& schedule, int gameIndex,
                                             const std::string& gamesLine, std::string& why);
+
+// Records of games played elsewhere (`zolvaref game --record`) that a collect rejects; the
+// text names the files and games.
+class TRecordsRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct TRecordFile {
+  std::string Name;   // as the operator gave it, for the messages
+  std::string Bytes;  // pairs of lines: a game's GAMES.LOG line, then its MOVES.LOG line
+};
+
+// Every game of the schedule, in schedule order, from the records. Throws TRecordsRefused
+// for a record that is not its game's, a game recorded twice, or games that are missing.
+std::vector<TGameResult> CollectRecords(const TRoster& roster, const TSchedule& schedule,
+                                        const std::vector<TRecordFile>& files);
 
 }  // namespace zolva
