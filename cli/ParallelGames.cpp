@@ -64,8 +64,10 @@ TParallelGames::TParallelGames(const TRoster& roster, int jobs, const StopReques
   schedule_.Build(roster);
   std::filesystem::create_directory(scratch_.Path() + "records");
   // Once per worker, after the enrolment: the copies hold the roster's COMPETITORS.CSV,
-  // from which the workers take the author lines.
-  for (int w = 1; w <= jobs; ++w) {
+  // from which the workers take the author lines. More workers than games would only be
+  // copies to make.
+  const int workers = std::max(1, std::min(jobs, schedule_.GameCount));
+  for (int w = 1; w <= workers; ++w) {
     const std::string folder = scratch_.Path() + "worker-" + std::to_string(w) + "/";
     CopyFolder(roster.Folder, folder);
     workers_.push_back({folder});

@@ -35,10 +35,18 @@ bool IsTotalsLine(const std::string& line, const std::string& withoutTotals) {
 std::string RosterDifference(const TRoster& roster, int id, const std::string& line) {
   const std::string number = std::to_string(id) + ",";
   const std::string file = "," + roster.FileName(id);
-  const bool sameFile = line.size() >= number.size() + file.size() &&
-                        line.compare(0, number.size(), number) == 0 &&
-                        line.compare(line.size() - file.size(), file.size(), file) == 0;
-  if (sameFile) {
+  const auto sameFile = [&](const std::string& text) {
+    return text.size() >= number.size() + file.size() &&
+           text.compare(0, number.size(), number) == 0 &&
+           text.compare(text.size() - file.size(), file.size(), file) == 0;
+  };
+  // A finished run's line ends in its total.
+  const std::size_t comma = line.find_last_of(',');
+  if (!sameFile(line) && comma != std::string::npos &&
+      line.find_first_not_of("-0123456789", comma + 1) == std::string::npos &&
+      sameFile(line.substr(0, comma)))
+    return RosterDifference(roster, id, line.substr(0, comma));
+  if (sameFile(line)) {
     const std::string author =
         line.substr(number.size(), line.size() - number.size() - file.size());
     return "contestant " + std::to_string(id) + " (" + roster.FileName(id) +

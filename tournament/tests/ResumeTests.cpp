@@ -199,6 +199,12 @@ INSTANTIATE_TEST_SUITE_P(
                   f.Write(std::string(testing::KnownContestants[1].FileName) + ".author", "Rob");
                 },
                 "now gives the author \"Rob\", the run's was \"Bob, Jr.\""},
+        Refusal{"AnotherAuthorOfAFinishedRun",
+                [](TempFolder& f) {
+                  f.Write(CompetitorsFileName, testing::KnownCompetitorsAfter);
+                  f.Write(std::string(testing::KnownContestants[2].FileName) + ".author", "Cyd");
+                },
+                "now gives the author \"Cyd\", the run's was \"Cy\""},
         Refusal{"AFinishedRun",
                 [](TempFolder& f) { f.Write(CompetitorsFileName, testing::KnownCompetitorsAfter); },
                 "is finished"},
