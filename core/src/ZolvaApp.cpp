@@ -54,6 +54,8 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
   TimedOut = false;
   Running = true;
   Aborted = false;
+  LastRunMs = 0;
+  const std::uint32_t launched = TickCount();
   const IProcessLauncher::Handle process = launcher_->Start(file, parameters, show, folder);
   StartFailed = process == IProcessLauncher::NoProcess;
   if (StartFailed) {
@@ -72,13 +74,15 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
   }
   // A modal box opened between slices can hold the wait past the limit while the
   // program has long finished; a program that has ended is not a time-out.
-  if (last == IProcessLauncher::WaitResult::TimedOut && !Aborted) last = launcher_->Wait(process, 0);
+  if (last == IProcessLauncher::WaitResult::TimedOut && !Aborted)
+    last = launcher_->Wait(process, 0);
   bool result = true;
   if (last == IProcessLauncher::WaitResult::TimedOut) {
     TimedOut = true;
     launcher_->Terminate(process, 1);
     result = false;
   }
+  LastRunMs = TickCount() - launched;
   Running = false;
   launcher_->Close(process);
   ProcessHandle = IProcessLauncher::NoProcess;
