@@ -46,7 +46,7 @@ class HeadlessTournament {
       return Play();
     } catch (const TInOutError& error) {
       if (progress_) progress_->Close();
-      io_.Err << "zolvaref: file error: " << error.what() << '\n';
+      io_.Err << FileErrorLine(error) << '\n';
       return ExitFailed;
     }
   }

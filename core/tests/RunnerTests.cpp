@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "FileSizeLimit.h"
 #include "TempFolder.h"
 #include "zolva/ExchangeFiles.h"
 #include "zolva/ZolvaApp.h"
@@ -73,11 +74,6 @@ TEST_F(Runner, MoveQueryFailures) {
        [](TempFolder&, const std::string& p) { std::filesystem::remove(p); }, 35, false},
       {"FolderGone", "left.exe",
        [](TempFolder& f, const std::string&) { std::filesystem::remove_all(f.Path()); }, 35, false},
-      {"QuestionCannotBeWritten", "blind.exe",
-       [](TempFolder& f, const std::string&) {
-         std::filesystem::create_directory(f.File("ZOLVA.SIS"));
-       },
-       38, false},
   };
   for (const MoveFailure& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -180,14 +176,24 @@ TEST_F(Runner, InfoQueryEmptyAnswerGivesEmptyAuthor) {
   EXPECT_EQ(runner.Author, "");
 }
 
+TEST_F(Runner, QuestionThatCannotBeWrittenIsAnIncorrectOutputFile) {
+  TZolvaApp runner(folder.AddContestant("blind.exe"));
+  // A full disk: the 51-byte question fails; blind's answer gets its first bytes out.
+  testing::FileSizeLimit full(20);
+  EXPECT_FALSE(runner.MakeMove(2, Bottom1()));
+  EXPECT_EQ(runner.LastError, LangText(38));
+  ExpectNoChildren();
+}
+
 TEST_F(Runner, InfoQueryRaisesFileErrors) {
   TZolvaApp runner(folder.AddContestant("left.exe"));
-  std::filesystem::create_directory(folder.File("ZOLVA.SIS"));
   try {
+    testing::FileSizeLimit full(2);
     runner.QueryAuthor();
     FAIL() << "no error raised";
   } catch (const TInOutError& error) {
-    EXPECT_EQ(error.Code, EISDIR);
+    EXPECT_EQ(error.Code, EFBIG);
+    EXPECT_EQ(error.FileName, "ZOLVA.SIS");
     EXPECT_NE(std::string(error.what()), "");
   }
 }

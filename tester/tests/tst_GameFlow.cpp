@@ -7,6 +7,9 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <optional>
+
+#include "FileSizeLimit.h"
 
 #include "TesterRig.h"
 
@@ -173,8 +176,6 @@ void GameFlowTest::contestantFails() {
   const std::string name = contestant.toStdString();
   if (setup == Setup::QuestionCannotBeWritten) {
     rig.Choose(AddScript(rig.Folder, name, "Script\r\n", std::string(6, '0') + "\r\n"));
-    std::filesystem::remove(rig.Folder.File("ZOLVA.SIS"));
-    std::filesystem::create_directory(rig.Folder.File("ZOLVA.SIS"));
   } else {
     const std::string path = rig.ChooseContestant(name);
     if (setup == Setup::DeletedAfterChoice) std::filesystem::remove(path);
@@ -183,6 +184,9 @@ void GameFlowTest::contestantFails() {
   rig.Dialogs.Messages.clear();
 
   rig.StartGame(opening ? TfrmChoice::ResultNo : TfrmChoice::ResultYes);
+  // A full disk: the 51-byte question fails, the program's short answer still fits.
+  std::optional<zolva::testing::FileSizeLimit> full;
+  if (setup == Setup::QuestionCannotBeWritten) full.emplace(20);
   if (!opening) rig.ClickColumn(3);
 
   QCOMPARE(Describe(rig.Dialogs.Messages),

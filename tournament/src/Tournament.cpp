@@ -14,14 +14,14 @@ void Call(const std::function<void()>& hook) {
 TTournament::TTournament(TRoster& roster, TResultsTable& table) : roster_(roster), table_(table) {}
 
 void TTournament::CreateLog() const {
-  RaiseIfFailed(ChangeDirectory(roster_.Folder));
-  RaiseIfFailed(WriteFileBytes(GamesLogFileName, "\r\n", WriteMode::Replace));
+  RaiseIfFailed(ChangeDirectory(roster_.Folder), roster_.Folder);
+  RaiseIfFailed(ReplaceWhole(GamesLogFileName, "\r\n"), GamesLogFileName);
 }
 
 void TTournament::AppendLogLine(const std::string& line) const {
-  RaiseIfFailed(ChangeDirectory(roster_.Folder));
+  RaiseIfFailed(ChangeDirectory(roster_.Folder), roster_.Folder);
   // The log was created when the run started; a log that has gone since is an error.
-  RaiseIfFailed(WriteFileBytes(GamesLogFileName, line + "\r\n", WriteMode::AppendExisting));
+  RaiseIfFailed(AppendWhole(GamesLogFileName, line + "\r\n"), GamesLogFileName);
 }
 
 void TTournament::Score(const TPairing& game, TOutcome result) {

@@ -1,0 +1,83 @@
+#pragma once
+// POSIX launcher. A contestant is an adversary: it may leave its process group, start a
+// session, double-fork, stop itself or flood the machine with children. Containment:
+//
+// - The referee is a child subreaper, so every process a contestant starts comes back to
+//   it as a child once its parents are dead.
+// - Where the process's cgroup v2 folder is writable, each contestant is moved into a
+//   cgroup of the launcher's own right after the spawn; Close ends everything in it at
+//   once with cgroup.kill. Otherwise (or when the contestant forked before the move)
+//   the sweep below does the work alone.
+// - Close kills the contestant by its pid and its group, then sweeps: every child of
+//   this process that started no earlier than the contestant, except the pids given to
+//   ExemptFromSweep, is killed and reaped, round after round as grandchildren come back,
+//   until none is left or SweepDeadlineMs have passed. Whatever has not died by then
+//   (a process stuck in the kernel) stays on a list and is swept again by the next Close.
+//   Children that other code of this process started before the query are never touched.
+// - Only pids that are children of this process and not yet reaped are ever signalled,
+//   so no signal can reach a pid that has been reused. No wait blocks without a deadline.
+//
+// Starting is two steps, so that other kinds of program slot in: ResolveCommand turns
+// the program into an argument vector, Spawn starts that vector.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "zolva/ProcessLauncher.h"
+
+namespace zolva {
+
+constexpr std::uint32_t SweepDeadlineMs = 100;
+
+class PosixProcessLauncher final : public IProcessLauncher {
+ public:
+  PosixProcessLauncher();
+  ~PosixProcessLauncher() override;
+  PosixProcessLauncher(const PosixProcessLauncher&) = delete;
+  PosixProcessLauncher& operator=(const PosixProcessLauncher&) = delete;
+
+  Handle Start(const std::string& file, const std::string& parameters, bool show,
+               const std::string& folder) override;
+  WaitResult Wait(Handle process, std::uint32_t milliseconds) override;
+  void Terminate(Handle process, std::uint32_t exitCode) override;
+  void Close(Handle process) override;
+  std::uint32_t StrayProcesses() const override { return strays_; }
+
+  // A process this launcher starts for its own use (a helper server, say) that must
+  // survive the sweep although it may come back to us as a child.
+  void ExemptFromSweep(pid_t pid);
+
+  // Whether contestants are put into a cgroup of their own (see above).
+  bool UsesCgroup() const { return !cgroup_.empty(); }
+
+ private:
+  struct Child {
+    int Pidfd = -1;
+    std::uint64_t StartTicks = 0;  // start time in clock ticks since boot
+    bool Reaped = false;
+  };
+
+  static std::vector<std::string> ResolveCommand(const std::string& file,
+                                                 const std::string& parameters);
+  static pid_t Spawn(const std::vector<std::string>& argv, const std::string& folder);
+
+  void MakeCgroup();
+  void EnterCgroup(pid_t pid);
+  void KillCgroup(std::uint64_t deadline);
+  void ReapContestant(pid_t pid, Child& child, std::uint64_t deadline);
+  void Sweep(std::uint64_t sinceTicks, std::uint64_t deadline);
+
+  std::map<Handle, Child> children_;
+  std::set<pid_t> exempt_;
+  std::set<pid_t> leftovers_;  // killed but not yet reaped
+  std::string cgroup_;         // folder of the launcher's cgroup; empty when none
+  bool cgroupTried_ = false;
+  std::uint32_t strays_ = 0;
+};
+
+}  // namespace zolva
