@@ -192,9 +192,10 @@ class SpawnSetup {
 
 }  // namespace
 
-PosixProcessLauncher::PosixProcessLauncher() {
+PosixProcessLauncher::PosixProcessLauncher(bool useCgroup) {
   // Orphans of a contestant come back to us, so Close can end and reap them.
   ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+  if (useCgroup) MakeCgroup();
 }
 
 PosixProcessLauncher::~PosixProcessLauncher() {
@@ -205,7 +206,6 @@ PosixProcessLauncher::~PosixProcessLauncher() {
 }
 
 void PosixProcessLauncher::MakeCgroup() {
-  cgroupTried_ = true;
   const std::string own = OwnCgroupFolder();
   if (own.empty()) return;
   // Empty cgroups of referees that died without clearing up are removed; a cgroup that
@@ -273,7 +273,6 @@ IProcessLauncher::Handle PosixProcessLauncher::Start(const std::string& file,
   Child child;
   child.Pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   child.StartTicks = StartTicks(pid);
-  if (!cgroupTried_) MakeCgroup();
   EnterCgroup(pid);
   children_[pid] = child;
   return pid;

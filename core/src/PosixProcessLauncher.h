@@ -36,7 +36,8 @@ constexpr std::uint32_t SweepDeadlineMs = 100;
 
 class PosixProcessLauncher final : public IProcessLauncher {
  public:
-  PosixProcessLauncher();
+  // Without `useCgroup`, the sweep alone (as where no cgroup can be had).
+  explicit PosixProcessLauncher(bool useCgroup = true);
   ~PosixProcessLauncher() override;
   PosixProcessLauncher(const PosixProcessLauncher&) = delete;
   PosixProcessLauncher& operator=(const PosixProcessLauncher&) = delete;
@@ -76,7 +77,6 @@ class PosixProcessLauncher final : public IProcessLauncher {
   std::set<pid_t> exempt_;
   std::set<pid_t> leftovers_;  // killed but not yet reaped
   std::string cgroup_;         // folder of the launcher's cgroup; empty when none
-  bool cgroupTried_ = false;
   std::uint32_t strays_ = 0;
 };
 

@@ -285,5 +285,33 @@ TEST_F(Runner, PumpRunsBetweenSlicesOfALongWait) {
   EXPECT_LE(pumps, 20);  // slices of about 100 ms, not a busy loop
 }
 
+struct TimeLimitCase {
+  const char* Name;
+  const char* Program;
+  int TextId;  // 0: the move is accepted
+};
+
+void PrintTo(const TimeLimitCase& c, std::ostream* out) { *out << c.Name; }
+
+class TimeLimit : public ::testing::TestWithParam<TimeLimitCase> {
+ protected:
+  void SetUp() override { FillTextTable(); }
+};
+
+// The 3000 ms limit from both sides, each far enough from it that slow machines agree.
+TEST_P(TimeLimit, MoveQuery) {
+  const TimeLimitCase& c = GetParam();
+  TempFolder folder;
+  TZolvaApp runner(folder.AddContestant(c.Program));
+  EXPECT_EQ(runner.MakeMove(1, TBoard{}), c.TextId == 0) << runner.LastError;
+  EXPECT_EQ(runner.LastError, c.TextId ? LangText(c.TextId) : "");
+  EXPECT_EQ(runner.TimedOut, c.TextId != 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSides, TimeLimit,
+                         ::testing::Values(TimeLimitCase{"AnswerAfter2500ms", "slow2500.exe", 0},
+                                           TimeLimitCase{"AnswerAfter3500ms", "slow3500.exe", 36}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 }  // namespace
 }  // namespace zolva
