@@ -137,6 +137,15 @@ TEST(ZolvarefPrograms, Table) {
   }
 }
 
+TEST(ZolvarefPrograms, InfoShowsControlBytesAsQuestionMarks) {
+  TempFolder folder;
+  // An escape sequence, a bell and a tab: none may reach the terminal.
+  const std::string path = folder.AddContestant("left.exe", "A\x1b[31mnn\x07\tB\x7f");
+  const CommandResult result = Zolva({"info", path});
+  EXPECT_EQ(result.ExitCode, 0);
+  EXPECT_EQ(result.Out, "A?[31mnn??B?\n");
+}
+
 TEST(ZolvarefPrograms, RelativeProgramPath) {
   TempFolder folder;
   folder.AddContestant("left.exe", "Ann");

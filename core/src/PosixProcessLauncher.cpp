@@ -208,15 +208,16 @@ PosixProcessLauncher::~PosixProcessLauncher() {
 void PosixProcessLauncher::MakeCgroup() {
   const std::string own = OwnCgroupFolder();
   if (own.empty()) return;
-  // Empty cgroups of referees that died without clearing up are removed; a cgroup that
-  // still holds processes refuses rmdir and stays.
+  // Cgroups of referees that died without clearing up: whatever their contestants left
+  // running is ended, and the cgroup removed once empty.
   if (DIR* folder = ::opendir(own.c_str())) {
     while (const dirent* entry = ::readdir(folder)) {
       const std::string name = entry->d_name;
       if (name.rfind("zolva-", 0) != 0) continue;
       const pid_t owner = static_cast<pid_t>(std::atol(name.c_str() + 6));
-      if (owner > 1 && ::kill(owner, 0) != 0 && errno == ESRCH)
-        ::rmdir((own + "/" + name).c_str());
+      if (owner <= 1 || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
+      WriteSmallFile(own + "/" + name + "/cgroup.kill", "1");
+      ::rmdir((own + "/" + name).c_str());
     }
     ::closedir(folder);
   }

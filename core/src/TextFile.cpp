@@ -1,11 +1,14 @@
 #include "zolva/TextFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -110,6 +113,24 @@ std::string TemporaryName(const std::string& name, int attempt) {
          "-" + std::to_string(attempt) + ".tmp";
 }
 
+// Temporaries of `name` left by a referee that was killed while writing: removed once
+// the process that made them is gone.
+void RemoveStaleTemporaries(const std::string& name) {
+  DIR* folder = ::opendir(".");
+  if (!folder) return;
+  const std::string prefix = "." + name + ".";
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string found = entry->d_name;
+    if (found.rfind(prefix, 0) != 0 || found.size() < prefix.size() + 4 ||
+        found.compare(found.size() - 4, 4, ".tmp") != 0)
+      continue;
+    const long owner = std::atol(found.c_str() + prefix.size());
+    if (owner > 1 && ::kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH)
+      ::unlink(found.c_str());
+  }
+  ::closedir(folder);
+}
+
 }  // namespace
 
 FileStatus ClearName(const std::string& name) {
@@ -135,6 +156,7 @@ FileStatus CreateNew(const std::string& name, std::string_view bytes) {
 }
 
 FileStatus ReplaceWhole(const std::string& name, std::string_view bytes) {
+  RemoveStaleTemporaries(name);
   std::string temporary;
   int fd = -1;
   for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {

@@ -140,6 +140,12 @@ TEST_F(Runner, ChildLeftRunningIsEnded) {
   ExpectNoChildren();
 }
 
+std::string Repeat(const std::string& text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i) repeated += text;
+  return repeated;
+}
+
 struct AuthorCase {
   const char* Name;
   const char* Program;
@@ -152,6 +158,12 @@ TEST_F(Runner, InfoQuery) {
   const AuthorCase cases[] = {
       {"Answers", "left.exe", "Ann Example", true, "Ann Example"},
       {"FirstOfSeveralLines", "left.exe", "Ann\r\nBob", true, "Ann"},
+      {"AuthorOf253CharactersIsKept", "left.exe", std::string(253, 'a'), true,
+       std::string(253, 'a')},
+      {"AuthorOf254CharactersIsCut", "left.exe", std::string(254, 'a'), true,
+       std::string(253, 'a')},
+      // Characters, not bytes: 254 Cyrillic letters keep 253 whole ones.
+      {"CutCountsCharacters", "left.exe", Repeat("\xd0\x96", 254), true, Repeat("\xd0\x96", 253)},
       {"NoAnswerFile", "noinfo.exe", "", false, "earlier"},
       {"NeverExits", "hang.exe", "", false, "earlier"},
   };
