@@ -23,9 +23,9 @@ TEST(ZolvarefKilledWhileWriting, LeavesTheEarlierRosterWhole) {
   for (char id = 'a'; id < 'g'; ++id)
     folder.AddContestant(std::string("left-") + id + ".exe", std::string(220, id));
   folder.Write("COMPETITORS.CSV", "1,Earlier,roster.exe\r\n");
-  const CommandResult result = RunCommand(
-      {"sh", "-c", "ulimit -f 1 && exec '" + std::string(ZOLVAREF_PATH) + "' tournament '" +
-                       folder.Path() + "'"});
+  const CommandResult result = RunCommand({"sh", "-c",
+                                           "ulimit -f 1 && exec '" + std::string(ZOLVAREF_PATH) +
+                                               "' tournament '" + folder.Path() + "'"});
   EXPECT_NE(result.ExitCode, 0);
   EXPECT_EQ(folder.Read("COMPETITORS.CSV"), "1,Earlier,roster.exe\r\n");
 

@@ -246,7 +246,8 @@ TEST(ZolvarefTournament, ReadOnlyFolderIsAFileError) {
   ::chmod(folder.Path().c_str(), 0555);
   const CommandResult result = Zolva({"tournament", folder.Path()});
   EXPECT_EQ(result.ExitCode, 1);
-  EXPECT_NE(result.Err.find("zolvaref: file error: ZOLVA.SIS: Permission denied"), std::string::npos)
+  EXPECT_NE(result.Err.find("zolvaref: file error: ZOLVA.SIS: Permission denied"),
+            std::string::npos)
       << result.Err;
   EXPECT_FALSE(folder.Exists("COMPETITORS.CSV"));
 }

@@ -1,5 +1,5 @@
-// POSIX side of the process launcher: posix_spawn into a process group of its own, wait
-// on a pidfd, and end everything the contestant started when the query is over.
+// POSIX side of the process launcher: posix_spawn into a session of its own, wait on a
+// pidfd, and end everything the contestant started when the query is over.
 
 #include "PosixProcessLauncher.h"
 
@@ -155,11 +155,10 @@ constexpr idtype_t IdPidfd = static_cast<idtype_t>(3);  // P_PIDFD, Linux 5.4 on
 // only then is its pid certain to be its own.
 bool IsUnreapedChild(pid_t pid, int pidfd) {
   siginfo_t info{};
-  const int found = pidfd >= 0
-                        ? ::waitid(IdPidfd, static_cast<id_t>(pidfd), &info,
-                                   WEXITED | WNOHANG | WNOWAIT | __WALL)
-                        : ::waitid(P_PID, static_cast<id_t>(pid), &info,
-                                   WEXITED | WNOHANG | WNOWAIT | __WALL);
+  const int found =
+      pidfd >= 0
+          ? ::waitid(IdPidfd, static_cast<id_t>(pidfd), &info, WEXITED | WNOHANG | WNOWAIT | __WALL)
+          : ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT | __WALL);
   return found == 0;
 }
 
@@ -253,9 +252,11 @@ pid_t PosixProcessLauncher::Spawn(const std::vector<std::string>& argv, const st
   sigdelset(&defaults, SIGSTOP);
   posix_spawnattr_setsigmask(&setup.attributes, &noSignals);
   posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
-  posix_spawnattr_setpgroup(&setup.attributes, 0);
+  // A session of its own, and with it a group of its own that it leads: from there no
+  // process of it can join the referee's group (groups are joined within a session only),
+  // nor reach our terminal.
   posix_spawnattr_setflags(&setup.attributes,
-                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+                           POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -339,8 +340,7 @@ void PosixProcessLauncher::KillCgroup(std::uint64_t deadline) {
   if (ReadSmallFile(events).find("populated 1") == std::string::npos) return;
   WriteSmallFile(cgroup_ + "/cgroup.kill", "1");
   // The processes leave the cgroup as they die; the sweep reaps them.
-  while (ReadSmallFile(events).find("populated 1") != std::string::npos &&
-         MonotonicMs() < deadline)
+  while (ReadSmallFile(events).find("populated 1") != std::string::npos && MonotonicMs() < deadline)
     PauseMs(1);
 }
 

@@ -2,6 +2,8 @@
 // POSIX launcher. A contestant is an adversary: it may leave its process group, start a
 // session, double-fork, stop itself or flood the machine with children. Containment:
 //
+// - The contestant starts in a session of its own, so it cannot join the referee's
+//   process group (and signal it through that group) or use our terminal.
 // - The referee is a child subreaper, so every process a contestant starts comes back to
 //   it as a child once its parents are dead.
 // - Where the process's cgroup v2 folder is writable, each contestant is moved into a

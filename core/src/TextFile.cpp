@@ -109,8 +109,8 @@ FileStatus CloseChecked(int fd, FileStatus status) {
 std::string TemporaryName(const std::string& name, int attempt) {
   timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
-  return "." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(now.tv_nsec) +
-         "-" + std::to_string(attempt) + ".tmp";
+  return "." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(now.tv_nsec) + "-" +
+         std::to_string(attempt) + ".tmp";
 }
 
 // Temporaries of `name` left by a referee that was killed while writing: removed once

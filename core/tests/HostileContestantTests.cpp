@@ -160,37 +160,40 @@ constexpr int IllegalText = 39;
 
 INSTANTIATE_TEST_SUITE_P(
     Processes, HostileContestant,
-    ::testing::Combine(::testing::Values(
-        Hostile{"JoinsTheRefereesGroup", "joingroup", Query::Move, TimedOutText, false, 0, 0},
-        Hostile{"StopsItself", "selfstop", Query::Move, TimedOutText, false, 0, 0},
-        Hostile{"SpinsForever", "busy", Query::Move, TimedOutText, false, 0, 0},
-        Hostile{"IgnoresSignals", "deaf", Query::Move, TimedOutText, false, 0, 0},
-        Hostile{"ChildStartsASession", "escapesetsid", Query::Move, Accepted, false, 0, 1},
-        Hostile{"ChildTakesAGroupOfItsOwn", "escapepgid", Query::Move, Accepted, false, 0, 1},
-        // The middle process exits at once and comes back as a zombie.
-        Hostile{"DoubleForkWithSetsid", "escapedouble", Query::Move, Accepted, false, 0, 2},
-        // The author is the program's file name.
-        Hostile{"ChildEscapesDuringTheInfoQuery", "escapesetsid", Query::Info, 0, true, 16, 1},
-        Hostile{"LeavesThreeHundredZombies", "zombies", Query::Move, Accepted, false, 0, 300},
-        Hostile{"LeavesATreeOfSessions", "tree", Query::Move, Accepted, false, 0, 39}),
-                       ::testing::Values(Containment::Cgroup, Containment::SweepAlone)),
+    ::testing::Combine(
+        ::testing::Values(
+            Hostile{"JoinsTheRefereesGroup", "joingroup", Query::Move, TimedOutText, false, 0, 0},
+            Hostile{"StopsItself", "selfstop", Query::Move, TimedOutText, false, 0, 0},
+            Hostile{"SpinsForever", "busy", Query::Move, TimedOutText, false, 0, 0},
+            Hostile{"IgnoresSignals", "deaf", Query::Move, TimedOutText, false, 0, 0},
+            Hostile{"ChildStartsASession", "escapesetsid", Query::Move, Accepted, false, 0, 1},
+            Hostile{"ChildTakesAGroupOfItsOwn", "escapepgid", Query::Move, Accepted, false, 0, 1},
+            // The middle process exits at once and comes back as a zombie.
+            Hostile{"DoubleForkWithSetsid", "escapedouble", Query::Move, Accepted, false, 0, 2},
+            // The author is the program's file name.
+            Hostile{"ChildEscapesDuringTheInfoQuery", "escapesetsid", Query::Info, 0, true, 16, 1},
+            Hostile{"LeavesThreeHundredZombies", "zombies", Query::Move, Accepted, false, 0, 300},
+            Hostile{"LeavesATreeOfSessions", "tree", Query::Move, Accepted, false, 0, 39}),
+        ::testing::Values(Containment::Cgroup, Containment::SweepAlone)),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Files, HostileContestant,
-    ::testing::Combine(::testing::Values(
-        Hostile{"FifoAtTheAnswer", "fifo", Query::Move, BadFileText, false, 0, 0},
-        Hostile{"FifoAtTheAnswerOfTheInfoQuery", "fifo", Query::Info, 0, false, 0, 0},
-        Hostile{"AnswerLinksToDevZero", "devzero", Query::Move, BadFileText, false, 0, 0},
-        Hostile{"AnswerLinksToDevStdin", "devstdin", Query::Move, BadFileText, false, 0, 0},
-        Hostile{"DirectoryAtTheAnswer", "dirval", Query::Move, BadFileText, false, 0, 0},
-        Hostile{"SparseEightGigabyteAnswer", "sparse", Query::Move, IllegalText, false, 0, 0},
-        // 253 NUL characters: the author is cut where the kit cuts its texts.
-        Hostile{"SparseEightGigabyteAuthor", "sparse", Query::Info, 0, true, 253, 0},
-        Hostile{"EndlessAuthorLine", "endless", Query::Info, 0, true, 253, 0},
-        Hostile{"PlantsADirectoryTreeAtTheQuestion", "plant", Query::Move, Accepted, false, 0, 0},
-        Hostile{"LinksTheQuestionOutside", "link", Query::Move, Accepted, false, 0, 0}),
-                       ::testing::Values(Containment::Cgroup, Containment::SweepAlone)),
+    ::testing::Combine(
+        ::testing::Values(
+            Hostile{"FifoAtTheAnswer", "fifo", Query::Move, BadFileText, false, 0, 0},
+            Hostile{"FifoAtTheAnswerOfTheInfoQuery", "fifo", Query::Info, 0, false, 0, 0},
+            Hostile{"AnswerLinksToDevZero", "devzero", Query::Move, BadFileText, false, 0, 0},
+            Hostile{"AnswerLinksToDevStdin", "devstdin", Query::Move, BadFileText, false, 0, 0},
+            Hostile{"DirectoryAtTheAnswer", "dirval", Query::Move, BadFileText, false, 0, 0},
+            Hostile{"SparseEightGigabyteAnswer", "sparse", Query::Move, IllegalText, false, 0, 0},
+            // 253 NUL characters: the author is cut where the kit cuts its texts.
+            Hostile{"SparseEightGigabyteAuthor", "sparse", Query::Info, 0, true, 253, 0},
+            Hostile{"EndlessAuthorLine", "endless", Query::Info, 0, true, 253, 0},
+            Hostile{"PlantsADirectoryTreeAtTheQuestion", "plant", Query::Move, Accepted, false, 0,
+                    0},
+            Hostile{"LinksTheQuestionOutside", "link", Query::Move, Accepted, false, 0, 0}),
+        ::testing::Values(Containment::Cgroup, Containment::SweepAlone)),
     CaseName);
 
 }  // namespace

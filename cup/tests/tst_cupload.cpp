@@ -438,8 +438,7 @@ class CupLoadTest : public QObject {
     QTest::addColumn<int>("error");
     QTest::addColumn<QStringList>("rows");
     // Written on a full disk: the referee's own failure, before any program runs.
-    QTest::newRow("the question file cannot be written")
-        << "" << false << EFBIG << QStringList{};
+    QTest::newRow("the question file cannot be written") << "" << false << EFBIG << QStringList{};
     QTest::newRow("the roster file cannot be written")
         << "COMPETITORS.CSV" << false << EISDIR
         << QStringList{"1|left-a.exe|Ann", "2|left-b.exe|Bob"};

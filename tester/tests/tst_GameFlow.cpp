@@ -10,7 +10,6 @@
 #include <optional>
 
 #include "FileSizeLimit.h"
-
 #include "TesterRig.h"
 
 using namespace zolva;

@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "FileSizeLimit.h"
-
 #include "TesterRig.h"
 #include "zolva/ZolvaLang.h"
 

@@ -24,7 +24,7 @@
 //   blind       answers a move query without reading the question: player 1 at (5, 0)
 //
 // Hostile behaviours, for the tests of containment:
-//   joingroup   moves into the referee's own process group, then never exits
+//   joingroup   tries to move into the referee's own process group, then never exits
 //   selfstop    stops itself with SIGSTOP
 //   busy        spins forever
 //   deaf        ignores every signal it can, then never exits

@@ -42,9 +42,9 @@ std::set<std::string> TemporaryFiles(const std::string& folder) {
 
 struct RunCase {
   const char* Name;
-  const char* First;   // the first contestant, file name and author
-  const char* Author;  // both authors; a long one makes a log line long
-  std::size_t SizeLimit;  // 0: none; else every write past this many bytes fails
+  const char* First;        // the first contestant, file name and author
+  const char* Author;       // both authors; a long one makes a log line long
+  std::size_t SizeLimit;    // 0: none; else every write past this many bytes fails
   const char* FailingFile;  // "" when the run ends well
   int Error;
   std::string Log;  // GAMES.LOG afterwards
@@ -100,17 +100,17 @@ const std::string LongLine = LongName + " VS " + LongName + " - Player 1 won.\r\
 
 INSTANTIATE_TEST_SUITE_P(
     Files, HostileRun,
-    ::testing::Values(
-        RunCase{"ResultFilesLinkedOutsideAreReplaced", "link-a.exe", "Ann", 0, "", 0,
-                "\r\nAnn VS Ann - Player 1 won.\r\nAnn VS Ann - Player 1 won.\r\n"},
-        // An append never follows a link: the run stops with the log's error.
-        RunCase{"GamesLogLinkedOutsideIsNotWrittenThrough", "linklog-a.exe", "Ann", 0,
-                GamesLogFileName, ELOOP, ""},
-        // The disk fills in the middle of the first log line: the line is cut back.
-        RunCase{"GamesLogFullInTheFirstLine", "left-a.exe", LongName.c_str(), 80,
-                GamesLogFileName, EFBIG, "\r\n"},
-        RunCase{"GamesLogFullInTheSecondLine", "left-a.exe", LongName.c_str(),
-                2 + LongLine.size() + 10, GamesLogFileName, EFBIG, "\r\n" + LongLine}),
+    ::testing::Values(RunCase{"ResultFilesLinkedOutsideAreReplaced", "link-a.exe", "Ann", 0, "", 0,
+                              "\r\nAnn VS Ann - Player 1 won.\r\nAnn VS Ann - Player 1 won.\r\n"},
+                      // An append never follows a link: the run stops with the log's error.
+                      RunCase{"GamesLogLinkedOutsideIsNotWrittenThrough", "linklog-a.exe", "Ann", 0,
+                              GamesLogFileName, ELOOP, ""},
+                      // The disk fills in the middle of the first log line: the line is cut back.
+                      RunCase{"GamesLogFullInTheFirstLine", "left-a.exe", LongName.c_str(), 80,
+                              GamesLogFileName, EFBIG, "\r\n"},
+                      RunCase{"GamesLogFullInTheSecondLine", "left-a.exe", LongName.c_str(),
+                              2 + LongLine.size() + 10, GamesLogFileName, EFBIG,
+                              "\r\n" + LongLine}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // A small tmpfs of our own, in a mount namespace of the test process's own, so that
@@ -122,8 +122,8 @@ class SmallDisk {
       why_ = "needs root for a tmpfs of its own";
       return;
     }
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE,
-                                               nullptr) != 0) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
       why_ = "no mount namespace";
       return;
     }
