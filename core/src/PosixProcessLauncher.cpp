@@ -200,7 +200,7 @@ PosixProcessLauncher::PosixProcessLauncher(bool useCgroup) {
 PosixProcessLauncher::~PosixProcessLauncher() {
   while (!children_.empty()) Close(children_.begin()->first);
   if (cgroup_.empty()) return;
-  KillCgroup(MonotonicMs() + SweepDeadlineMs);
+  KillCgroup(MonotonicMs() + SweepLimitMs);
   ::rmdir(cgroup_.c_str());
 }
 
@@ -364,7 +364,10 @@ void PosixProcessLauncher::ReapContestant(pid_t pid, Child& child, std::uint64_t
   leftovers_.insert(pid);
 }
 
-void PosixProcessLauncher::Sweep(std::uint64_t sinceTicks, std::uint64_t deadline) {
+void PosixProcessLauncher::Sweep(std::uint64_t sinceTicks, std::uint64_t limit) {
+  // Killed processes need a moment of CPU to die; the ones of this query are waited for
+  // up to the limit. Earlier leftovers (stuck in the kernel) are tried again, not waited for.
+  std::set<pid_t> fresh;
   for (;;) {
     std::set<pid_t> targets = leftovers_;
     for (const pid_t child : OwnChildren()) {
@@ -373,6 +376,7 @@ void PosixProcessLauncher::Sweep(std::uint64_t sinceTicks, std::uint64_t deadlin
       const std::uint64_t started = StartTicks(child);
       if (started != 0 && started < sinceTicks) continue;
       targets.insert(child);
+      if (!leftovers_.count(child)) fresh.insert(child);
     }
     if (targets.empty()) return;
     for (const pid_t target : targets) KillChild(target);
@@ -381,15 +385,18 @@ void PosixProcessLauncher::Sweep(std::uint64_t sinceTicks, std::uint64_t deadlin
       const pid_t reaped = ::waitpid(target, nullptr, WNOHANG | __WALL);
       if (reaped == target || (reaped < 0 && errno == ECHILD)) {
         leftovers_.erase(target);
+        fresh.erase(target);
         ++strays_;
         reapedAny = true;
       } else {
         leftovers_.insert(target);
       }
     }
-    if (MonotonicMs() >= deadline) return;
+    if (MonotonicMs() >= limit) return;
     // A round that reaped something may have brought grandchildren back to us.
-    if (!reapedAny) PauseMs(1);
+    if (reapedAny) continue;
+    if (fresh.empty()) return;
+    PauseMs(1);
   }
 }
 
@@ -399,14 +406,14 @@ void PosixProcessLauncher::Close(Handle process) {
   const pid_t pid = static_cast<pid_t>(process);
   Child& child = found->second;
   strays_ = 0;
-  const std::uint64_t deadline = MonotonicMs() + SweepDeadlineMs;
+  const std::uint64_t limit = MonotonicMs() + SweepLimitMs;
   Terminate(process, 1);
-  KillCgroup(deadline);
-  ReapContestant(pid, child, deadline);
+  KillCgroup(limit);
+  ReapContestant(pid, child, limit);
   const std::uint64_t since = child.StartTicks;
   if (child.Pidfd >= 0) ::close(child.Pidfd);
   children_.erase(found);
-  Sweep(since, deadline);
+  Sweep(since, limit);
 }
 
 std::shared_ptr<IProcessLauncher> SystemProcessLauncher() {

@@ -13,8 +13,12 @@
 // - Close kills the contestant by its pid and its group, then sweeps: every child of
 //   this process that started no earlier than the contestant, except the pids given to
 //   ExemptFromSweep, is killed and reaped, round after round as grandchildren come back,
-//   until none is left or SweepDeadlineMs have passed. Whatever has not died by then
-//   (a process stuck in the kernel) stays on a list and is swept again by the next Close.
+//   until none is left. That takes milliseconds, and SweepLimitMs at the most. Whatever
+//   has not died by then (a process stuck in the kernel) stays on a list and is tried
+//   again by every later Close, without being waited for.
+// - Helper processes of the launcher's own (a server that the spawned program starts, say)
+//   are either started before the first query (the sweep spares older children) or named
+//   to ExemptFromSweep.
 //   Children that other code of this process started before the query are never touched.
 // - Only pids that are children of this process and not yet reaped are ever signalled,
 //   so no signal can reach a pid that has been reused. No wait blocks without a deadline.
@@ -34,7 +38,9 @@
 
 namespace zolva {
 
-constexpr std::uint32_t SweepDeadlineMs = 100;
+// How long Close may wait for the processes it has just killed to die. They die within
+// milliseconds; only a loaded machine, or a process stuck in the kernel, comes near it.
+constexpr std::uint32_t SweepLimitMs = 1000;
 
 class PosixProcessLauncher final : public IProcessLauncher {
  public:
@@ -73,7 +79,7 @@ class PosixProcessLauncher final : public IProcessLauncher {
   void EnterCgroup(pid_t pid);
   void KillCgroup(std::uint64_t deadline);
   void ReapContestant(pid_t pid, Child& child, std::uint64_t deadline);
-  void Sweep(std::uint64_t sinceTicks, std::uint64_t deadline);
+  void Sweep(std::uint64_t sinceTicks, std::uint64_t limit);
 
   std::map<Handle, Child> children_;
   std::set<pid_t> exempt_;

@@ -22,9 +22,11 @@ int main(int argc, char** argv) {
   int failures = 0;
   for (int round = 1; round <= rounds; ++round) {
     zolva::testing::TempFolder folder;
-    const char* names[] = {"slow300-a.exe", "lf-b.exe",           "busy-c.exe",    "selfstop-d.exe",
-                           "spam-e.exe",    "escapedouble-f.exe", "zombies-g.exe", "tree-h.exe",
-                           "fifo-i.exe",    "child-j.exe",        "left-k.exe"};
+    // Eleven that play (110 games) and three that are refused at the load.
+    const char* names[] = {"slow300-a.exe",  "lf-b.exe",    "spam-c.exe",   "escapedouble-d.exe",
+                           "zombies-e.exe",  "tree-f.exe",  "child-g.exe",  "left-h.exe",
+                           "hangmove-i.exe", "seq0h-j.exe", "sparse-k.exe", "busy-l.exe",
+                           "selfstop-m.exe", "fifo-n.exe"};
     for (const char* name : names) folder.AddContestant(name);
     zolva::testing::CupWindows cup;
     cup.Load(folder.Path());
@@ -32,7 +34,7 @@ int main(int argc, char** argv) {
     const QStringList captions = cup.Dialogs.Captions();
     errno = 0;
     const bool clean = ::waitpid(-1, nullptr, WNOHANG | __WALL) == -1 && errno == ECHILD;
-    const bool finished = captions == QStringList{"Congratulations!"};
+    const bool finished = !captions.isEmpty() && captions.back() == "Congratulations!";
     std::printf("round %d: %s, %s, log %zu bytes\n", round,
                 finished ? "finished" : qPrintable(captions.join(", ")),
                 clean ? "no process left" : "PROCESSES LEFT", folder.Read("GAMES.LOG").size());
