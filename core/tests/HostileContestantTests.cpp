@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "FileSizeLimit.h"
 #include "PosixProcessLauncher.h"
 #include "TempFolder.h"
 #include "zolva/ExchangeFiles.h"
@@ -195,6 +196,31 @@ INSTANTIATE_TEST_SUITE_P(
             Hostile{"LinksTheQuestionOutside", "link", Query::Move, Accepted, false, 0, 0}),
         ::testing::Values(Containment::Cgroup, Containment::SweepAlone)),
     CaseName);
+
+TEST(FullDisk, QuestionThatCannotBeWrittenIsAnIncorrectOutputFile) {
+  FillTextTable();
+  TempFolder folder;
+  TZolvaApp runner(folder.AddContestant("blind.exe"));
+  // A full disk: the 51-byte question fails; blind's answer gets its first bytes out.
+  testing::FileSizeLimit full(20);
+  EXPECT_FALSE(runner.MakeMove(2, Bottom1()));
+  EXPECT_EQ(runner.LastError, LangText(38));
+  ExpectNoChildren();
+}
+
+TEST(FullDisk, InfoQueryRaisesFileErrorsNamingTheFile) {
+  TempFolder folder;
+  TZolvaApp runner(folder.AddContestant("left.exe"));
+  try {
+    testing::FileSizeLimit full(2);
+    runner.QueryAuthor();
+    FAIL() << "no error raised";
+  } catch (const TInOutError& error) {
+    EXPECT_EQ(error.Code, EFBIG);
+    EXPECT_EQ(error.FileName, "ZOLVA.SIS");
+    EXPECT_NE(std::string(error.what()), "");
+  }
+}
 
 }  // namespace
 }  // namespace zolva

@@ -10,7 +10,6 @@
 #include <string>
 #include <thread>
 
-#include "FileSizeLimit.h"
 #include "TempFolder.h"
 #include "zolva/ExchangeFiles.h"
 #include "zolva/ZolvaApp.h"
@@ -186,28 +185,6 @@ TEST_F(Runner, InfoQueryEmptyAnswerGivesEmptyAuthor) {
   runner.Author = "earlier";
   EXPECT_TRUE(runner.QueryAuthor());
   EXPECT_EQ(runner.Author, "");
-}
-
-TEST_F(Runner, QuestionThatCannotBeWrittenIsAnIncorrectOutputFile) {
-  TZolvaApp runner(folder.AddContestant("blind.exe"));
-  // A full disk: the 51-byte question fails; blind's answer gets its first bytes out.
-  testing::FileSizeLimit full(20);
-  EXPECT_FALSE(runner.MakeMove(2, Bottom1()));
-  EXPECT_EQ(runner.LastError, LangText(38));
-  ExpectNoChildren();
-}
-
-TEST_F(Runner, InfoQueryRaisesFileErrors) {
-  TZolvaApp runner(folder.AddContestant("left.exe"));
-  try {
-    testing::FileSizeLimit full(2);
-    runner.QueryAuthor();
-    FAIL() << "no error raised";
-  } catch (const TInOutError& error) {
-    EXPECT_EQ(error.Code, EFBIG);
-    EXPECT_EQ(error.FileName, "ZOLVA.SIS");
-    EXPECT_NE(std::string(error.what()), "");
-  }
 }
 
 TEST_F(Runner, InfoQueryWithoutFolderReturnsFalse) {

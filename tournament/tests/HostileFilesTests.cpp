@@ -17,6 +17,7 @@
 #include "FileSizeLimit.h"
 #include "TempFolder.h"
 #include "zolva/ContestantFolder.h"
+#include "zolva/ResultsTable.h"
 #include "zolva/Tournament.h"
 #include "zolva/ZolvaLang.h"
 
@@ -112,6 +113,17 @@ INSTANTIATE_TEST_SUITE_P(
                               2 + LongLine.size() + 10, GamesLogFileName, EFBIG,
                               "\r\n" + LongLine}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(ResultsTable, AWriteThatFailsRaisesAndLeavesNothingBehind) {
+  TResultsTable table;
+  TempFolder folder;
+  {
+    testing::FileSizeLimit full(4);
+    EXPECT_THROW(table.SaveResults("written.csv", folder.Path()), TInOutError);
+  }
+  EXPECT_FALSE(folder.Exists("written.csv"));
+  EXPECT_EQ(TemporaryFiles(folder.Path()), std::set<std::string>{});
+}
 
 // A small tmpfs of our own, in a mount namespace of the test process's own, so that
 // nothing stays mounted whatever happens.
