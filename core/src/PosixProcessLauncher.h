@@ -15,11 +15,11 @@
 //   ExemptFromSweep, is killed and reaped, round after round as grandchildren come back,
 //   until none is left. That takes milliseconds, and SweepLimitMs at the most. Whatever
 //   has not died by then (a process stuck in the kernel) stays on a list and is tried
-//   again by every later Close, without being waited for.
+//   again by every later Close, without being waited for. Children that other code of
+//   this process started before the query are never touched.
 // - Helper processes of the launcher's own (a server that the spawned program starts, say)
 //   are either started before the first query (the sweep spares older children) or named
 //   to ExemptFromSweep.
-//   Children that other code of this process started before the query are never touched.
 // - Only pids that are children of this process and not yet reaped are ever signalled,
 //   so no signal can reach a pid that has been reused. No wait blocks without a deadline.
 //
