@@ -69,20 +69,23 @@ bool WriteSmallFile(const std::string& path, const std::string& text) {
   return written;
 }
 
-// Field 22 of /proc/<pid>/stat; 0 when it cannot be read.
-std::uint64_t StartTicks(pid_t pid) {
+}  // namespace
+
+std::uint64_t ProcessStartTicks(pid_t pid) {
   const std::string stat = ReadSmallFile("/proc/" + std::to_string(pid) + "/stat");
   // The command name may hold spaces and parentheses; the fields after it do not.
   const std::size_t close = stat.rfind(')');
   if (close == std::string::npos) return 0;
   const char* field = stat.c_str() + close + 1;
-  // Field 3 (state) follows the name; 19 more fields bring us to field 22.
-  for (int skip = 0; skip < 20 && *field; ++skip) {
+  // Fields 3 (state) to 21 follow the name; field 22 comes after them.
+  for (int skip = 0; skip < 19 && *field; ++skip) {
     while (*field == ' ') ++field;
     while (*field && *field != ' ') ++field;
   }
   return std::strtoull(field, nullptr, 10);
 }
+
+namespace {
 
 void AddNumbers(const std::string& text, std::set<pid_t>& into) {
   const char* at = text.c_str();
@@ -191,10 +194,10 @@ class SpawnSetup {
 
 }  // namespace
 
-PosixProcessLauncher::PosixProcessLauncher(bool useCgroup) {
+PosixProcessLauncher::PosixProcessLauncher(CgroupUse use) : use_(use) {
   // Orphans of a contestant come back to us, so Close can end and reap them.
   ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-  if (useCgroup) MakeCgroup();
+  if (use_ != CgroupUse::Never) MakeCgroup();
 }
 
 PosixProcessLauncher::~PosixProcessLauncher() {
@@ -274,18 +277,24 @@ IProcessLauncher::Handle PosixProcessLauncher::Start(const std::string& file,
   if (pid <= 1) return NoProcess;
   Child child;
   child.Pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-  child.StartTicks = StartTicks(pid);
-  EnterCgroup(pid);
+  child.StartTicks = ProcessStartTicks(pid);
+  child.File = file;
+  if (Confines(file)) child.InCgroup = EnterCgroup(pid);
   children_[pid] = child;
   return pid;
 }
 
-void PosixProcessLauncher::EnterCgroup(pid_t pid) {
-  if (cgroup_.empty()) return;
-  if (WriteSmallFile(cgroup_ + "/cgroup.procs", std::to_string(pid))) return;
+bool PosixProcessLauncher::Confines(const std::string& file) const {
+  if (cgroup_.empty()) return false;
+  return use_ == CgroupUse::Always || strayers_.count(file) != 0;
+}
+
+bool PosixProcessLauncher::EnterCgroup(pid_t pid) {
+  if (WriteSmallFile(cgroup_ + "/cgroup.procs", std::to_string(pid))) return true;
   // This cgroup cannot take processes (no rights, a threaded tree): the sweep alone then.
   ::rmdir(cgroup_.c_str());
   cgroup_.clear();
+  return false;
 }
 
 IProcessLauncher::WaitResult PosixProcessLauncher::Wait(Handle process,
@@ -373,7 +382,7 @@ void PosixProcessLauncher::Sweep(std::uint64_t sinceTicks, std::uint64_t limit) 
     for (const pid_t child : OwnChildren()) {
       if (exempt_.count(child) || children_.count(child)) continue;
       // Children that other parts of this process started before the query are not ours.
-      const std::uint64_t started = StartTicks(child);
+      const std::uint64_t started = ProcessStartTicks(child);
       if (started != 0 && started < sinceTicks) continue;
       targets.insert(child);
       if (!leftovers_.count(child)) fresh.insert(child);
@@ -408,12 +417,14 @@ void PosixProcessLauncher::Close(Handle process) {
   strays_ = 0;
   const std::uint64_t limit = MonotonicMs() + SweepLimitMs;
   Terminate(process, 1);
-  KillCgroup(limit);
+  if (child.InCgroup) KillCgroup(limit);
   ReapContestant(pid, child, limit);
   const std::uint64_t since = child.StartTicks;
+  const std::string file = child.File;
   if (child.Pidfd >= 0) ::close(child.Pidfd);
   children_.erase(found);
   Sweep(since, limit);
+  if (strays_ > 0) strayers_.insert(file);
 }
 
 std::shared_ptr<IProcessLauncher> SystemProcessLauncher() {

@@ -6,10 +6,12 @@
 //   process group (and signal it through that group) or use our terminal.
 // - The referee is a child subreaper, so every process a contestant starts comes back to
 //   it as a child once its parents are dead.
-// - Where the process's cgroup v2 folder is writable, each contestant is moved into a
-//   cgroup of the launcher's own right after the spawn; Close ends everything in it at
-//   once with cgroup.kill. Otherwise (or when the contestant forked before the move)
-//   the sweep below does the work alone.
+// - Where the process's cgroup v2 folder is writable, a contestant can be moved into a
+//   cgroup of the launcher's own right after the spawn; Close then ends everything in it
+//   at once with cgroup.kill, a fork bomb included. Moving a process costs about as much
+//   as the whole query of a quick program, so by default only a program that has once
+//   left processes behind is moved, from its next query on (CgroupUse). Otherwise (or
+//   when the contestant forked before the move) the sweep below does the work alone.
 // - Close kills the contestant by its pid and its group, then sweeps: every child of
 //   this process that started no earlier than the contestant, except the pids given to
 //   ExemptFromSweep, is killed and reaped, round after round as grandchildren come back,
@@ -42,10 +44,19 @@ namespace zolva {
 // milliseconds; only a loaded machine, or a process stuck in the kernel, comes near it.
 constexpr std::uint32_t SweepLimitMs = 1000;
 
+// When a process started, in clock ticks since boot (field 22 of /proc/<pid>/stat);
+// 0 when it cannot be read.
+std::uint64_t ProcessStartTicks(pid_t pid);
+
+enum class CgroupUse {
+  Never,                      // the sweep alone
+  ForProgramsThatLeftStrays,  // programs that once left processes behind
+  Always,
+};
+
 class PosixProcessLauncher final : public IProcessLauncher {
  public:
-  // Without `useCgroup`, the sweep alone (as where no cgroup can be had).
-  explicit PosixProcessLauncher(bool useCgroup = true);
+  explicit PosixProcessLauncher(CgroupUse use = CgroupUse::ForProgramsThatLeftStrays);
   ~PosixProcessLauncher() override;
   PosixProcessLauncher(const PosixProcessLauncher&) = delete;
   PosixProcessLauncher& operator=(const PosixProcessLauncher&) = delete;
@@ -61,14 +72,17 @@ class PosixProcessLauncher final : public IProcessLauncher {
   // survive the sweep although it may come back to us as a child.
   void ExemptFromSweep(pid_t pid);
 
-  // Whether contestants are put into a cgroup of their own (see above).
-  bool UsesCgroup() const { return !cgroup_.empty(); }
+  // Whether a cgroup could be made, and whether `file`'s queries now go into it.
+  bool HasCgroup() const { return !cgroup_.empty(); }
+  bool Confines(const std::string& file) const;
 
  private:
   struct Child {
     int Pidfd = -1;
     std::uint64_t StartTicks = 0;  // start time in clock ticks since boot
     bool Reaped = false;
+    bool InCgroup = false;
+    std::string File;
   };
 
   static std::vector<std::string> ResolveCommand(const std::string& file,
@@ -76,7 +90,7 @@ class PosixProcessLauncher final : public IProcessLauncher {
   static pid_t Spawn(const std::vector<std::string>& argv, const std::string& folder);
 
   void MakeCgroup();
-  void EnterCgroup(pid_t pid);
+  bool EnterCgroup(pid_t pid);
   void KillCgroup(std::uint64_t deadline);
   void ReapContestant(pid_t pid, Child& child, std::uint64_t deadline);
   void Sweep(std::uint64_t sinceTicks, std::uint64_t limit);
@@ -85,6 +99,8 @@ class PosixProcessLauncher final : public IProcessLauncher {
   std::set<pid_t> exempt_;
   std::set<pid_t> leftovers_;  // killed but not yet reaped
   std::string cgroup_;         // folder of the launcher's cgroup; empty when none
+  CgroupUse use_;
+  std::set<std::string> strayers_;  // programs that left processes behind
   std::uint32_t strays_ = 0;
 };
 

@@ -4,12 +4,15 @@
 // what it gets in a clean folder, and no file outside the folder changes.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -19,6 +22,8 @@
 #include "zolva/ExchangeFiles.h"
 #include "zolva/ZolvaApp.h"
 #include "zolva/ZolvaLang.h"
+
+extern char** environ;
 
 namespace zolva {
 namespace {
@@ -110,13 +115,14 @@ std::string CaseName(const ::testing::TestParamInfo<std::tuple<Hostile, Containm
 TEST_P(HostileContestant, IsContained) {
   const Hostile& c = std::get<0>(GetParam());
   const bool cgroup = std::get<1>(GetParam()) == Containment::Cgroup;
-  const auto launcher = std::make_shared<PosixProcessLauncher>(cgroup);
+  const auto launcher =
+      std::make_shared<PosixProcessLauncher>(cgroup ? CgroupUse::Always : CgroupUse::Never);
   TempFolder folder;
   TempFolder outside;
   outside.Write("keep.txt", "outside bytes\n");
   const std::string program = std::string(c.Program) + ".exe";
   folder.Write(program + ".target", outside.File("keep.txt"));
-  if (cgroup && !launcher->UsesCgroup()) GTEST_SKIP() << "no writable cgroup v2 here";
+  if (cgroup && !launcher->HasCgroup()) GTEST_SKIP() << "no writable cgroup v2 here";
   TZolvaApp runner(folder.AddContestant(program), launcher);
 
   const Clock::time_point start = Clock::now();
@@ -196,6 +202,61 @@ INSTANTIATE_TEST_SUITE_P(
             Hostile{"LinksTheQuestionOutside", "link", Query::Move, Accepted, false, 0, 0}),
         ::testing::Values(Containment::Cgroup, Containment::SweepAlone)),
     CaseName);
+
+// The start time the sweep goes by: field 22, whatever the command name holds.
+TEST(Sweep, ReadsTheStartTimeField) {
+  std::FILE* file = std::fopen("/proc/self/stat", "rb");
+  ASSERT_TRUE(file);
+  char buffer[4096];
+  const std::string stat(buffer, std::fread(buffer, 1, sizeof buffer, file));
+  std::fclose(file);
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  for (int number = 3; number <= 22; ++number) fields >> field;
+  EXPECT_EQ(ProcessStartTicks(::getpid()), std::stoull(field));
+  EXPECT_EQ(ProcessStartTicks(-5), 0u);
+}
+
+// A process that other code of the referee started before the query is not the
+// contestant's: the sweep leaves it alone, while it still ends the contestant's own.
+TEST(Sweep, SparesChildrenStartedBeforeTheQuery) {
+  const auto launcher = std::make_shared<PosixProcessLauncher>(CgroupUse::Never);
+  pid_t own = 0;
+  char sleep[] = "sleep";
+  char seconds[] = "30";
+  char* argv[] = {sleep, seconds, nullptr};
+  ASSERT_EQ(::posix_spawnp(&own, "sleep", nullptr, nullptr, argv, environ), 0);
+  // Start times count in clock ticks: the query must begin in a later one.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  TempFolder folder;
+  TZolvaApp escaping(folder.AddContestant("escapesetsid.exe"), launcher);
+  EXPECT_TRUE(escaping.MakeMove(2, Bottom1()));
+  EXPECT_EQ(escaping.LastStrayProcesses, 1u);
+  EXPECT_EQ(::waitpid(own, nullptr, WNOHANG), 0) << "the older child was ended";
+  ::kill(own, SIGKILL);
+  ::waitpid(own, nullptr, 0);
+  ExpectNoChildren();
+}
+
+// By default a program goes into the cgroup only once it has left processes behind.
+TEST(CgroupByDefault, TakesAProgramOnceItLeftProcessesBehind) {
+  const auto launcher = std::make_shared<PosixProcessLauncher>();
+  if (!launcher->HasCgroup()) GTEST_SKIP() << "no writable cgroup v2 here";
+  TempFolder folder;
+  const std::string innocent = folder.AddContestant("left.exe");
+  const std::string escaper = folder.AddContestant("escapesetsid.exe");
+  TZolvaApp left(innocent, launcher);
+  TZolvaApp escaping(escaper, launcher);
+  for (int query = 0; query < 2; ++query) {
+    SCOPED_TRACE(query);
+    EXPECT_TRUE(left.MakeMove(2, Bottom1()));
+    EXPECT_TRUE(escaping.MakeMove(2, Bottom1()));
+    EXPECT_EQ(escaping.LastStrayProcesses, 1u);
+    ExpectNoChildren();
+    EXPECT_FALSE(launcher->Confines(innocent));
+    EXPECT_TRUE(launcher->Confines(escaper));
+  }
+}
 
 TEST(FullDisk, QuestionThatCannotBeWrittenIsAnIncorrectOutputFile) {
   FillTextTable();
