@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 
+#include "FileRights.h"
 #include "FileSizeLimit.h"
 #include "TempFolder.h"
 #include "zolva/ContestantFolder.h"
@@ -113,6 +114,41 @@ INSTANTIATE_TEST_SUITE_P(
                               2 + LongLine.size() + 10, GamesLogFileName, EFBIG,
                               "\r\n" + LongLine}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// An exchange name the referee cannot clear stops the run as its own file error: the
+// contestant whose move was due does not lose.
+TEST(ExchangeNames, ThatCannotBeClearedStopTheRun) {
+  FillTextTable();
+  if (!testing::DropFileOverrideRights()) GTEST_SKIP() << "file modes cannot be made to bind";
+  TempFolder folder;
+  folder.AddContestant("left-a.exe", "Ann");
+  folder.AddContestant("left-b.exe", "Bob");
+  TRoster roster;
+  TResultsTable table;
+  TTournament run(roster, table);
+  ASSERT_EQ(LoadContestants(roster, table, folder.Path(), {}), TLoadResult::Loaded);
+  const std::string locked = folder.File("ZOLVA.VAL/locked");
+  run.Hooks.GameFinished = [&](int, const TGameResult&) {
+    // A tree whose inner folder nobody may empty.
+    std::filesystem::remove(folder.File("ZOLVA.VAL"));
+    std::filesystem::create_directories(locked);
+    folder.Write("ZOLVA.VAL/locked/file", "x");
+    ::chmod(locked.c_str(), 0555);
+  };
+  std::string failed;
+  int error = 0;
+  try {
+    run.Run();
+  } catch (const TInOutError& e) {
+    failed = e.FileName;
+    error = e.Code;
+  }
+  EXPECT_EQ(failed, "ZOLVA.VAL");
+  EXPECT_EQ(error, EACCES);
+  EXPECT_EQ(folder.Read(GamesLogFileName), "\r\nAnn VS Bob - Player 1 won.\r\n");
+  EXPECT_EQ(roster.Totals[1] + roster.Totals[2], 3) << "the second game is not scored";
+  ::chmod(locked.c_str(), 0755);
+}
 
 TEST(ResultsTable, AWriteThatFailsRaisesAndLeavesNothingBehind) {
   TResultsTable table;
