@@ -113,6 +113,11 @@ class PosixProcessLauncher final : public IProcessLauncher {
     }
   }
 
+  int EndDescriptor(Handle process) const override {
+    const auto found = children_.find(process);
+    return found == children_.end() ? -1 : found->second.pidfd;
+  }
+
   void Terminate(Handle process, std::uint32_t /*exitCode*/) override {
     ::kill(-static_cast<pid_t>(process), SIGKILL);
   }

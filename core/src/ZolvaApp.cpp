@@ -62,17 +62,25 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
   }
   ProcessHandle = process;
   const std::uint32_t start = TickCount();
+  const int descriptor = launcher_->EndDescriptor(process);
   IProcessLauncher::WaitResult last;
   for (;;) {
-    last = launcher_->Wait(process, WaitSliceMs);
-    if (ProcessMessages) ProcessMessages();
+    if (WaitServingEvents) {
+      // The same slices, with the events served during each rather than after it.
+      WaitServingEvents(descriptor, descriptor < 0 ? PollSliceMs : WaitSliceMs, Aborted);
+      last = launcher_->Wait(process, 0);
+    } else {
+      last = launcher_->Wait(process, WaitSliceMs);
+      if (ProcessMessages) ProcessMessages();
+    }
     if (Aborted) break;
     if (last != IProcessLauncher::WaitResult::TimedOut) break;
     if (static_cast<std::uint32_t>(TickCount() - start) > timeout) break;
   }
   // A modal box opened between slices can hold the wait past the limit while the
   // program has long finished; a program that has ended is not a time-out.
-  if (last == IProcessLauncher::WaitResult::TimedOut && !Aborted) last = launcher_->Wait(process, 0);
+  if (last == IProcessLauncher::WaitResult::TimedOut && !Aborted)
+    last = launcher_->Wait(process, 0);
   bool result = true;
   if (last == IProcessLauncher::WaitResult::TimedOut) {
     TimedOut = true;

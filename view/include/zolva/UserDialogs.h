@@ -22,9 +22,9 @@ struct MessageRequest {
 struct OpenFileRequest {
   QWidget* Owner = nullptr;
   QString Title;
-  QString Filter;            // Qt's form, e.g. "Executables (*.exe)"
-  QString DefaultSuffix;     // "exe"
-  QString StartPath;         // the file chosen last, or empty
+  QString Filter;         // Qt's form, e.g. "Executables (*.exe)"
+  QString DefaultSuffix;  // "exe"
+  QString StartPath;      // the file chosen last, or empty
 };
 
 class TUserDialogs {
