@@ -1,13 +1,32 @@
 #include "zolva/EventWait.h"
 
+#include <poll.h>
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <optional>
 
 namespace zolva {
+namespace {
+
+// Most contestants answer within a few milliseconds. Waiting that long on the descriptor
+// alone keeps the window waiting no longer than anyone could notice, and spares a quick
+// answer the cost of the event loop's machinery.
+constexpr int PlainWaitMs = 3;
+
+bool EndedWithin(int descriptor, int milliseconds) {
+  pollfd ended{descriptor, POLLIN, 0};
+  return ::poll(&ended, 1, milliseconds) > 0;
+}
+
+}  // namespace
 
 void WaitServingEvents(int descriptor, std::uint32_t milliseconds, const bool& stop) {
+  if (stop) return;
+  if (descriptor >= 0 &&
+      EndedWithin(descriptor, std::min<int>(PlainWaitMs, static_cast<int>(milliseconds))))
+    return;
   bool done = false;
   QTimer deadline;
   deadline.setSingleShot(true);
