@@ -8,10 +8,14 @@
 // so 870 games) answering at once, three answering in 50 ms and two in 250 ms. A second
 // connection to the display pings the main window, one ping at a time, as a window
 // manager does; the time until each reply is how long the window went unanswered.
-// Reports the longest and the 99th percentile of each run. Target: at most 20 ms.
+// Reports the longest and the 99th percentile of each run, and first the same for an idle
+// window, which is what the machine and the X server add by themselves. Target: at most
+// 20 ms.
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
@@ -83,7 +87,8 @@ struct RunResult {
   std::vector<double> Ms;
   double Seconds = 0;
   int Games = 0;
-  QString Worst;  // what the run was doing when the longest wait began
+  QString Worst;        // what the run was doing when the longest wait began
+  QStringList Longest;  // the five longest waits, with when they began
 };
 
 // What the window was at, by time: the load, then each game as its schedule row changes.
@@ -143,23 +148,50 @@ RunResult RunTournament(const std::filesystem::path& folder) {
     const auto worst = std::max_element(result.Ms.begin(), result.Ms.end()) - result.Ms.begin();
     // The wait began at most a ping interval before that ping was sent.
     result.Worst = phases.At(sent[static_cast<std::size_t>(worst)] + std::chrono::milliseconds(1));
-    if (std::getenv("ZOLVA_BENCH_TOP")) {
-      std::vector<std::size_t> order(result.Ms.size());
-      for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-      std::sort(order.begin(), order.end(),
-                [&](std::size_t a, std::size_t b) { return result.Ms[a] > result.Ms[b]; });
-      for (std::size_t i = 0; i < std::min<std::size_t>(15, order.size()); ++i)
-        std::printf(
-            "    %.1f ms at %.3f s: %s\n", result.Ms[order[i]],
-            std::chrono::duration<double>(sent[order[i]] - start).count(),
-            phases.At(sent[order[i]] + std::chrono::milliseconds(1)).toLocal8Bit().constData());
-    }
+    // The five longest, to tell a stall of the window from the machine's own hiccups.
+    std::vector<std::size_t> order(result.Ms.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return result.Ms[a] > result.Ms[b]; });
+    for (std::size_t i = 0; i < std::min<std::size_t>(5, order.size()); ++i)
+      result.Longest.push_back(
+          QStringLiteral("%1 ms at %2 s, during %3")
+              .arg(result.Ms[order[i]], 0, 'f', 1)
+              .arg(std::chrono::duration<double>(sent[order[i]] - start).count(), 0, 'f', 3)
+              .arg(phases.At(sent[order[i]] + std::chrono::milliseconds(1))));
   }
   result.Games = main.GameCount();
   if (!dialogs.Boxes.contains("Congratulations!")) {
     std::fprintf(stderr, "the tournament did not run to its end\n");
     std::exit(1);
   }
+  return result;
+}
+
+// The same pings to an idle main window: what the machine and the X server add by
+// themselves, to read the figures of the runs against.
+RunResult IdleWindow(int seconds) {
+  BenchDialogs dialogs{QString()};
+  zolva::TfrmCompetitors competitors;
+  zolva::TfrmResults results(competitors);
+  zolva::TfrmZolvaTrn main(competitors, results, dialogs);
+  main.show();
+  WaitUntilExposed(main);
+  zolva::bench::XPingProbe probe(static_cast<std::uint32_t>(main.winId()));
+  if (!probe.Ok()) {
+    std::fprintf(stderr,
+                 "cannot connect to the X display (run under X with QT_QPA_PLATFORM=xcb)\n");
+    std::exit(2);
+  }
+  RunResult result;
+  probe.Start();
+  QEventLoop idle;
+  QTimer::singleShot(seconds * 1000, &idle, &QEventLoop::quit);
+  idle.exec();
+  probe.Stop();
+  result.Ms = probe.Latencies();
+  result.Seconds = seconds;
+  result.Worst = QStringLiteral("the idle window");
   return result;
 }
 
@@ -177,6 +209,7 @@ void Report(const std::string& title, const RunResult& run) {
   std::printf("  longest unanswered %.1f ms (target <= %.0f ms), 99th percentile %.2f ms\n",
               Worst(run), TargetMs, p99);
   std::printf("  the longest began during: %s\n", run.Worst.toLocal8Bit().constData());
+  for (const QString& wait : run.Longest) std::printf("    %s\n", wait.toLocal8Bit().constData());
   std::fflush(stdout);
 }
 
@@ -208,6 +241,7 @@ int main(int argc, char** argv) {
       {"slow50", 3, "3 contestants answering in 50 ms"},
       {"slow250", 2, "2 contestants answering in 250 ms"},
   };
+  Report("an idle window, for comparison (no target)", IdleWindow(3));
   bool met = true;
   for (const Speed& speed : speeds) {
     const std::filesystem::path folder = MakeFolder(contestant, speed.Contestants, speed.Behaviour);

@@ -8,6 +8,7 @@
 // Run it on an X display with the xcb platform (the bench target starts one with
 // xvfb-run). CONTESTANT is the benchmarks' static C contestant. Target: at most 1.25.
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -42,6 +43,16 @@ double Median(std::vector<double> values) {
 }
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// User and system time used so far by this process or by its waited-for descendants.
+double CpuSeconds(int who) {
+  rusage usage{};
+  ::getrusage(who, &usage);
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -157,19 +168,24 @@ int main(int argc, char** argv) {
   const long moves = CountMoves(MakeFolder(window, contestant));
   MakeFolder(cli, contestant);
 
-  std::vector<double> windowSeconds, cliSeconds, ratios;
+  std::vector<double> windowSeconds, cliSeconds, ratios, windowCpu, windowChildrenCpu, cliCpu;
   for (int round = 0; round < rounds; ++round) {
     double windowTime = 0, cliTime = 0;
     bool windowOk = true;
     int exit = 0;
     const auto runCli = [&] {
+      const double children = CpuSeconds(RUSAGE_CHILDREN);
       const Clock::time_point t0 = Clock::now();
       exit = zolva::bench::SpawnAndWait({zolvaref, "tournament", cli}, "/");
       cliTime = Seconds(Clock::now() - t0);
+      cliCpu.push_back(CpuSeconds(RUSAGE_CHILDREN) - children);
     };
     // Which goes first alternates, so neither always meets the machine as the other left it.
     if (round % 2 == 0) runCli();
+    const double self = CpuSeconds(RUSAGE_SELF), children = CpuSeconds(RUSAGE_CHILDREN);
     windowOk = WindowTournament(window, windowTime);
+    windowCpu.push_back(CpuSeconds(RUSAGE_SELF) - self);
+    windowChildrenCpu.push_back(CpuSeconds(RUSAGE_CHILDREN) - children);
     if (round % 2 != 0) runCli();
     if (exit != 0 || !windowOk) {
       std::fprintf(stderr, "round %d failed: zolvaref exit %d, window %s\n", round + 1, exit,
@@ -184,8 +200,12 @@ int main(int argc, char** argv) {
     windowSeconds.push_back(windowTime);
     cliSeconds.push_back(cliTime);
     ratios.push_back(windowTime / cliTime);
-    std::printf("round %d: window %.2f s, zolvaref %.2f s, ratio %.3f\n", round + 1, windowTime,
-                cliTime, windowTime / cliTime);
+    std::printf(
+        "round %d: window %.2f s, zolvaref %.2f s, ratio %.3f; cpu: window %.2f s + contestants "
+        "%.2f s, "
+        "zolvaref with its contestants %.2f s\n",
+        round + 1, windowTime, cliTime, windowTime / cliTime, windowCpu.back(),
+        windowChildrenCpu.back(), cliCpu.back());
     std::fflush(stdout);
   }
   std::filesystem::remove_all(work);
@@ -199,6 +219,11 @@ int main(int argc, char** argv) {
               windowMedian * 1e3 / moves);
   std::printf("zolvaref tournament:    %.2f s, %.3f ms per move\n", cliMedian,
               cliMedian * 1e3 / moves);
+  std::printf(
+      "cpu per move:           window %.3f ms + its contestants %.3f ms; zolvaref with its "
+      "contestants %.3f ms\n",
+      Median(windowCpu) * 1e3 / moves, Median(windowChildrenCpu) * 1e3 / moves,
+      Median(cliCpu) * 1e3 / moves);
   std::printf("ratio:                  %.3f, median of the rounds' ratios (target <= 1.25)\n",
               Median(ratios));
   return 0;

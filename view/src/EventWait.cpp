@@ -1,6 +1,8 @@
 #include "zolva/EventWait.h"
 
+#ifndef _WIN32
 #include <poll.h>
+#endif
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -16,8 +18,14 @@ namespace {
 constexpr int PlainWaitMs = 3;
 
 bool EndedWithin(int descriptor, int milliseconds) {
+#ifdef _WIN32
+  (void)descriptor;  // the launcher there gives no descriptors
+  (void)milliseconds;
+  return false;
+#else
   pollfd ended{descriptor, POLLIN, 0};
   return ::poll(&ended, 1, milliseconds) > 0;
+#endif
 }
 
 }  // namespace
