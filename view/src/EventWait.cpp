@@ -32,6 +32,10 @@ bool EndedWithin(int descriptor, int milliseconds) {
 
 void WaitServingEvents(int descriptor, std::uint32_t milliseconds, const bool& stop) {
   if (stop) return;
+  // What arrived since the last wait is served first: a run of quick answers (a load of
+  // instant contestants, which has no pump between its queries) never reaches the loop below.
+  QCoreApplication::processEvents();
+  if (stop) return;
   if (descriptor >= 0 &&
       EndedWithin(descriptor, std::min<int>(PlainWaitMs, static_cast<int>(milliseconds))))
     return;

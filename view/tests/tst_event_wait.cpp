@@ -72,6 +72,17 @@ class TestEventWait : public QObject {
     }
   }
 
+  // A program that has ended by the time the wait begins still lets the pending events run.
+  void pendingEventsRunWhenTheProgramHasAlreadyEnded() {
+    Pipe pipe;
+    pipe.MakeReadable();
+    bool served = false;
+    QTimer::singleShot(0, [&] { served = true; });
+    bool stop = false;
+    WaitServingEvents(pipe.ReadEnd(), LongMs, stop);
+    QVERIFY(served);
+  }
+
   void alreadyStoppedReturnsAtOnce() {
     bool stop = true;
     bool served = false;
