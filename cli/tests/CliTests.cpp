@@ -138,6 +138,9 @@ TEST(ZolvarefPrograms, Table) {
 }
 
 TEST(ZolvarefPrograms, RelativeProgramPath) {
+#ifdef _WIN32
+  GTEST_SKIP() << "changes directory through a POSIX shell";
+#endif
   TempFolder folder;
   folder.AddContestant("left.exe", "Ann");
   const CommandResult result =

@@ -16,7 +16,12 @@ constexpr int TextIllegalMove = 39;
 }  // namespace
 
 TProgramPathParts SplitProgramPath(const std::string& path) {
+#ifdef _WIN32
+  // A drive's colon ends the folder part too: "C:left.exe" lives in "C:".
+  const std::size_t separator = path.find_last_of("\\/:");
+#else
   const std::size_t separator = path.find_last_of('/');
+#endif
   const std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
   return {path.substr(0, nameStart), path.substr(nameStart)};
 }
@@ -72,7 +77,8 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
   }
   // A modal box opened between slices can hold the wait past the limit while the
   // program has long finished; a program that has ended is not a time-out.
-  if (last == IProcessLauncher::WaitResult::TimedOut && !Aborted) last = launcher_->Wait(process, 0);
+  if (last == IProcessLauncher::WaitResult::TimedOut && !Aborted)
+    last = launcher_->Wait(process, 0);
   bool result = true;
   if (last == IProcessLauncher::WaitResult::TimedOut) {
     TimedOut = true;

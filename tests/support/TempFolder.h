@@ -15,7 +15,7 @@ class TempFolder {
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
-  // The folder, with a trailing "/".
+  // The folder, with a trailing separator ("\\" on Windows).
   const std::string& Path() const { return path_; }
   std::string File(const std::string& name) const { return path_ + name; }
 

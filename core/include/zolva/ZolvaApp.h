@@ -25,7 +25,8 @@ class TInOutError : public std::runtime_error {
   int Code;
 };
 
-// The folder part of a program path, with its trailing "/", and the file name after it.
+// The folder part of a program path, with its trailing separator, and the file name after
+// it. On Windows "\\" and ":" separate as well as "/".
 struct TProgramPathParts {
   std::string Dir;
   std::string Name;
