@@ -1,7 +1,11 @@
 #include <iostream>
 
 #include "Command.h"
+#include "zolva/ZolvaApp.h"
 #include "zolva/ZolvaLang.h"
+#ifndef _WIN32
+#include "zolva/WineHost.h"
+#endif
 
 namespace zolva::cli {
 namespace {
@@ -50,6 +54,10 @@ int Usage(Streams& io, const std::string& message, const Command* command) {
 
 }  // namespace
 
+void PrintStartRefusal(Streams& io, const TZolvaApp& runner) {
+  if (!runner.StartRefusal.empty()) io.Err << "zolvaref: " << runner.StartRefusal << '\n';
+}
+
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {EvalCommand(), InfoCommand(), MoveCommand(),
                                                 GameCommand(), TournamentCommand()};
@@ -58,6 +66,12 @@ const std::vector<Command>& Commands() {
 
 int Main(int argc, char** argv, Streams io) {
   FillTextTable();
+#ifndef _WIN32
+  // Preparing Wine for a first Windows program takes seconds; say why nothing happens.
+  SetWinePreparationNotice([&err = io.Err](const std::string& text) {
+    if (!text.empty()) err << text << std::endl;
+  });
+#endif
   const std::vector<std::string> words(argv + 1, argv + argc);
   if (words.empty()) return Usage(io, "no command given", nullptr);
   if (words[0] == "--help" || words[0] == "-h" || words[0] == "help") {

@@ -54,6 +54,7 @@ int PlayOneGame(const std::vector<std::string>& args, Streams& io) {
     return ExitStopped;
   }
   io.Out << result->Text << '\n';
+  for (const TZolvaApp* runner : {&first, &second}) PrintStartRefusal(io, *runner);
   return ExitOk;
 }
 

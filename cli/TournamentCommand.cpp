@@ -34,6 +34,8 @@ class HeadlessTournament {
     TLoadHooks load;
     load.ShowMessage = [this](const TLoadMessage& m) {
       io_.Err << m.Caption << ": " << Printable(m.Text) << '\n';
+      if (m.Box == TLoadBox::Refused && !roster_.LastRefusal.empty())
+        io_.Err << "zolvaref: " << roster_.LastRefusal << '\n';
     };
     try {
       const TLoadResult result = LoadContestants(roster_, table_, folder, load);

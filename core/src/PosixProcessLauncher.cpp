@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "zolva/ProcessLauncher.h"
+#include "zolva/ProgramFormat.h"
+#include "zolva/WineHost.h"
 
 extern char** environ;
 
@@ -60,7 +62,35 @@ class PosixProcessLauncher final : public IProcessLauncher {
 
   Handle Start(const std::string& file, const std::string& parameters, bool /*show*/,
                const std::string& folder) override {
-    const std::string path = AbsolutePath(file);
+    refusal_.clear();
+    // Resolving what to run comes first and takes all the time it needs: a Windows
+    // program's Wine is prepared here, before the caller's clock starts.
+    TLaunchPlan plan = PlanLaunch(ReadProgramFormat(AbsolutePath(file)), AbsolutePath(file),
+                                  TWineHost::Shared().Install());
+    if (plan.Argv.empty()) {
+      refusal_ = plan.Refusal;
+      return NoProcess;
+    }
+    std::vector<std::string> environment;
+    if (plan.ThroughWine) {
+      if (!TWineHost::Shared().Prepare(refusal_)) return NoProcess;
+      environment = TWineHost::Shared().Environment();
+    }
+    if (!parameters.empty()) plan.Argv.push_back(parameters);
+    const pid_t pid = Spawn(plan.Argv, environment, folder);
+    if (pid <= 0) return NoProcess;
+    Child child;
+    child.pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    child.throughWine = plan.ThroughWine;
+    children_[pid] = child;
+    return pid;
+  }
+
+  std::string StartRefusal() const override { return refusal_; }
+
+  // posix_spawn of `argv` in `folder`; an empty `environment` passes ours on.
+  static pid_t Spawn(std::vector<std::string> argv, std::vector<std::string> environment,
+                     const std::string& folder) {
     SpawnSetup setup;
     // A contestant that prints must neither block on a pipe nor flood our terminal.
     posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
@@ -79,17 +109,17 @@ class PosixProcessLauncher final : public IProcessLauncher {
     posix_spawnattr_setflags(
         &setup.attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-    std::vector<char*> argv{const_cast<char*>(path.c_str())};
-    if (!parameters.empty()) argv.push_back(const_cast<char*>(parameters.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> args;
+    for (std::string& word : argv) args.push_back(word.data());
+    args.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
 
     pid_t pid = 0;
-    if (posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attributes, argv.data(), environ) !=
-        0)
-      return NoProcess;
-    Child child;
-    child.pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    children_[pid] = child;
+    if (posix_spawn(&pid, args[0], &setup.actions, &setup.attributes, args.data(),
+                    environment.empty() ? environ : envp.data()) != 0)
+      return 0;
     return pid;
   }
 
@@ -130,13 +160,36 @@ class PosixProcessLauncher final : public IProcessLauncher {
       if (reaped < 0 && errno != EINTR) break;
     }
     if (found->second.pidfd >= 0) ::close(found->second.pidfd);
+    const bool throughWine = found->second.throughWine;
     children_.erase(found);
+    if (throughWine) SweepWineLeftovers();
   }
 
  private:
   struct Child {
     int pidfd = -1;
+    bool throughWine = false;
   };
+
+  // A Windows program's children may have left its process group and session (Wine
+  // detaches them); they come back to us as orphans. Everything below us that is neither
+  // Wine's own nor another program being waited for is the contestant's, and ends now.
+  void SweepWineLeftovers() {
+    for (int round = 0; round < 100; ++round) {
+      bool found = false;
+      for (pid_t pid : DescendantProcesses()) {
+        if (TWineHost::Shared().IsOwnProcess(pid) || children_.count(pid)) continue;
+        ::kill(pid, SIGKILL);
+        found = true;
+      }
+      if (!found) return;
+      // Reaps what was ours to reap; the rest is reaped by its own parent.
+      while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+      }
+      timespec pause{0, 1000000};
+      ::nanosleep(&pause, nullptr);
+    }
+  }
 
   static bool HasEnded(Handle process) {
     siginfo_t info{};
@@ -147,6 +200,7 @@ class PosixProcessLauncher final : public IProcessLauncher {
   }
 
   std::map<Handle, Child> children_;
+  std::string refusal_;
 };
 
 }  // namespace

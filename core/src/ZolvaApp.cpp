@@ -61,6 +61,7 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
   Aborted = false;
   const IProcessLauncher::Handle process = launcher_->Start(file, parameters, show, folder);
   StartFailed = process == IProcessLauncher::NoProcess;
+  StartRefusal = StartFailed ? launcher_->StartRefusal() : std::string();
   if (StartFailed) {
     Running = false;
     return false;

@@ -16,6 +16,8 @@
 namespace zolva::testing {
 
 std::string FixturePath() { return ZOLVA_FIXTURE_PATH; }
+std::string PeFixturePath() { return ZOLVA_PE_FIXTURE_PATH; }
+std::string PeGuiFixturePath() { return ZOLVA_PE_GUI_FIXTURE_PATH; }
 
 #ifdef _WIN32
 // No mkdtemp here: a random name, taken only if creating it makes it ours.
@@ -62,6 +64,11 @@ std::string TempFolder::AddProgram(const std::string& source, const std::string&
 std::string TempFolder::AddContestant(const std::string& name, const std::string& author) {
   if (!author.empty()) Write(name + ".author", author);
   return AddProgram(FixturePath(), name);
+}
+
+std::string TempFolder::AddPeContestant(const std::string& name, const std::string& author) {
+  if (!author.empty()) Write(name + ".author", author);
+  return AddProgram(PeFixturePath(), name);
 }
 
 void TempFolder::Write(const std::string& name, const std::string& bytes) const {

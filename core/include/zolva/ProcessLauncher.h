@@ -29,6 +29,10 @@ class IProcessLauncher {
 
   // Releases the handle once the wait is over, leaving nothing of the process behind.
   virtual void Close(Handle process) = 0;
+
+  // Why the last Start returned NoProcess, when the launcher itself refused the program
+  // (a Windows program without Wine, say); empty when the system just failed to start it.
+  virtual std::string StartRefusal() const { return {}; }
 };
 
 // The launcher of this platform.

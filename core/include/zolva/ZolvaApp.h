@@ -68,6 +68,9 @@ class TZolvaApp {
   // Whether the last RunProgram failed to start its program, so a caller can tell
   // "could not be executed" from "wrote no answer" after a failed info query.
   bool StartFailed = false;
+  // Why it failed to start, when the kit can say more than text 35 does; for standard
+  // error and warnings only, never for the game log.
+  std::string StartRefusal;
 
  private:
   std::shared_ptr<IProcessLauncher> launcher_;
