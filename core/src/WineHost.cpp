@@ -266,10 +266,13 @@ bool TWineHost::PrepareOnce(std::string& failure) {
   PrefixLock lock(prefix_);
   std::vector<pid_t> before = DescendantProcesses();
   const std::vector<std::string> env = Environment();
+  // The server needs the folder; wineboot fills it in below.
+  std::error_code ignored;
+  if (std::filesystem::create_directories(prefix_, ignored))
+    std::filesystem::permissions(prefix_, std::filesystem::perms::owner_all, ignored);
   // Persistent, so that a person thinking for a while does not make the next move cold.
   // A server already up for the prefix refuses; it then stays whoever's it is.
   startedServer_ = RunTool({install_.Wineserver, "-p"}, env, true, ServerStartLimitMs) == 0;
-  std::error_code ignored;
   if (!std::filesystem::exists(prefix_ + "/" + ReadyMark, ignored)) {
     RunTool({install_.Wineboot, "-i"}, env, false, PrefixSetupLimitMs);
     // No display is needed: GUI programs draw nowhere and still answer.
