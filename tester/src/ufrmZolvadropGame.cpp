@@ -106,8 +106,8 @@ void TfrmZolvadrop::ContestantFailed(std::uint8_t winner) {
   // An aborted run means the window is closing: nothing is reported.
   if (Runner.Aborted || closing_) return;
   if (!Runner.LastError.empty())
-    Box(QString::fromStdString(Runner.LastError), Text(TextStatusCaption),
-        QMessageBox::Information);
+    Box(WithRefusal(QString::fromStdString(Runner.LastError), Runner.StartRefusal),
+        Text(TextStatusCaption), QMessageBox::Information);
   GameOver(winner);
 }
 
