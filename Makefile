@@ -35,7 +35,7 @@ asan-test: deps
 windows: deps
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOLVA_GUI=OFF
-	scripts/wine-build-env $(WINDOWS_BUILD) cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
 windows-test: windows
 	cd $(WINDOWS_BUILD) && ../scripts/wine-build-env . ctest -j $(TEST_JOBS) --output-on-failure
