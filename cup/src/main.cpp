@@ -1,15 +1,18 @@
 // zolvacup, the tournament referee.
 
 #include <QApplication>
+#include <iostream>
 
 #include "zolva/CupText.h"
 #include "zolva/UserDialogs.h"
+#include "zolva/Version.h"
 #include "zolva/ZolvaLang.h"
 #include "zolva/ufrmCompetitors.h"
 #include "zolva/ufrmTable.h"
 #include "zolva/ufrmZolvaTrn.h"
 
 int main(int argc, char** argv) {
+  if (zolva::PrintVersionIfAsked(argc, argv, "zolvacup", std::cout)) return 0;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromLatin1(zolva::ApplicationTitle));
   // The main window ends the program when it closes; the other two only hide.
