@@ -57,33 +57,44 @@ struct NullDevice {
   HANDLE Handle;
 };
 
-// Limits inheritance to one handle; without it every inheritable handle of ours
-// (an open file of the C runtime) would pass to the contestant.
-class HandleList {
+// The process is created inside its job, so it never runs a moment outside it (a
+// process that has started running may be refused a job later), and it inherits one
+// handle only; without that every inheritable handle of ours (an open file of the C
+// runtime) would pass to the contestant.
+class StartAttributes {
  public:
-  explicit HandleList(HANDLE handle) : handle_(handle) {
+  StartAttributes(HANDLE inherited, HANDLE job) : inherited_(inherited), job_(job) {
     SIZE_T size = 0;
-    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    InitializeProcThreadAttributeList(nullptr, 2, 0, &size);
     buffer_.resize(size);
     auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(buffer_.data());
-    if (size == 0 || !InitializeProcThreadAttributeList(list, 1, 0, &size)) return;
-    if (!UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &handle_,
-                                   sizeof(handle_), nullptr, nullptr)) {
+    if (size == 0 || !InitializeProcThreadAttributeList(list, 2, 0, &size)) return;
+    if (!UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &inherited_,
+                                   sizeof(inherited_), nullptr, nullptr)) {
       DeleteProcThreadAttributeList(list);
       return;
     }
     list_ = list;
+    // Older systems lack job lists; the job is then assigned after the start.
+    UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_JOB_LIST, &job_, sizeof(job_), nullptr,
+                              nullptr);
   }
-  ~HandleList() {
+  ~StartAttributes() {
     if (list_) DeleteProcThreadAttributeList(list_);
   }
-  LPPROC_THREAD_ATTRIBUTE_LIST Attributes() const { return list_; }
+  LPPROC_THREAD_ATTRIBUTE_LIST List() const { return list_; }
 
  private:
-  HANDLE handle_;
+  HANDLE inherited_;
+  HANDLE job_;
   std::vector<char> buffer_;
   LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
 };
+
+bool InJob(HANDLE process, HANDLE job) {
+  BOOL in = FALSE;
+  return IsProcessInJob(process, job, &in) && in;
+}
 
 // Termination is asynchronous; waiting for the job to empty keeps the program's files
 // unlocked for whoever comes next. Bounded, because the answer is already in.
@@ -114,7 +125,7 @@ class Win32ProcessLauncher final : public IProcessLauncher {
       CloseHandle(job);
       return NoProcess;
     }
-    HandleList inherited(null.Handle);
+    StartAttributes attributes(null.Handle, job);
     STARTUPINFOEXA startup{};
     startup.StartupInfo.cb = sizeof(startup);
     startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
@@ -122,7 +133,7 @@ class Win32ProcessLauncher final : public IProcessLauncher {
     startup.StartupInfo.hStdInput = null.Handle;
     startup.StartupInfo.hStdOutput = null.Handle;
     startup.StartupInfo.hStdError = null.Handle;
-    startup.lpAttributeList = inherited.Attributes();
+    startup.lpAttributeList = attributes.List();
     // A hidden console program gets no console window.
     const DWORD flags = CREATE_SUSPENDED | (show ? 0 : CREATE_NO_WINDOW) |
                         (startup.lpAttributeList ? EXTENDED_STARTUPINFO_PRESENT : 0);
@@ -132,8 +143,9 @@ class Win32ProcessLauncher final : public IProcessLauncher {
       CloseHandle(job);
       return NoProcess;
     }
-    // A program that cannot be contained is not run.
-    if (!AssignProcessToJobObject(job, info.hProcess)) {
+    // Systems without job lists at creation get it now, while it is still suspended. A
+    // program that cannot be contained is not run.
+    if (!InJob(info.hProcess, job) && !AssignProcessToJobObject(job, info.hProcess)) {
       TerminateProcess(info.hProcess, 1);
       WaitForSingleObject(info.hProcess, INFINITE);
       CloseHandle(info.hThread);

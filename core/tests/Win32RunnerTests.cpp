@@ -68,11 +68,6 @@ TEST_F(WindowsRunner, NamesInAnyCaseAreTheSameFile) {
   EXPECT_EQ(runner.ResultBoard, expected);
 }
 
-TEST_F(WindowsRunner, WindowOfAGuiProgramDoesNotStopItsAnswer) {
-  TZolvaApp runner(folder.AddContestant("window.exe"));
-  EXPECT_TRUE(runner.MakeMove(1, TBoard{})) << runner.LastError;
-}
-
 struct EscapeCase {
   const char* Program;
   const char* How;

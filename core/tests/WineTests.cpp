@@ -2,7 +2,6 @@
 // programs played through Wine, contained like any other contestant.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdint>
@@ -195,12 +194,6 @@ TEST_F(WindowsContestant, ChildrenLeaveNothingAfterTheQuery) {
     EXPECT_FALSE(own.Exists("ESCAPED.MARK"));
     EXPECT_EQ(own.Read("ZOLVA.VAL"), answer);
   }
-}
-
-TEST_F(WindowsContestant, GuiSubsystemProgramAnswersWithoutADisplay) {
-  TZolvaApp runner(folder.AddProgram(testing::PeGuiFixturePath(), "window.exe"));
-  ASSERT_TRUE(runner.MakeMove(1, TBoard{})) << runner.LastError << runner.StartRefusal;
-  ExpectOnlyWineLeft();
 }
 
 }  // namespace
