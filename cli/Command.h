@@ -52,5 +52,7 @@ Command InfoCommand();
 Command MoveCommand();
 Command TournamentCommand();
 Command GameCommand();
+Command ScheduleCommand();
+Command CollectCommand();
 
 }  // namespace zolva::cli

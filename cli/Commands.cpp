@@ -68,8 +68,9 @@ void PrintStartRefusal(Streams& io, const TZolvaApp& runner) {
 }
 
 const std::vector<Command>& Commands() {
-  static const std::vector<Command> commands = {EvalCommand(), InfoCommand(), MoveCommand(),
-                                                GameCommand(), TournamentCommand()};
+  static const std::vector<Command> commands = {
+      EvalCommand(),       InfoCommand(),     MoveCommand(),   GameCommand(),
+      TournamentCommand(), ScheduleCommand(), CollectCommand()};
   return commands;
 }
 

@@ -59,6 +59,8 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
   TimedOut = false;
   Running = true;
   Aborted = false;
+  LastRunMs = 0;
+  const std::uint32_t launched = TickCount();
   const IProcessLauncher::Handle process = launcher_->Start(file, parameters, show, folder);
   StartFailed = process == IProcessLauncher::NoProcess;
   StartRefusal = StartFailed ? launcher_->StartRefusal() : std::string();
@@ -86,6 +88,7 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
     launcher_->Terminate(process, 1);
     result = false;
   }
+  LastRunMs = TickCount() - launched;
   Running = false;
   launcher_->Close(process);
   ProcessHandle = IProcessLauncher::NoProcess;

@@ -33,7 +33,7 @@ class ScriptedDialogs : public TUserDialogs {
   std::function<void(const OpenFileRequest&)> OnChooseFile;
 
   QMessageBox::StandardButton Message(const MessageRequest& request) override;
-  std::optional<QString> ChooseFolder(QWidget*) override { return std::nullopt; }
+  std::optional<QString> ChooseFolder(QWidget*, const QString&) override { return std::nullopt; }
   std::optional<QString> ChooseFile(const OpenFileRequest& request) override;
 
   QStringList Texts() const;

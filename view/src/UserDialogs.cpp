@@ -12,8 +12,8 @@ QMessageBox::StandardButton TQtUserDialogs::Message(const MessageRequest& reques
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-std::optional<QString> TQtUserDialogs::ChooseFolder(QWidget* owner) {
-  const QString folder = QFileDialog::getExistingDirectory(owner);
+std::optional<QString> TQtUserDialogs::ChooseFolder(QWidget* owner, const QString& startFolder) {
+  const QString folder = QFileDialog::getExistingDirectory(owner, QString(), startFolder);
   if (folder.isEmpty()) return std::nullopt;
   return folder;
 }

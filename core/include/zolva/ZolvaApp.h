@@ -71,6 +71,9 @@ class TZolvaApp {
   // Why it failed to start, when the kit can say more than text 35 does; for standard
   // error and warnings only, never for the game log.
   std::string StartRefusal;
+  // Milliseconds from the start to the end of the last RunProgram's program; 0 when it
+  // could not be started.
+  std::uint32_t LastRunMs = 0;
 
  private:
   std::shared_ptr<IProcessLauncher> launcher_;

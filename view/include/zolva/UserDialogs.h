@@ -22,9 +22,9 @@ struct MessageRequest {
 struct OpenFileRequest {
   QWidget* Owner = nullptr;
   QString Title;
-  QString Filter;            // Qt's form, e.g. "Executables (*.exe)"
-  QString DefaultSuffix;     // "exe"
-  QString StartPath;         // the file chosen last, or empty
+  QString Filter;         // Qt's form, e.g. "Executables (*.exe)"
+  QString DefaultSuffix;  // "exe"
+  QString StartPath;      // the file chosen last, or empty
 };
 
 class TUserDialogs {
@@ -32,8 +32,9 @@ class TUserDialogs {
   virtual ~TUserDialogs() = default;
   // Shows a modal box; the text is always plain text. Returns the button pressed.
   virtual QMessageBox::StandardButton Message(const MessageRequest& request) = 0;
-  // The folder picker; nullopt when cancelled.
-  virtual std::optional<QString> ChooseFolder(QWidget* owner) = 0;
+  // The folder picker, opened on `startFolder` (the system's choice when empty);
+  // nullopt when cancelled.
+  virtual std::optional<QString> ChooseFolder(QWidget* owner, const QString& startFolder) = 0;
   // The open-file dialog; nullopt when cancelled.
   virtual std::optional<QString> ChooseFile(const OpenFileRequest& request) = 0;
 };
@@ -42,7 +43,7 @@ class TUserDialogs {
 class TQtUserDialogs final : public TUserDialogs {
  public:
   QMessageBox::StandardButton Message(const MessageRequest& request) override;
-  std::optional<QString> ChooseFolder(QWidget* owner) override;
+  std::optional<QString> ChooseFolder(QWidget* owner, const QString& startFolder) override;
   std::optional<QString> ChooseFile(const OpenFileRequest& request) override;
 };
 
