@@ -15,10 +15,17 @@ void Call(const std::function<void()>& hook) {
   if (hook) hook();
 }
 
+#ifdef _WIN32
+// Making a link there takes rights a contestant is not given; there is none to refuse.
+constexpr int CutFlags = O_WRONLY | O_BINARY;
+#else
+constexpr int CutFlags = O_WRONLY | O_NOFOLLOW | O_CLOEXEC;
+#endif
+
 // Cuts the file to `length` bytes without following a link a contestant may have put
 // in its place.
 FileStatus CutFile(const std::string& path, std::size_t length) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), CutFlags);
   if (fd < 0) return {errno != 0 ? errno : EIO};
   FileStatus status;
   if (::ftruncate(fd, static_cast<off_t>(length)) != 0) status.Error = errno != 0 ? errno : EIO;
