@@ -82,6 +82,7 @@ class PosixProcessLauncher final : public IProcessLauncher {
     Child child;
     child.pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     child.throughWine = plan.ThroughWine;
+    if (plan.ThroughWine) child.startTicks = ProcessStartTicks(pid);
     children_[pid] = child;
     return pid;
   }
@@ -161,23 +162,27 @@ class PosixProcessLauncher final : public IProcessLauncher {
     }
     if (found->second.pidfd >= 0) ::close(found->second.pidfd);
     const bool throughWine = found->second.throughWine;
+    const std::uint64_t since = found->second.startTicks;
     children_.erase(found);
-    if (throughWine) SweepWineLeftovers();
+    if (throughWine) SweepWineLeftovers(since);
   }
 
  private:
   struct Child {
     int pidfd = -1;
     bool throughWine = false;
+    std::uint64_t startTicks = 0;
   };
 
   // A Windows program's children may have left its process group and session (Wine
-  // detaches them); they come back to us as orphans. Everything below us that is neither
-  // Wine's own nor another program being waited for is the contestant's, and ends now.
-  void SweepWineLeftovers() {
+  // detaches them); they come back to us as orphans, or live on below one of Wine's own
+  // services. Everything below us that started with the contestant or later and is
+  // neither Wine's own nor another program being waited for is the contestant's, and ends
+  // now. What other code of ours started before the query is left alone.
+  void SweepWineLeftovers(std::uint64_t sinceTicks) {
     for (int round = 0; round < 100; ++round) {
       bool found = false;
-      for (pid_t pid : DescendantProcesses()) {
+      for (pid_t pid : DescendantProcesses(sinceTicks)) {
         if (TWineHost::Shared().IsOwnProcess(pid) || children_.count(pid)) continue;
         ::kill(pid, SIGKILL);
         found = true;

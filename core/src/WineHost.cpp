@@ -192,25 +192,47 @@ void SetWinePreparationNotice(std::function<void(const std::string&)> notice) {
   Notice() = std::move(notice);
 }
 
-std::vector<pid_t> DescendantProcesses() {
+namespace {
+
+struct ProcessStat {
+  pid_t Parent = 0;
+  char State = 0;
+  std::uint64_t StartTicks = 0;
+};
+
+// "pid (name) state ppid ... starttime ...": the name may hold anything, so the fields
+// are read after its last ')'; the start time is the 22nd field.
+bool ReadStat(const std::string& pid, ProcessStat& stat) {
+  std::ifstream in("/proc/" + pid + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return false;
+  const std::size_t close = line.rfind(')');
+  if (close == std::string::npos) return false;
+  std::istringstream rest(line.substr(close + 1));
+  if (!(rest >> stat.State >> stat.Parent)) return false;
+  std::string skipped;
+  for (int field = 5; field < 22; ++field) rest >> skipped;
+  rest >> stat.StartTicks;
+  return true;
+}
+
+}  // namespace
+
+std::uint64_t ProcessStartTicks(pid_t pid) {
+  ProcessStat stat;
+  return ReadStat(std::to_string(pid), stat) ? stat.StartTicks : 0;
+}
+
+std::vector<pid_t> DescendantProcesses(std::uint64_t sinceTicks) {
   std::multimap<pid_t, pid_t> children;
-  std::set<pid_t> zombies;
+  std::set<pid_t> skipped;
   if (DIR* proc = ::opendir("/proc")) {
     while (const dirent* entry = ::readdir(proc)) {
       const pid_t pid = std::atoi(entry->d_name);
-      if (pid <= 0) continue;
-      std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-      std::string line;
-      if (!std::getline(stat, line)) continue;
-      // "pid (name) state ppid ...": the name may hold anything, so read after its last ')'.
-      const std::size_t close = line.rfind(')');
-      if (close == std::string::npos) continue;
-      std::istringstream rest(line.substr(close + 1));
-      char state = 0;
-      pid_t parent = 0;
-      if (!(rest >> state >> parent)) continue;
-      children.emplace(parent, pid);
-      if (state == 'Z') zombies.insert(pid);
+      ProcessStat stat;
+      if (pid <= 0 || !ReadStat(entry->d_name, stat)) continue;
+      children.emplace(stat.Parent, pid);
+      if (stat.State == 'Z' || stat.StartTicks < sinceTicks) skipped.insert(pid);
     }
     ::closedir(proc);
   }
@@ -221,7 +243,7 @@ std::vector<pid_t> DescendantProcesses() {
     pending.pop_back();
     const auto range = children.equal_range(parent);
     for (auto it = range.first; it != range.second; ++it) {
-      if (!zombies.count(it->second)) found.push_back(it->second);
+      if (!skipped.count(it->second)) found.push_back(it->second);
       pending.push_back(it->second);
     }
   }

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -72,6 +73,11 @@ class TWineHost {
 
 // Every live process below this one (children, their children, ...), read from /proc;
 // zombies are left out, since only their parent's wait removes them.
-std::vector<pid_t> DescendantProcesses();
+// With `sinceTicks`, only those started at that time or later (clock ticks since boot,
+// as /proc gives them).
+std::vector<pid_t> DescendantProcesses(std::uint64_t sinceTicks = 0);
+
+// When the process `pid` started, in clock ticks since boot; 0 when it is gone.
+std::uint64_t ProcessStartTicks(pid_t pid);
 
 }  // namespace zolva
