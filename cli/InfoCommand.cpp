@@ -1,7 +1,9 @@
+#include <filesystem>
 #include <iostream>
 
 #include "BoardInput.h"
 #include "Command.h"
+#include "TournamentReport.h"
 #include "zolva/ZolvaApp.h"
 #include "zolva/ZolvaLang.h"
 
@@ -11,6 +13,11 @@ namespace {
 std::string WhyNoAuthor(const TZolvaApp& runner) {
   if (runner.TimedOut) return "The program did not exit within 3000 ms and was terminated.";
   if (runner.StartFailed) return LangText(35);
+  // A link, a FIFO or a directory at the answer's name is no answer file.
+  std::error_code error;
+  const auto answer = std::filesystem::symlink_status(runner.ProgramDir + AnswerFileName, error);
+  if (!error && std::filesystem::exists(answer) && !std::filesystem::is_regular_file(answer))
+    return LangText(38);
   return LangText(37);
 }
 
@@ -36,10 +43,11 @@ Command InfoCommand() {
                 return ExitFailed;
               }
             } catch (const TInOutError& error) {
-              io.Err << "zolvaref: exchange file error: " << error.what() << '\n';
+              io.Err << FileErrorLine(error) << '\n';
               return ExitFailed;
             }
-            io.Out << runner.Author << '\n';
+            // The author line comes from the program: no control byte reaches the terminal.
+            io.Out << Printable(runner.Author) << '\n';
             return ExitOk;
           }};
 }

@@ -218,11 +218,6 @@ bool ReadStat(const std::string& pid, ProcessStat& stat) {
 
 }  // namespace
 
-std::uint64_t ProcessStartTicks(pid_t pid) {
-  ProcessStat stat;
-  return ReadStat(std::to_string(pid), stat) ? stat.StartTicks : 0;
-}
-
 std::vector<pid_t> DescendantProcesses(std::uint64_t sinceTicks) {
   std::multimap<pid_t, pid_t> children;
   std::set<pid_t> skipped;

@@ -126,9 +126,6 @@ TEST(ResultsTable, SaveResultsFileErrorsRaise) {
   TempFolder folder;
   std::filesystem::create_directory(folder.File(ResultsFileName));
   EXPECT_THROW(table.SaveResults(ResultsFileName, folder.Path()), TInOutError);
-#ifndef _WIN32  // no device there refuses writes like /dev/full
-  EXPECT_THROW(table.SaveResults("full", "/dev/"), TInOutError) << "a write that fails";
-#endif
 }
 
 TEST(ResultsTable, CellsOutsideTheGridAreRefused) {

@@ -77,7 +77,5 @@ class TWineHost {
 // as /proc gives them).
 std::vector<pid_t> DescendantProcesses(std::uint64_t sinceTicks = 0);
 
-// When the process `pid` started, in clock ticks since boot; 0 when it is gone.
-std::uint64_t ProcessStartTicks(pid_t pid);
 
 }  // namespace zolva
