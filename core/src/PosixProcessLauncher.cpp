@@ -400,8 +400,7 @@ void PosixProcessLauncher::Sweep(std::uint64_t sinceTicks, std::uint64_t limit) 
   for (;;) {
     std::set<pid_t> targets = leftovers_;
     for (const pid_t child : OwnChildren()) {
-      if (exempt_.count(child) || children_.count(child) ||
-          TWineHost::Shared().IsOwnProcess(child))
+      if (exempt_.count(child) || children_.count(child) || TWineHost::Shared().IsOwnProcess(child))
         continue;
       // Children that other parts of this process started before the query are not ours.
       const std::uint64_t started = ProcessStartTicks(child);

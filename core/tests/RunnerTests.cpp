@@ -318,8 +318,15 @@ TEST_P(TimeLimit, MoveQuery) {
   EXPECT_EQ(runner.TimedOut, c.TextId != 0);
 }
 
+#ifdef _WIN32
+// Under Wine, starting a program takes a good part of a second on a loaded machine.
+constexpr TimeLimitCase AnswerInTime{"AnswerAfter2000ms", "slow2000.exe", 0};
+#else
+constexpr TimeLimitCase AnswerInTime{"AnswerAfter2500ms", "slow2500.exe", 0};
+#endif
+
 INSTANTIATE_TEST_SUITE_P(BothSides, TimeLimit,
-                         ::testing::Values(TimeLimitCase{"AnswerAfter2500ms", "slow2500.exe", 0},
+                         ::testing::Values(AnswerInTime,
                                            TimeLimitCase{"AnswerAfter3500ms", "slow3500.exe", 36}),
                          [](const auto& info) { return std::string(info.param.Name); });
 

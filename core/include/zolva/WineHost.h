@@ -77,5 +77,4 @@ class TWineHost {
 // as /proc gives them).
 std::vector<pid_t> DescendantProcesses(std::uint64_t sinceTicks = 0);
 
-
 }  // namespace zolva
