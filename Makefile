@@ -2,11 +2,12 @@
 MAKEFLAGS += --no-print-directory
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+WINDOWS_BUILD ?= build-windows
 JOBS ?= $(shell nproc)
 # Tests that wait on real time-outs mostly sleep, so run more of them than there are cores.
 TEST_JOBS ?= $(shell n=$$(nproc); [ $$n -lt 4 ] && n=4; echo $$((n * 2)))
 
-.PHONY: all deps build test demo package asan-test clean
+.PHONY: all deps build test demo package asan-test windows windows-test clean
 
 all: build
 
@@ -33,5 +34,15 @@ asan-test: deps
 	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1 ctest -j $(TEST_JOBS) --output-on-failure
 
+# zolvaref.exe, the libraries and the samples for Windows (no Qt for mingw here); the tests
+# run under Wine in a prefix of the build's own, with one server kept up for the whole run.
+windows: deps
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOLVA_GUI=OFF
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+windows-test: windows
+	cd $(WINDOWS_BUILD) && ../scripts/wine-build-env . ctest -j $(TEST_JOBS) --output-on-failure
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WINDOWS_BUILD)

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace zolva {
+class TZolvaApp;
+}
+
 namespace zolva::cli {
 
 // Exit codes shared by every command.
@@ -42,6 +46,10 @@ std::string FileErrorLine(const std::exception& error);
 
 // The whole program: parses argv, runs the command, returns the exit code.
 int Main(int argc, char** argv, Streams io);
+
+// The kit's reason for refusing to start a program, when it gave one: a line on
+// standard error after the failure text.
+void PrintStartRefusal(Streams& io, const zolva::TZolvaApp& runner);
 
 // Commands, one file each.
 Command EvalCommand();

@@ -4,7 +4,11 @@
 #include "TournamentReport.h"
 #include "zolva/ZolvaApp.h"
 #include "zolva/Version.h"
+#include "zolva/ZolvaApp.h"
 #include "zolva/ZolvaLang.h"
+#ifndef _WIN32
+#include "zolva/WineHost.h"
+#endif
 
 namespace zolva::cli {
 namespace {
@@ -61,6 +65,10 @@ int Usage(Streams& io, const std::string& message, const Command* command) {
 
 }  // namespace
 
+void PrintStartRefusal(Streams& io, const TZolvaApp& runner) {
+  if (!runner.StartRefusal.empty()) io.Err << "zolvaref: " << runner.StartRefusal << '\n';
+}
+
 std::string FileErrorLine(const std::exception& error) {
   const auto* io = dynamic_cast<const TInOutError*>(&error);
   const std::string name = io && !io->FileName.empty() ? Printable(io->FileName) + ": " : "";
@@ -76,6 +84,12 @@ const std::vector<Command>& Commands() {
 
 int Main(int argc, char** argv, Streams io) {
   FillTextTable();
+#ifndef _WIN32
+  // Preparing Wine for a first Windows program takes seconds; say why nothing happens.
+  SetWinePreparationNotice([&err = io.Err](const std::string& text) {
+    if (!text.empty()) err << text << std::endl;
+  });
+#endif
   const std::vector<std::string> words(argv + 1, argv + argc);
   if (words.empty()) return Usage(io, "no command given", nullptr);
   if (words[0] == "--help" || words[0] == "-h" || words[0] == "help") {

@@ -1,4 +1,6 @@
+#ifndef _WIN32
 #include <sys/prctl.h>
+#endif
 #include <unistd.h>
 
 #include <csignal>
@@ -76,10 +78,12 @@ GameOptions ParseOptions(const std::vector<std::string>& args) {
 // A worker of `zolvaref tournament --jobs` ends with its parent: its game is then lost
 // anyway, and its contestant must not run on unsupervised.
 void EndWithParent() {
+#ifndef _WIN32  // no workers there (see Win32ParallelGames.cpp)
   const char* parent = std::getenv(WorkerParentVariable);
   if (!parent) return;
   ::prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (::getppid() != std::atoi(parent)) std::raise(SIGTERM);
+#endif
 }
 
 // The author of `fileName` as the folder's COMPETITORS.CSV (without totals) lists it.
@@ -146,6 +150,7 @@ class OneGame {
       caption = *a + " VS " + *b;
     }
     const auto result = PlayMatch(first, second, Hooks());
+    for (const TZolvaApp* runner : {&first, &second}) PrintStartRefusal(io_, *runner);
     if (!result) {
       io_.Err << "zolvaref: stopped; the game was abandoned\n";
       return ExitStopped;

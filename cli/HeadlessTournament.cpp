@@ -44,6 +44,8 @@ HeadlessTournament::HeadlessTournament(Streams& io) : io_(io), tournament_(roste
 
 void HeadlessTournament::ShowMessage(const TLoadMessage& m) {
   io_.Err << m.Caption << ": " << Printable(m.Text) << '\n';
+  if (m.Box == TLoadBox::Refused && !roster_.LastRefusal.empty())
+    io_.Err << "zolvaref: " << roster_.LastRefusal << '\n';
 }
 
 int HeadlessTournament::Run(const RunRequest& request) {

@@ -39,6 +39,7 @@ Command InfoCommand() {
             try {
               if (!runner.QueryAuthor()) {
                 io.Err << "zolvaref: " << WhyNoAuthor(runner) << '\n';
+                PrintStartRefusal(io, runner);
                 return ExitFailed;
               }
             } catch (const TInOutError& error) {

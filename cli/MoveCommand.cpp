@@ -27,6 +27,7 @@ Command MoveCommand() {
             if (!runner.MakeMove(player, *board)) {
               // A missing program leaves no failure text of its own; it cannot be executed.
               io.Err << (runner.LastError.empty() ? LangText(35) : runner.LastError) << '\n';
+              PrintStartRefusal(io, runner);
               return ExitFailed;
             }
             io.Out << BoardRowsText(runner.ResultBoard);

@@ -12,6 +12,9 @@ int ParseJobs(const std::string& text) {
     throw UsageError{"--jobs must be a number of games at once (0: one per core), not '" + text +
                      "'"};
   const int jobs = std::stoi(text);
+#ifdef _WIN32
+  if (jobs > 1) throw UsageError{"--jobs: games at once are not available on Windows"};
+#endif
   return jobs == 0 ? JobsForCores() : jobs;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <system_error>
 #include <vector>
 
@@ -9,6 +10,24 @@ namespace zolva::cli {
 
 namespace fs = std::filesystem;
 
+#ifdef _WIN32
+// No mkdtemp here: random names until creating one makes it ours.
+TScratchFolder::TScratchFolder(const std::string& prefix) {
+  const fs::path base = fs::temp_directory_path();
+  std::random_device seed;
+  std::mt19937 random(seed());
+  for (int tries = 0; tries < 100; ++tries) {
+    const fs::path folder = base / (prefix + std::to_string(random() % 1000000000u));
+    std::error_code error;
+    if (fs::create_directory(folder, error)) {
+      path_ = folder.string() + "\\";
+      return;
+    }
+  }
+  throw fs::filesystem_error("cannot make a temporary folder", base,
+                             std::make_error_code(std::errc::file_exists));
+}
+#else
 TScratchFolder::TScratchFolder(const std::string& prefix) {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern =
@@ -20,6 +39,7 @@ TScratchFolder::TScratchFolder(const std::string& prefix) {
                                std::error_code(errno, std::generic_category()));
   path_ = std::string(name.data()) + "/";
 }
+#endif
 
 TScratchFolder::~TScratchFolder() {
   std::error_code ignored;

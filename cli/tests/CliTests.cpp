@@ -75,6 +75,7 @@ TEST(ZolvarefPrograms, Table) {
        "",
        "The program didn't produce an output file."},
       {"InfoNeverExits", {"info", "@"}, "hang.exe", "", 1, "", "did not exit within 3000 ms"},
+#ifndef _WIN32  // the fixture makes FIFOs on POSIX only
       {"InfoAnswerIsAFifo",
        {"info", "@"},
        "fifo.exe",
@@ -82,6 +83,7 @@ TEST(ZolvarefPrograms, Table) {
        1,
        "",
        "The program produced an incorrect output file."},
+#endif
       {"InfoMissingFile",
        {"info", "/nonexistent/x.exe"},
        "left.exe",
@@ -154,6 +156,9 @@ TEST(ZolvarefPrograms, InfoShowsControlBytesAsQuestionMarks) {
 }
 
 TEST(ZolvarefPrograms, RelativeProgramPath) {
+#ifdef _WIN32
+  GTEST_SKIP() << "changes directory through a POSIX shell";
+#endif
   TempFolder folder;
   folder.AddContestant("left.exe", "Ann");
   const CommandResult result =

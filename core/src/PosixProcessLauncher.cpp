@@ -231,14 +231,17 @@ void PosixProcessLauncher::MakeCgroup() {
 
 void PosixProcessLauncher::ExemptFromSweep(pid_t pid) { exempt_.insert(pid); }
 
-std::vector<std::string> PosixProcessLauncher::ResolveCommand(const std::string& file,
-                                                              const std::string& parameters) {
-  std::vector<std::string> argv{AbsolutePath(file)};
-  if (!parameters.empty()) argv.push_back(parameters);
-  return argv;
+TLaunchPlan PosixProcessLauncher::ResolveCommand(const std::string& file,
+                                                 const std::string& parameters) {
+  // By the file's header, never its name: every contestant is called *.exe.
+  const std::string path = AbsolutePath(file);
+  TLaunchPlan plan = PlanLaunch(ReadProgramFormat(path), path, TWineHost::Shared().Install());
+  if (!plan.Argv.empty() && !parameters.empty()) plan.Argv.push_back(parameters);
+  return plan;
 }
 
-pid_t PosixProcessLauncher::Spawn(const std::vector<std::string>& argv, const std::string& folder) {
+pid_t PosixProcessLauncher::Spawn(const std::vector<std::string>& argv, const std::string& folder,
+                                  const std::vector<std::string>& environment) {
   SpawnSetup setup;
   // A contestant that prints must neither block on a pipe nor flood our terminal, and it
   // gets none of our other descriptors.
@@ -264,8 +267,12 @@ pid_t PosixProcessLauncher::Spawn(const std::vector<std::string>& argv, const st
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+  envp.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawn(&pid, args[0], &setup.actions, &setup.attributes, args.data(), environ) != 0)
+  if (posix_spawn(&pid, args[0], &setup.actions, &setup.attributes, args.data(),
+                  environment.empty() ? environ : envp.data()) != 0)
     return 0;
   return pid;
 }
@@ -273,12 +280,25 @@ pid_t PosixProcessLauncher::Spawn(const std::vector<std::string>& argv, const st
 IProcessLauncher::Handle PosixProcessLauncher::Start(const std::string& file,
                                                      const std::string& parameters, bool /*show*/,
                                                      const std::string& folder) {
-  const pid_t pid = Spawn(ResolveCommand(file, parameters), folder);
+  refusal_.clear();
+  const TLaunchPlan plan = ResolveCommand(file, parameters);
+  if (plan.Argv.empty()) {
+    refusal_ = plan.Refusal;
+    return NoProcess;
+  }
+  // Wine is prepared here, taking all the time it needs: the caller's clock starts after.
+  std::vector<std::string> environment;
+  if (plan.ThroughWine) {
+    if (!TWineHost::Shared().Prepare(refusal_)) return NoProcess;
+    environment = TWineHost::Shared().Environment();
+  }
+  const pid_t pid = Spawn(plan.Argv, folder, environment);
   if (pid <= 1) return NoProcess;
   Child child;
   child.Pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   child.StartTicks = ProcessStartTicks(pid);
   child.File = file;
+  child.ThroughWine = plan.ThroughWine;
   if (Confines(file)) child.InCgroup = EnterCgroup(pid);
   children_[pid] = child;
   return pid;
@@ -385,7 +405,8 @@ void PosixProcessLauncher::Sweep(std::uint64_t sinceTicks, std::uint64_t limit) 
   for (;;) {
     std::set<pid_t> targets = leftovers_;
     for (const pid_t child : OwnChildren()) {
-      if (exempt_.count(child) || children_.count(child)) continue;
+      if (exempt_.count(child) || children_.count(child) || TWineHost::Shared().IsOwnProcess(child))
+        continue;
       // Children that other parts of this process started before the query are not ours.
       const std::uint64_t started = ProcessStartTicks(child);
       if (started != 0 && started < sinceTicks) continue;
@@ -426,10 +447,33 @@ void PosixProcessLauncher::Close(Handle process) {
   ReapContestant(pid, child, limit);
   const std::uint64_t since = child.StartTicks;
   const std::string file = child.File;
+  const bool throughWine = child.ThroughWine;
   if (child.Pidfd >= 0) ::close(child.Pidfd);
   children_.erase(found);
   Sweep(since, limit);
+  if (throughWine) SweepBelowWine(since, limit);
   if (strays_ > 0) strayers_.insert(file);
+}
+
+// A Windows program can have Wine's own services start a process for it (a service it
+// registers, say), which then lives below a process the sweep spares and never comes back
+// to us. So after a Windows program's query, everything below us that started with it or
+// later and is not Wine's own ends too, round after round until none is left.
+void PosixProcessLauncher::SweepBelowWine(std::uint64_t sinceTicks, std::uint64_t limit) {
+  for (;;) {
+    bool found = false;
+    for (const pid_t pid : DescendantProcesses(sinceTicks)) {
+      if (TWineHost::Shared().IsOwnProcess(pid) || children_.count(pid)) continue;
+      // Not a child of ours, so no pidfd of ours: killed by its pid, read from /proc
+      // just now; its own parent (Wine's) reaps it.
+      ::kill(pid, SIGKILL);
+      found = true;
+    }
+    if (!found || MonotonicMs() >= limit) return;
+    // Those that came back to us as children are reaped by the sweep.
+    Sweep(sinceTicks, limit);
+    PauseMs(1);
+  }
 }
 
 std::shared_ptr<IProcessLauncher> SystemProcessLauncher() {

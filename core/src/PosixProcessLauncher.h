@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "zolva/ProcessLauncher.h"
+#include "zolva/WineHost.h"
 
 namespace zolva {
 
@@ -68,6 +69,7 @@ class PosixProcessLauncher final : public IProcessLauncher {
   void Terminate(Handle process, std::uint32_t exitCode) override;
   void Close(Handle process) override;
   std::uint32_t StrayProcesses() const override { return strays_; }
+  std::string StartRefusal() const override { return refusal_; }
 
   // A process this launcher starts for its own use (a helper server, say) that must
   // survive the sweep although it may come back to us as a child.
@@ -83,18 +85,23 @@ class PosixProcessLauncher final : public IProcessLauncher {
     std::uint64_t StartTicks = 0;  // start time in clock ticks since boot
     bool Reaped = false;
     bool InCgroup = false;
+    bool ThroughWine = false;
     std::string File;
   };
 
-  static std::vector<std::string> ResolveCommand(const std::string& file,
-                                                 const std::string& parameters);
-  static pid_t Spawn(const std::vector<std::string>& argv, const std::string& folder);
+  // The argument vector, or why the program is not started (a Windows program without
+  // Wine, say); a Windows program's vector starts `wine`.
+  static TLaunchPlan ResolveCommand(const std::string& file, const std::string& parameters);
+  // An empty `environment` passes ours on.
+  static pid_t Spawn(const std::vector<std::string>& argv, const std::string& folder,
+                     const std::vector<std::string>& environment);
 
   void MakeCgroup();
   bool EnterCgroup(pid_t pid);
   void KillCgroup(std::uint64_t deadline);
   void ReapContestant(pid_t pid, Child& child, std::uint64_t deadline);
   void Sweep(std::uint64_t sinceTicks, std::uint64_t limit);
+  void SweepBelowWine(std::uint64_t sinceTicks, std::uint64_t limit);
 
   std::map<Handle, Child> children_;
   std::set<pid_t> exempt_;
@@ -103,6 +110,7 @@ class PosixProcessLauncher final : public IProcessLauncher {
   CgroupUse use_;
   std::set<std::string> strayers_;  // programs that left processes behind
   std::uint32_t strays_ = 0;
+  std::string refusal_;
 };
 
 }  // namespace zolva

@@ -1,33 +1,163 @@
-// Win32 side of the process launcher: the shell's extended execute call with a
-// process handle, a timed wait on it, and TerminateProcess.
+// Win32 side of the process launcher: the contestant starts suspended, joins a job
+// object of its own before it runs a single instruction, and the whole job is ended
+// when the query is over, so nothing it started outlives the query.
 
-// windows.h must come first: shellapi.h relies on its types.
-// clang-format off
 #include <windows.h>
-#include <shellapi.h>
-// clang-format on
+
+#include <map>
+#include <vector>
 
 #include "zolva/ProcessLauncher.h"
 
 namespace zolva {
 namespace {
 
+// The command line the C runtime splits back into argv[0] = file: quoted, with the
+// backslashes before a quote doubled.
+std::string QuotedArgument(const std::string& word) {
+  std::string quoted = "\"";
+  std::size_t backslashes = 0;
+  for (char c : word) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(backslashes * 2, '\\');
+  return quoted + "\"";
+}
+
+// A job that ends every process in it once its last handle closes. Breakaway is not
+// allowed, so a child asked to leave the job is never started at all.
+HANDLE CreateContainingJob() {
+  HANDLE job = CreateJobObjectA(nullptr, nullptr);
+  if (!job) return nullptr;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof(limits))) {
+    CloseHandle(job);
+    return nullptr;
+  }
+  return job;
+}
+
+struct NullDevice {
+  NullDevice() {
+    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+    Handle = CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         &inherit, OPEN_EXISTING, 0, nullptr);
+    if (Handle == INVALID_HANDLE_VALUE) Handle = nullptr;
+  }
+  ~NullDevice() {
+    if (Handle) CloseHandle(Handle);
+  }
+  HANDLE Handle;
+};
+
+// The process is created inside its job, so it never runs a moment outside it (a
+// process that has started running may be refused a job later), and it inherits one
+// handle only; without that every inheritable handle of ours (an open file of the C
+// runtime) would pass to the contestant.
+class StartAttributes {
+ public:
+  StartAttributes(HANDLE inherited, HANDLE job) : inherited_(inherited), job_(job) {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 2, 0, &size);
+    buffer_.resize(size);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(buffer_.data());
+    if (size == 0 || !InitializeProcThreadAttributeList(list, 2, 0, &size)) return;
+    if (!UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &inherited_,
+                                   sizeof(inherited_), nullptr, nullptr)) {
+      DeleteProcThreadAttributeList(list);
+      return;
+    }
+    list_ = list;
+    // Older systems lack job lists; the job is then assigned after the start.
+    UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_JOB_LIST, &job_, sizeof(job_), nullptr,
+                              nullptr);
+  }
+  ~StartAttributes() {
+    if (list_) DeleteProcThreadAttributeList(list_);
+  }
+  LPPROC_THREAD_ATTRIBUTE_LIST List() const { return list_; }
+
+ private:
+  HANDLE inherited_;
+  HANDLE job_;
+  std::vector<char> buffer_;
+  LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
+
+bool InJob(HANDLE process, HANDLE job) {
+  BOOL in = FALSE;
+  return IsProcessInJob(process, job, &in) && in;
+}
+
+// Termination is asynchronous; waiting for the job to empty keeps the program's files
+// unlocked for whoever comes next. Bounded, because the answer is already in.
+void AwaitEmptyJob(HANDLE job) {
+  for (int tries = 0; tries < 200; ++tries) {
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+    if (!QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting,
+                                   sizeof(accounting), nullptr) ||
+        accounting.ActiveProcesses == 0)
+      return;
+    Sleep(5);
+  }
+}
+
 class Win32ProcessLauncher final : public IProcessLauncher {
  public:
   Handle Start(const std::string& file, const std::string& parameters, bool show,
                const std::string& folder) override {
-    SHELLEXECUTEINFOA info{};
-    info.cbSize = sizeof(info);
-    // Return the process handle, and show no error box of the shell's own.
-    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
-    info.hwnd = nullptr;
-    info.lpVerb = nullptr;
-    info.lpFile = file.c_str();
-    info.lpParameters = parameters.c_str();
-    info.lpDirectory = folder.c_str();
-    info.nShow = show ? SW_SHOWNORMAL : SW_HIDE;
-    if (!ShellExecuteExA(&info) || info.hProcess == nullptr) return NoProcess;
-    return reinterpret_cast<Handle>(info.hProcess);
+    HANDLE job = CreateContainingJob();
+    if (!job) return NoProcess;
+    std::string commandLine = QuotedArgument(file);
+    if (!parameters.empty()) commandLine += " " + parameters;
+
+    // A contestant that prints must neither block nor flood our console: its standard
+    // handles are the null device, and they are the only handles it inherits.
+    NullDevice null;
+    if (!null.Handle) {
+      CloseHandle(job);
+      return NoProcess;
+    }
+    StartAttributes attributes(null.Handle, job);
+    STARTUPINFOEXA startup{};
+    startup.StartupInfo.cb = sizeof(startup);
+    startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
+    startup.StartupInfo.wShowWindow = show ? SW_SHOWNORMAL : SW_HIDE;
+    startup.StartupInfo.hStdInput = null.Handle;
+    startup.StartupInfo.hStdOutput = null.Handle;
+    startup.StartupInfo.hStdError = null.Handle;
+    startup.lpAttributeList = attributes.List();
+    // A hidden console program gets no console window.
+    const DWORD flags = CREATE_SUSPENDED | (show ? 0 : CREATE_NO_WINDOW) |
+                        (startup.lpAttributeList ? EXTENDED_STARTUPINFO_PRESENT : 0);
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessA(file.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &startup.StartupInfo, &info)) {
+      CloseHandle(job);
+      return NoProcess;
+    }
+    // Systems without job lists at creation get it now, while it is still suspended. A
+    // program that cannot be contained is not run.
+    if (!InJob(info.hProcess, job) && !AssignProcessToJobObject(job, info.hProcess)) {
+      TerminateProcess(info.hProcess, 1);
+      WaitForSingleObject(info.hProcess, INFINITE);
+      CloseHandle(info.hThread);
+      CloseHandle(info.hProcess);
+      CloseHandle(job);
+      return NoProcess;
+    }
+    ResumeThread(info.hThread);
+    CloseHandle(info.hThread);
+    const Handle process = reinterpret_cast<Handle>(info.hProcess);
+    jobs_[process] = job;
+    return process;
   }
 
   WaitResult Wait(Handle process, std::uint32_t milliseconds) override {
@@ -36,10 +166,23 @@ class Win32ProcessLauncher final : public IProcessLauncher {
   }
 
   void Terminate(Handle process, std::uint32_t exitCode) override {
-    TerminateProcess(reinterpret_cast<HANDLE>(process), exitCode);
+    const auto found = jobs_.find(process);
+    if (found != jobs_.end()) TerminateJobObject(found->second, exitCode);
   }
 
-  void Close(Handle process) override { CloseHandle(reinterpret_cast<HANDLE>(process)); }
+  void Close(Handle process) override {
+    const auto found = jobs_.find(process);
+    if (found == jobs_.end()) return;
+    // The contestant has ended; whatever it started ends with the job.
+    TerminateJobObject(found->second, 1);
+    AwaitEmptyJob(found->second);
+    CloseHandle(found->second);
+    CloseHandle(reinterpret_cast<HANDLE>(process));
+    jobs_.erase(found);
+  }
+
+ private:
+  std::map<Handle, HANDLE> jobs_;
 };
 
 }  // namespace

@@ -16,7 +16,12 @@ constexpr int TextIllegalMove = 39;
 }  // namespace
 
 TProgramPathParts SplitProgramPath(const std::string& path) {
+#ifdef _WIN32
+  // A drive's colon ends the folder part too: "C:left.exe" lives in "C:".
+  const std::size_t separator = path.find_last_of("\\/:");
+#else
   const std::size_t separator = path.find_last_of('/');
+#endif
   const std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
   return {path.substr(0, nameStart), path.substr(nameStart)};
 }
@@ -68,6 +73,7 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
     throw;
   }
   StartFailed = process == IProcessLauncher::NoProcess;
+  StartRefusal = StartFailed ? launcher_->StartRefusal() : std::string();
   if (StartFailed) {
     Running = false;
     return false;

@@ -149,6 +149,8 @@ TfrmZolvaTrn::TfrmZolvaTrn(TfrmCompetitors& competitors, TfrmResults& results,
   sb->setSizeGripEnabled(false);
   sb->setFixedHeight(StatusBarHeight);
   statusPanel_ = new QLabel(sb);
+  wineStatus_ = std::make_unique<TWineStatus>([this](const QString& text) { SetStatus(text); },
+                                              [this] { return statusPanel_->text(); });
   // Author lines reach the status text: never read as rich text.
   statusPanel_->setTextFormat(Qt::PlainText);
   sb->addWidget(statusPanel_, 1);

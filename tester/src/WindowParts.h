@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QString>
+#include <string>
 
 #include "zolva/ufrmZolvadrop.h"
 
@@ -29,6 +30,13 @@ inline const QString WindowCaption = QStringLiteral("Zolvadrop");
 inline void SetLabelText(QLabel* label, const QString& text) {
   label->setText(text);
   label->adjustSize();
+}
+
+// A failure text with the kit's reason for not starting the program, when it gave one
+// (a Windows program without Wine, say).
+inline QString WithRefusal(const QString& text, const std::string& refusal) {
+  if (refusal.empty()) return text;
+  return text + QStringLiteral("\n\n") + QString::fromStdString(refusal);
 }
 
 }  // namespace zolva::tester

@@ -73,6 +73,8 @@ TfrmZolvadrop::TfrmZolvadrop(TUserDialogs& dialogs, std::shared_ptr<IProcessLaun
   Runner.WaitServingEvents = WaitServingEvents;
 
   CreateControls(client);
+  WineStatus = std::make_unique<TWineStatus>([this](const QString& text) { SetStatus(text); },
+                                             [this] { return lblStatus->text(); });
   CreateMenu();
   OD.Owner = this;
   OD.Title = QStringLiteral("Choose program");

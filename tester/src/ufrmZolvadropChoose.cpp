@@ -42,9 +42,11 @@ void TfrmZolvadrop::mnuChooseClick() {
   if (!QueryAuthor(ioError)) {
     // Closed during the query: the program ends, nothing is restored or shown.
     if (closing_) return;
+    const std::string refusal = Runner.StartRefusal;
     Runner.SetProgram(previous);
     if (ioError.isEmpty())
-      Box(Text(TextWrongFile), Text(TextWrongFileCaption), QMessageBox::Warning);
+      Box(WithRefusal(Text(TextWrongFile), refusal), Text(TextWrongFileCaption),
+          QMessageBox::Warning);
     else
       Box(ioError, WindowCaption, QMessageBox::Critical);
   }

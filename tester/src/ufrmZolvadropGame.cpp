@@ -121,8 +121,8 @@ void TfrmZolvadrop::ContestantFailed(std::uint8_t winner) {
     return;
   }
   if (!Runner.LastError.empty())
-    Box(QString::fromStdString(Runner.LastError), Text(TextStatusCaption),
-        QMessageBox::Information);
+    Box(WithRefusal(QString::fromStdString(Runner.LastError), Runner.StartRefusal),
+        Text(TextStatusCaption), QMessageBox::Information);
   GameOver(winner);
 }
 

@@ -42,6 +42,7 @@ class ProgramChoiceTest : public QObject {
   void failedQueryWithNoneBefore_data();
   void failedQueryWithNoneBefore();
   void failedQueryRestoresPrevious();
+  void refusedWindowsProgramWarningSaysWhy();
   void previousProgramGoneAfterFailure();
   void labelsDuringQuery();
   void exchangeFileErrorKeepsPrevious();
@@ -207,6 +208,24 @@ void ProgramChoiceTest::failedQueryRestoresPrevious() {
   QCOMPARE(rig.Window.lblProg->text(), QStringLiteral("left.exe"));
   QCOMPARE(rig.Window.lblAuthor->text(), QStringLiteral("First Author"));
   QCOMPARE(rig.Window.lblStatus->text(), QString());
+}
+
+void ProgramChoiceTest::refusedWindowsProgramWarningSaysWhy() {
+  TesterRig rig;
+  // A Windows program for ARM: refused by its header whatever Wine there is.
+  std::string header(0x80, '\0');
+  header[0] = 'M';
+  header[1] = 'Z';
+  header[0x3c] = static_cast<char>(0x80);
+  header += std::string("PE\0\0\x64\xaa", 6) + std::string(18, '\0');
+  rig.Folder.Write("arm.exe", header);
+  rig.Choose(rig.Folder.File("arm.exe"));
+
+  QCOMPARE(rig.Dialogs.Messages.back().Text,
+           QStringLiteral("Most probably you selected a wrong file. Please, select another one.\n\n"
+                          "a Windows program for a processor other than x86"));
+  QCOMPARE(rig.Dialogs.Messages.back().Icon, QMessageBox::Warning);
+  QVERIFY(rig.Window.Runner.ProgramPath.empty());
 }
 
 void ProgramChoiceTest::previousProgramGoneAfterFailure() {

@@ -1,7 +1,11 @@
 #include "CommandRun.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +16,63 @@
 namespace zolva::testing {
 namespace {
 
+#ifdef _WIN32
+// One word of a command line as the C runtime splits it: quoted, with backslashes
+// doubled only where a quote follows them.
+std::string Quote(const std::string& word) {
+  std::string quoted = "\"";
+  std::size_t backslashes = 0;
+  for (char c : word) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(backslashes * 2, '\\');
+  return quoted + "\"";
+}
+
+HANDLE InheritedFile(const std::string& path, bool write) {
+  SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+  return CreateFileA(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                     write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+CommandResult RunCommand(const std::vector<std::string>& argv, const std::string& input) {
+  TempFolder io;
+  io.Write("in", input);
+  std::string line;
+  for (const std::string& word : argv) line += (line.empty() ? "" : " ") + Quote(word);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = InheritedFile(io.File("in"), false);
+  startup.hStdOutput = InheritedFile(io.File("out"), true);
+  startup.hStdError = InheritedFile(io.File("err"), true);
+  PROCESS_INFORMATION info{};
+  CommandResult result;
+  if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                     &info)) {
+    WaitForSingleObject(info.hProcess, INFINITE);
+    DWORD code = 0;
+    if (GetExitCodeProcess(info.hProcess, &code)) result.ExitCode = static_cast<int>(code);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+  }
+  for (HANDLE file : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) CloseHandle(file);
+  result.Out = io.Read("out");
+  result.Err = io.Read("err");
+  return result;
+}
+
+}  // namespace zolva::testing
+#else
 std::string Quote(const std::string& word) {
   std::string quoted = "'";
   for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -36,3 +97,4 @@ CommandResult RunCommand(const std::vector<std::string>& argv, const std::string
 }
 
 }  // namespace zolva::testing
+#endif

@@ -1,24 +1,48 @@
 #include "TempFolder.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
 namespace zolva::testing {
 
 std::string FixturePath() { return ZOLVA_FIXTURE_PATH; }
+std::string PeFixturePath() { return ZOLVA_PE_FIXTURE_PATH; }
+std::string PeGuiFixturePath() { return ZOLVA_PE_GUI_FIXTURE_PATH; }
 
+#ifdef _WIN32
+// No mkdtemp here: a random name, taken only if creating it makes it ours.
+TempFolder::TempFolder() {
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  std::random_device seed;
+  std::mt19937_64 random(seed() ^ static_cast<std::uint64_t>(::GetCurrentProcessId()) << 32);
+  for (int tries = 0; tries < 100; ++tries) {
+    const std::string name = "zolva-test-" + std::to_string(random() % 1000000000000ull);
+    std::error_code error;
+    if (std::filesystem::create_directory(base / name, error)) {
+      path_ = (base / name).string() + "\\";
+      return;
+    }
+  }
+  throw std::runtime_error("cannot create a temporary folder");
+}
+#else
 TempFolder::TempFolder() {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/zolva-test-XXXXXX";
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
   path_ = pattern + "/";
 }
+#endif
 
 TempFolder::~TempFolder() {
   std::error_code ignored;
@@ -30,7 +54,9 @@ TempFolder::~TempFolder() {
 
 std::string TempFolder::AddProgram(const std::string& source, const std::string& name) {
   const std::string target = File(name);
-  std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing);
+  // Removed first: overwrite_existing fails on an existing file in mingw's library.
+  std::filesystem::remove(target);
+  std::filesystem::copy_file(source, target);
   ::chmod(target.c_str(), 0755);
   return target;
 }
@@ -38,6 +64,11 @@ std::string TempFolder::AddProgram(const std::string& source, const std::string&
 std::string TempFolder::AddContestant(const std::string& name, const std::string& author) {
   if (!author.empty()) Write(name + ".author", author);
   return AddProgram(FixturePath(), name);
+}
+
+std::string TempFolder::AddPeContestant(const std::string& name, const std::string& author) {
+  if (!author.empty()) Write(name + ".author", author);
+  return AddProgram(PeFixturePath(), name);
 }
 
 void TempFolder::Write(const std::string& name, const std::string& bytes) const {

@@ -45,10 +45,24 @@
 //               named in "<file name>.target"
 //   linklog     plays like left, then links GAMES.LOG to that file
 
+//   lower       plays like left, naming its answer "zolva.val" (one file on Windows)
+// Windows only:
+//   detached, newgroup, newconsole, breakaway
+//               plays like left, leaving a child started with DETACHED_PROCESS,
+//               CREATE_NEW_PROCESS_GROUP, CREATE_NEW_CONSOLE or CREATE_BREAKAWAY_FROM_JOB
+//               that writes "ESCAPED.MARK" 300 ms later
+//   window      opens a window and runs its message loop for a moment, then plays like left
+// A child of its own is the same program started with the argument "child" (writes a
+// junk answer) or "mark" (writes ESCAPED.MARK), each after 300 ms.
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -69,7 +83,7 @@ struct Question {
 
 std::string BaseName(const char* argv0) {
   std::string name = argv0;
-  const auto slash = name.find_last_of('/');
+  const auto slash = name.find_last_of("/\\");
   return slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
@@ -120,8 +134,61 @@ int OwnPieces(const Question& q) {
   return count;
 }
 
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+#ifdef _WIN32
+// Starts this program again with `argument`; false when the system refuses.
+bool StartSelf(const char* argument, DWORD flags) {
+  char self[MAX_PATH];
+  if (!GetModuleFileNameA(nullptr, self, MAX_PATH)) return false;
+  std::string commandLine = std::string("\"") + self + "\" " + argument;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessA(self, commandLine.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr,
+                      &startup, &info))
+    return false;
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+  return true;
+}
+
+DWORD EscapeFlags(const std::string& behaviour) {
+  if (behaviour == "detached") return DETACHED_PROCESS;
+  if (behaviour == "newgroup") return CREATE_NEW_PROCESS_GROUP;
+  if (behaviour == "newconsole") return CREATE_NEW_CONSOLE;
+  if (behaviour == "breakaway") return CREATE_BREAKAWAY_FROM_JOB;
+  return 0;
+}
+
+void RunWindowForAMoment() {
+  HWND window = CreateWindowExA(0, "STATIC", "fixture", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
+                                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  ShowWindow(window, SW_SHOWNORMAL);
+  const DWORD until = GetTickCount() + 100;
+  MSG message;
+  while (GetTickCount() < until) {
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    Sleep(10);
+  }
+  DestroyWindow(window);
+}
+
+void LeaveChild(const char* argument) { StartSelf(argument, 0); }
+#else
+void LeaveChild(const char* argument) {
+  if (fork() != 0) return;
+  Pause(300);
+  WriteAll(std::string(argument) == "mark" ? "ESCAPED.MARK" : "ZOLVA.VAL", "junk\r\n");
+  _exit(0);
+}
+#endif
+
 }  // namespace
 
+namespace {
+
+#ifndef _WIN32
 [[noreturn]] void SleepForever() {
   for (;;) ::pause();
 }
@@ -249,13 +316,28 @@ void HostileEnd(const std::string& behaviour, const std::string& file) {
   }
 }
 
-int main(int, char** argv) {
+#else
+// The hostile behaviours above are POSIX ones.
+bool HostileStart(const std::string&) { return false; }
+void HostileEnd(const std::string&, const std::string&) {}
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A child left behind by one of the behaviours below.
+  if (argc > 1) {
+    const std::string role = argv[1];
+    Pause(300);
+    WriteAll(role == "mark" ? "ESCAPED.MARK" : "ZOLVA.VAL", "junk\r\n");
+    return 0;
+  }
   const std::string file = BaseName(argv[0]);
   std::string behaviour = file.substr(0, file.find_first_of("-."));
   const std::string authorFile = ReadAll(file + ".author");
   const std::string author = authorFile.empty() ? file : authorFile;
 
-  const auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+  const auto pause = Pause;
   if (behaviour == "hang")
     for (;;) pause(1000);
   if (behaviour.rfind("slow", 0) == 0) {
@@ -331,12 +413,12 @@ int main(int, char** argv) {
   } else {
     answer = Play(q, col, "\r\n");
   }
-  if (behaviour == "child" && fork() == 0) {
-    pause(300);
-    WriteAll("ZOLVA.VAL", "junk\r\n");
-    _exit(0);
-  }
-  WriteAll("ZOLVA.VAL", answer);
+  if (behaviour == "child") LeaveChild("child");
+#ifdef _WIN32
+  if (const DWORD flags = EscapeFlags(behaviour)) StartSelf("mark", flags);
+  if (behaviour == "window") RunWindowForAMoment();
+#endif
+  WriteAll(behaviour == "lower" ? "zolva.val" : "ZOLVA.VAL", answer);
   HostileEnd(behaviour, file);
   return 0;
 }

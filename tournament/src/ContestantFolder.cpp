@@ -48,8 +48,13 @@ std::vector<std::string> ListContestantEntries(const std::string& folder) {
 }
 
 std::string WithTrailingSeparator(const std::string& folder) {
+#ifdef _WIN32
+  if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) return folder;
+  return folder + "\\";
+#else
   if (!folder.empty() && folder.back() == '/') return folder;
   return folder + "/";
+#endif
 }
 
 TLoadResult LoadContestants(TRoster& roster, TResultsTable& table, const std::string& folder,

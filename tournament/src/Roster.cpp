@@ -61,6 +61,7 @@ bool TRoster::AddItem(const std::string& fileName) {
     throw;
   }
   if (!answered) {
+    LastRefusal = query.StartRefusal;
     removeRow();
     return false;
   }

@@ -24,8 +24,12 @@ TEST(ContestantEntries, EveryKindOfEntryEndingInExeInByteOrder) {
     folder.Write(name, "");
   std::filesystem::create_directory(folder.File("dir.exe"));
   std::filesystem::create_directory(folder.File("plain-dir"));
-  const std::vector<std::string> expected = {
-      ".exe", ".hidden.exe", "B.EXE", "a.Exe", "b.exe", "dir.exe", "\xc3\xa9t\xc3\xa9.exe"};
+  std::vector<std::string> expected = {".exe",    ".hidden.exe",          "B.EXE", "a.Exe", "b.exe",
+                                       "dir.exe", "\xc3\xa9t\xc3\xa9.exe"};
+#ifdef _WIN32
+  // Both spellings are one file there, which keeps the name it was created with.
+  std::erase(expected, "B.EXE");
+#endif
   EXPECT_EQ(ListContestantEntries(folder.Path()), expected);
 }
 
@@ -34,6 +38,12 @@ TEST(ContestantEntries, MissingFolderListsNothing) {
 }
 
 TEST(ContestantEntries, TrailingSeparatorAddedOnce) {
+#ifdef _WIN32
+  EXPECT_EQ(WithTrailingSeparator("C:\\a\\b"), "C:\\a\\b\\");
+  EXPECT_EQ(WithTrailingSeparator("C:\\a\\b\\"), "C:\\a\\b\\");
+  EXPECT_EQ(WithTrailingSeparator("C:/a/b/"), "C:/a/b/");
+  return;
+#endif
   EXPECT_EQ(WithTrailingSeparator("/a/b"), "/a/b/");
   EXPECT_EQ(WithTrailingSeparator("/a/b/"), "/a/b/");
   EXPECT_EQ(WithTrailingSeparator("/"), "/");

@@ -37,6 +37,10 @@ class IProcessLauncher {
 
   // How many processes other than the contestant itself the last Close found and ended.
   virtual std::uint32_t StrayProcesses() const { return 0; }
+
+  // Why the last Start returned NoProcess, when the launcher itself refused the program
+  // (a Windows program without Wine, say); empty when the system just failed to start it.
+  virtual std::string StartRefusal() const { return {}; }
 };
 
 // The launcher of this platform.

@@ -33,7 +33,8 @@ class TInOutError : public std::runtime_error {
   std::string FileName;
 };
 
-// The folder part of a program path, with its trailing "/", and the file name after it.
+// The folder part of a program path, with its trailing separator, and the file name after
+// it. On Windows "\\" and ":" separate as well as "/".
 struct TProgramPathParts {
   std::string Dir;
   std::string Name;
@@ -84,6 +85,9 @@ class TZolvaApp {
   // Whether the last RunProgram failed to start its program, so a caller can tell
   // "could not be executed" from "wrote no answer" after a failed info query.
   bool StartFailed = false;
+  // Why it failed to start, when the kit can say more than text 35 does; for standard
+  // error and warnings only, never for the game log.
+  std::string StartRefusal;
   // Milliseconds from the start to the end of the last RunProgram's program; 0 when it
   // could not be started.
   std::uint32_t LastRunMs = 0;

@@ -4,11 +4,13 @@
 // work of the commands is done by the tournament library; this window shows it.
 
 #include <QMainWindow>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "zolva/CupLook.h"
 #include "zolva/Tournament.h"
+#include "zolva/WineStatus.h"
 
 class QAction;
 class QFrame;
@@ -104,6 +106,7 @@ class TfrmZolvaTrn : public QMainWindow {
   TUserDialogs& dialogs_;
   TTournament tournament_;
   QLabel* statusPanel_;
+  std::unique_ptr<TWineStatus> wineStatus_;
   // The menu states the commands give; a command in progress disables more on top.
   bool loadAllowed_ = true;
   bool startAllowed_ = false;

@@ -9,6 +9,7 @@
 
 #include "zolva/Board.h"
 #include "zolva/UserDialogs.h"
+#include "zolva/WineStatus.h"
 #include "zolva/ZolvaApp.h"
 
 class QAction;
@@ -93,6 +94,7 @@ class TfrmZolvadrop : public QMainWindow {
   QMenu* Help1;
   QAction* mnuHelp;
   QAction* N2;
+  std::unique_ptr<TWineStatus> WineStatus;
   QAction* mnuAbout;
 
  protected:

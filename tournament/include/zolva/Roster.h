@@ -54,6 +54,8 @@ class TRoster {
 
   // The contestants' folder, ending in "/".
   std::string Folder;
+  // The kit's reason for not starting the program AddItem last refused, if it gave one.
+  std::string LastRefusal;
   // Indexed by contestant id; entry 0 is unused.
   std::array<std::unique_ptr<TZolvaApp>, MaxContestants + 1> Players;
   std::array<std::int32_t, MaxContestants + 1> Totals{};

@@ -1,0 +1,80 @@
+#pragma once
+// Windows contestants on Linux: which Wine there is, how a program file is to be
+// started, and the kit's own Wine prefix and server, prepared once outside any time
+// limit and stopped at exit when the kit started the server.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "zolva/ProgramFormat.h"
+
+namespace zolva {
+
+struct TWineInstall {
+  std::string Wine;  // absolute path of `wine`; empty when Wine is not installed
+  std::string Wineserver;
+  std::string Wineboot;
+  bool Has32Bit = false;  // 32-bit Windows programs can run
+};
+
+// Looks for Wine on PATH and for its 32-bit part where Debian and Wine's own builds put it.
+TWineInstall FindWineInstall();
+
+// How a program file is started: its argv, or why it cannot be started at all.
+struct TLaunchPlan {
+  std::vector<std::string> Argv;  // empty when refused
+  bool ThroughWine = false;
+  std::string Refusal;  // for the user, e.g. "Wine is not installed"
+};
+
+TLaunchPlan PlanLaunch(ProgramFormat format, const std::string& absolutePath,
+                       const TWineInstall& wine);
+
+// The prefix the kit uses: WINEPREFIX when set, else a folder under the user's cache.
+std::string KitWinePrefix();
+
+// Told "Preparing Wine..." when the preparation starts and "" when it is over; the
+// windows show it in their status text, zolvaref on standard error.
+void SetWinePreparationNotice(std::function<void(const std::string&)> notice);
+
+class TWineHost {
+ public:
+  // The one host of this process: one prefix, one server.
+  static TWineHost& Shared();
+  ~TWineHost();
+
+  // Prefix, server and warm-up, once; false with `failure` set when Wine cannot run.
+  bool Prepare(std::string& failure);
+  // The environment a Wine program is started with (KEY=VALUE).
+  std::vector<std::string> Environment() const;
+  // Wine's own processes, started while preparing: never swept with a contestant's.
+  bool IsOwnProcess(pid_t pid) const;
+  const TWineInstall& Install() const { return install_; }
+
+ private:
+  TWineHost();
+  bool PrepareOnce(std::string& failure);
+
+  TWineInstall install_;
+  std::string prefix_;
+  std::mutex mutex_;
+  bool prepared_ = false;
+  bool failed_ = false;
+  std::string failure_;
+  bool startedServer_ = false;
+  std::set<pid_t> own_;
+};
+
+// Every live process below this one (children, their children, ...), read from /proc;
+// zombies are left out, since only their parent's wait removes them.
+// With `sinceTicks`, only those started at that time or later (clock ticks since boot,
+// as /proc gives them).
+std::vector<pid_t> DescendantProcesses(std::uint64_t sinceTicks = 0);
+
+}  // namespace zolva

@@ -1,0 +1,336 @@
+#include "zolva/WineHost.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+extern char** environ;
+
+namespace zolva {
+namespace {
+
+constexpr const char* WineMissing = "Wine is not installed";
+constexpr const char* PreparingWine = "Preparing Wine...";
+// Written once the prefix has everything the kit sets in it.
+constexpr const char* ReadyMark = ".zolva-prepared";
+// Generous: a first wineboot takes seconds, on a slow disk much more.
+constexpr int PrefixSetupLimitMs = 300000;
+constexpr int ServerStartLimitMs = 30000;
+constexpr int WarmUpLimitMs = 120000;
+
+std::function<void(const std::string&)>& Notice() {
+  static std::function<void(const std::string&)> notice;
+  return notice;
+}
+
+void Tell(const std::string& text) {
+  if (Notice()) Notice()(text);
+}
+
+std::string OnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path && *path ? path : "/usr/local/bin:/usr/bin:/bin");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    if (folder.empty()) continue;
+    const std::string candidate = folder + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
+
+bool Has32BitWine(const std::string& wine) {
+  const std::filesystem::path base = std::filesystem::path(wine).parent_path().parent_path();
+  const std::vector<std::filesystem::path> places = {
+      "/usr/lib/wine/wine",  // Debian's 32-bit loader, beside wine64
+      "/usr/lib/i386-linux-gnu/wine/i386-windows",
+      "/usr/lib/wine/i386-windows",
+      "/usr/lib32/wine/i386-windows",
+      base / "lib/wine/i386-windows",
+      base / "lib32/wine/i386-windows",
+  };
+  std::error_code ignored;
+  for (const auto& place : places)
+    if (std::filesystem::exists(place, ignored)) return true;
+  return false;
+}
+
+std::uint64_t NowMs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+         static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& words) {
+  std::vector<char*> pointers;
+  for (std::string& word : words) pointers.push_back(word.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Runs one of Wine's tools to its end, silently; in a session of its own when asked.
+// Returns its exit code, or -1 when it could not start, died or outran `limitMs`.
+int RunTool(std::vector<std::string> argv, std::vector<std::string> env, bool ownSession,
+            int limitMs) {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_init(&attributes);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  if (ownSession) posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  std::vector<char*> args = Pointers(argv);
+  std::vector<char*> envp = Pointers(env);
+  pid_t pid = 0;
+  const int failed = posix_spawn(&pid, args[0], &actions, &attributes, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (failed) return -1;
+  const std::uint64_t deadline = NowMs() + static_cast<std::uint64_t>(limitMs);
+  int status = 0;
+  for (;;) {
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) return -1;
+    if (NowMs() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      return -1;
+    }
+    timespec pause{0, 5000000};
+    ::nanosleep(&pause, nullptr);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Serialises the preparation between the kit's programs (and test processes) that
+// share a prefix; released when the object goes.
+class PrefixLock {
+ public:
+  explicit PrefixLock(const std::string& prefix) {
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(prefix).parent_path(), ignored);
+    fd_ = ::open((prefix + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ >= 0)
+      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+  }
+  ~PrefixLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+bool StartsWith(const char* text, const char* start) {
+  return std::string_view(text).rfind(start, 0) == 0;
+}
+
+}  // namespace
+
+TWineInstall FindWineInstall() {
+  TWineInstall install;
+  install.Wine = OnPath("wine");
+  if (install.Wine.empty()) return install;
+  install.Wineserver = OnPath("wineserver");
+  install.Wineboot = OnPath("wineboot");
+  if (install.Wineserver.empty() || install.Wineboot.empty()) return TWineInstall{};
+  install.Has32Bit = Has32BitWine(install.Wine);
+  return install;
+}
+
+TLaunchPlan PlanLaunch(ProgramFormat format, const std::string& absolutePath,
+                       const TWineInstall& wine) {
+  TLaunchPlan plan;
+  const bool windows = format == ProgramFormat::Windows64 || format == ProgramFormat::Windows32;
+  if (format == ProgramFormat::Other) {
+    plan.Argv = {absolutePath};
+  } else if (windows && wine.Wine.empty()) {
+    plan.Refusal = WineMissing;
+  } else if (format == ProgramFormat::Windows32 && !wine.Has32Bit) {
+    plan.Refusal = "a 32-bit Windows program: 32-bit Wine is not installed";
+  } else if (windows) {
+    plan.Argv = {wine.Wine, absolutePath};
+    plan.ThroughWine = true;
+  } else if (format == ProgramFormat::WindowsOther) {
+    plan.Refusal = "a Windows program for a processor other than x86";
+  } else if (format == ProgramFormat::Windows16) {
+    plan.Refusal = "a 16-bit Windows program: these are not run";
+  } else {
+    plan.Refusal = "a DOS program, or a Windows program cut short: these are not run";
+  }
+  return plan;
+}
+
+std::string KitWinePrefix() {
+  const char* own = std::getenv("WINEPREFIX");
+  if (own && *own) return own;
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  if (cache && *cache == '/') return std::string(cache) + "/zolvadrop/wine";
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::string(home) + "/.cache/zolvadrop/wine";
+  return "/tmp/zolvadrop-wine-" + std::to_string(::getuid());
+}
+
+void SetWinePreparationNotice(std::function<void(const std::string&)> notice) {
+  Notice() = std::move(notice);
+}
+
+namespace {
+
+struct ProcessStat {
+  pid_t Parent = 0;
+  char State = 0;
+  std::uint64_t StartTicks = 0;
+};
+
+// "pid (name) state ppid ... starttime ...": the name may hold anything, so the fields
+// are read after its last ')'; the start time is the 22nd field.
+bool ReadStat(const std::string& pid, ProcessStat& stat) {
+  std::ifstream in("/proc/" + pid + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return false;
+  const std::size_t close = line.rfind(')');
+  if (close == std::string::npos) return false;
+  std::istringstream rest(line.substr(close + 1));
+  if (!(rest >> stat.State >> stat.Parent)) return false;
+  std::string skipped;
+  for (int field = 5; field < 22; ++field) rest >> skipped;
+  rest >> stat.StartTicks;
+  return true;
+}
+
+}  // namespace
+
+std::vector<pid_t> DescendantProcesses(std::uint64_t sinceTicks) {
+  std::multimap<pid_t, pid_t> children;
+  std::set<pid_t> skipped;
+  if (DIR* proc = ::opendir("/proc")) {
+    while (const dirent* entry = ::readdir(proc)) {
+      const pid_t pid = std::atoi(entry->d_name);
+      ProcessStat stat;
+      if (pid <= 0 || !ReadStat(entry->d_name, stat)) continue;
+      children.emplace(stat.Parent, pid);
+      if (stat.State == 'Z' || stat.StartTicks < sinceTicks) skipped.insert(pid);
+    }
+    ::closedir(proc);
+  }
+  std::vector<pid_t> found;
+  std::vector<pid_t> pending{::getpid()};
+  while (!pending.empty()) {
+    const pid_t parent = pending.back();
+    pending.pop_back();
+    const auto range = children.equal_range(parent);
+    for (auto it = range.first; it != range.second; ++it) {
+      if (!skipped.count(it->second)) found.push_back(it->second);
+      pending.push_back(it->second);
+    }
+  }
+  return found;
+}
+
+TWineHost& TWineHost::Shared() {
+  static TWineHost host;
+  return host;
+}
+
+TWineHost::TWineHost() : install_(FindWineInstall()), prefix_(KitWinePrefix()) {}
+
+TWineHost::~TWineHost() {
+  if (!startedServer_) return;
+  // Ends the server and Wine's processes of this prefix, all of which are ours to end.
+  RunTool({install_.Wineserver, "-k"}, Environment(), false, 10000);
+  const std::uint64_t giveUp = NowMs() + 2000;
+  for (pid_t pid : own_)
+    while (::waitpid(pid, nullptr, WNOHANG) == 0 && NowMs() < giveUp) {
+      timespec pause{0, 5000000};
+      ::nanosleep(&pause, nullptr);
+    }
+}
+
+bool TWineHost::Prepare(std::string& failure) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  if (!prepared_ && !failed_) {
+    failed_ = !PrepareOnce(failure_);
+    prepared_ = !failed_;
+  }
+  if (failed_) failure = failure_;
+  return prepared_;
+}
+
+bool TWineHost::PrepareOnce(std::string& failure) {
+  if (install_.Wine.empty()) {
+    failure = WineMissing;
+    return false;
+  }
+  Tell(PreparingWine);
+  PrefixLock lock(prefix_);
+  std::vector<pid_t> before = DescendantProcesses();
+  const std::vector<std::string> env = Environment();
+  // The server needs the folder; wineboot fills it in below.
+  std::error_code ignored;
+  if (std::filesystem::create_directories(prefix_, ignored))
+    std::filesystem::permissions(prefix_, std::filesystem::perms::owner_all, ignored);
+  // Persistent, so that a person thinking for a while does not make the next move cold.
+  // A server already up for the prefix refuses; it then stays whoever's it is.
+  startedServer_ = RunTool({install_.Wineserver, "-p"}, env, true, ServerStartLimitMs) == 0;
+  if (!std::filesystem::exists(prefix_ + "/" + ReadyMark, ignored)) {
+    RunTool({install_.Wineboot, "-i"}, env, false, PrefixSetupLimitMs);
+    // No display is needed: GUI programs draw nowhere and still answer.
+    RunTool({install_.Wine, "reg", "add", "HKCU\\Software\\Wine\\Drivers", "/v", "Graphics", "/d",
+             "null", "/f"},
+            env, false, WarmUpLimitMs);
+    // A crashing contestant loses at once instead of waiting in a debugger's dialog.
+    RunTool({install_.Wine, "reg", "add", "HKCU\\Software\\Wine\\WineDbg", "/v", "ShowCrashDialog",
+             "/t", "REG_DWORD", "/d", "0", "/f"},
+            env, false, WarmUpLimitMs);
+    std::ofstream(prefix_ + "/" + ReadyMark) << "prepared by the Zolvadrop referee kit\n";
+  }
+  // The warm-up starts Wine's own services, which then belong to the kit.
+  const int warmUp = RunTool({install_.Wine, "cmd.exe", "/c", "exit"}, env, false, WarmUpLimitMs);
+  for (pid_t pid : DescendantProcesses())
+    if (std::find(before.begin(), before.end(), pid) == before.end()) own_.insert(pid);
+  Tell("");
+  if (warmUp != 0) {
+    failure = "Wine could not be started in " + prefix_;
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::string> TWineHost::Environment() const {
+  std::vector<std::string> env;
+  std::string overrides = "winemenubuilder.exe=d";
+  for (char** entry = environ; *entry; ++entry) {
+    if (StartsWith(*entry, "WINEDLLOVERRIDES=")) {
+      overrides += std::string(";") + (*entry + 17);
+      continue;
+    }
+    if (StartsWith(*entry, "WINEPREFIX=") || StartsWith(*entry, "WINEDEBUG=")) continue;
+    env.emplace_back(*entry);
+  }
+  env.push_back("WINEPREFIX=" + prefix_);
+  env.push_back("WINEDEBUG=-all");
+  env.push_back("WINEDLLOVERRIDES=" + overrides);
+  return env;
+}
+
+bool TWineHost::IsOwnProcess(pid_t pid) const { return own_.count(pid) != 0; }
+
+}  // namespace zolva
