@@ -4,6 +4,7 @@
 
 #include "zolva/CupText.h"
 #include "zolva/UserDialogs.h"
+#include "zolva/WindowFont.h"
 #include "zolva/ZolvaLang.h"
 #include "zolva/ufrmCompetitors.h"
 #include "zolva/ufrmTable.h"
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  zolva::UseWindowFont();
   QApplication::setApplicationName(QString::fromLatin1(zolva::ApplicationTitle));
   // The main window ends the program when it closes; the other two only hide.
   QApplication::setQuitOnLastWindowClosed(false);

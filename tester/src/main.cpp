@@ -4,6 +4,7 @@
 #include <QIcon>
 
 #include "zolva/UserDialogs.h"
+#include "zolva/WindowFont.h"
 #include "zolva/ZolvaLang.h"
 #include "zolva/ufrmChoice.h"
 #include "zolva/ufrmZolvadrop.h"
@@ -11,6 +12,7 @@
 int main(int argc, char** argv) {
   zolva::FillTextTable();
   QApplication application(argc, argv);
+  zolva::UseWindowFont();
   QApplication::setApplicationName(QStringLiteral("zolvadrop"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/tester/zolvadrop.png")));
 

@@ -28,7 +28,8 @@ constexpr const char* TagProperty = "Tag";
 
 const QString AboutAuthorLine = QStringLiteral("Made by the Zolvadrop referee kit developers.");
 
-void PlaceLabel(QLabel* label, int left, int top, int tag, bool bold) {
+void PlaceLabel(QLabel* label, const char* name, int left, int top, int tag, bool bold) {
+  label->setObjectName(QString::fromLatin1(name));
   label->move(left, top);
   label->setTextFormat(Qt::PlainText);
   if (bold) {
@@ -88,27 +89,31 @@ TfrmZolvadrop::~TfrmZolvadrop() = default;
 
 void TfrmZolvadrop::CreateControls(QWidget* client) {
   Label1 = new QLabel(client);
-  PlaceLabel(Label1, 8, 232, TextProgramLabel, false);
+  PlaceLabel(Label1, "Label1", 8, 232, TextProgramLabel, false);
   Label2 = new QLabel(client);
-  PlaceLabel(Label2, 8, 248, TextAuthorLabel, false);
+  PlaceLabel(Label2, "Label2", 8, 248, TextAuthorLabel, false);
   lblProg = new QLabel(client);
-  PlaceLabel(lblProg, 66, 232, 0, true);
+  PlaceLabel(lblProg, "lblProg", InformationLeft, 232, 0, true);
   lblAuthor = new QLabel(client);
-  PlaceLabel(lblAuthor, 66, 248, 0, true);
+  PlaceLabel(lblAuthor, "lblAuthor", InformationLeft, 248, 0, true);
   lblStatus = new QLabel(client);
-  PlaceLabel(lblStatus, 16, 267, 0, true);
+  PlaceLabel(lblStatus, "lblStatus", 16, 267, 0, true);
   QPalette navy = lblStatus->palette();
   navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
   lblStatus->setPalette(navy);
+  // Without this the label takes the button-face client's text role and draws black.
+  lblStatus->setForegroundRole(QPalette::WindowText);
 
   // Created in their tab order: Quit first, then New Game.
   btnClose = new QPushButton(client);
+  btnClose->setObjectName(QStringLiteral("btnClose"));
   btnClose->setGeometry(110, 288, 97, 33);
   btnClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
   SetTag(btnClose, TextQuit);
   connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
 
   btnNewGame = new QPushButton(client);
+  btnNewGame->setObjectName(QStringLiteral("btnNewGame"));
   btnNewGame->setGeometry(4, 288, 97, 33);
   btnNewGame->setIcon(QIcon(QStringLiteral(":/tester/newgame.png")));
   btnNewGame->setIconSize(QSize(18, 18));
@@ -184,9 +189,28 @@ void TfrmZolvadrop::SetLanguage() {
       item->setText(caption);
   }
   if (frmChoice) frmChoice->SetLanguage();
+  PlaceInformationLines();
   SetStatus(QString());
   SetProg(Runner.ProgramPath);
   SetAuthor(KnownAuthor());
+}
+
+void TfrmZolvadrop::PlaceInformationLines() {
+  // A caption longer than the layout allowed for pushes its line to the right.
+  const int left =
+      std::max(InformationLeft,
+               std::max(Label1->geometry().right(), Label2->geometry().right()) + InformationGap);
+  lblProg->move(left, lblProg->y());
+  lblAuthor->move(left, lblAuthor->y());
+}
+
+void TfrmZolvadrop::WidenToFit() {
+  // The window grows rather than cut a line; it never shrinks on its own.
+  QWidget* client = centralWidget();
+  int needed = client->width();
+  for (const QLabel* line : {Label1, Label2, lblProg, lblAuthor, lblStatus})
+    needed = std::max(needed, line->geometry().right() + 1 + InformationGap);
+  if (needed > client->width()) resize(width() + needed - client->width(), height());
 }
 
 QString TfrmZolvadrop::KnownAuthor() const {

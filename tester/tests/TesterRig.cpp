@@ -7,6 +7,7 @@
 #include <QTest>
 #include <filesystem>
 
+#include "zolva/WindowFont.h"
 #include "zolva/ZolvaLang.h"
 
 namespace zolva::testing {
@@ -60,7 +61,10 @@ std::string AddScript(TempFolder& folder, const std::string& name, const std::st
   return folder.AddProgram(folder.File(name + ".sh"), name);
 }
 
-FilledTextTable::FilledTextTable() { FillTextTable(); }
+FilledTextTable::FilledTextTable() {
+  FillTextTable();
+  UseWindowFont();
+}
 
 TesterRig::TesterRig() : Window(Dialogs) {
   Window.show();

@@ -52,7 +52,8 @@ class ScriptedChoice : public TfrmChoice {
 std::string AddScript(TempFolder& folder, const std::string& name, const std::string& infoAnswer,
                       const std::string& moveAnswer);
 
-// Filled before the window exists, as the program does at start.
+// Filled before the window exists, as the program does at start; the window
+// font is made the application's then too.
 struct FilledTextTable {
   FilledTextTable();
 };

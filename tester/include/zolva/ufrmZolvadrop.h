@@ -32,6 +32,9 @@ class TfrmZolvadrop : public QMainWindow {
   static constexpr int LanguageTagBase = 1000;
   static constexpr int ClientWidth = 211;
   static constexpr int ClientHeight = 326;
+  // Where the file name and author lines begin, and the least room after a caption.
+  static constexpr int InformationLeft = 66;
+  static constexpr int InformationGap = 4;
 
   explicit TfrmZolvadrop(TUserDialogs& dialogs,
                          std::shared_ptr<IProcessLauncher> launcher = SystemProcessLauncher(),
@@ -104,6 +107,8 @@ class TfrmZolvadrop : public QMainWindow {
   void CreateControls(QWidget* client);
   void CreateMenu();
   void FormCreate();
+  void PlaceInformationLines();
+  void WidenToFit();
   void ShowBoard();
   bool RunMove();
   void ContestantFailed(std::uint8_t winner);

@@ -5,6 +5,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -22,9 +23,9 @@ struct MessageRequest {
 struct OpenFileRequest {
   QWidget* Owner = nullptr;
   QString Title;
-  QString Filter;            // Qt's form, e.g. "Executables (*.exe)"
-  QString DefaultSuffix;     // "exe"
-  QString StartPath;         // the file chosen last, or empty
+  QString Filter;         // Qt's form, e.g. "Executables (*.exe)"
+  QString DefaultSuffix;  // "exe"
+  QString StartPath;      // the file chosen last, or empty
 };
 
 class TUserDialogs {
@@ -32,16 +33,31 @@ class TUserDialogs {
   virtual ~TUserDialogs() = default;
   // Shows a modal box; the text is always plain text. Returns the button pressed.
   virtual QMessageBox::StandardButton Message(const MessageRequest& request) = 0;
+  // The same box with `details` behind its "Show Details..." button (plain text too).
+  virtual QMessageBox::StandardButton MessageWithDetails(const MessageRequest& request,
+                                                         const QString& details) {
+    (void)details;
+    return Message(request);
+  }
   // The folder picker; nullopt when cancelled.
   virtual std::optional<QString> ChooseFolder(QWidget* owner) = 0;
   // The open-file dialog; nullopt when cancelled.
   virtual std::optional<QString> ChooseFile(const OpenFileRequest& request) = 0;
 };
 
+// Room a box's title bar needs besides its caption, for the frame's buttons.
+constexpr int BoxFrameButtonsWidth = 80;
+
+// The box TQtUserDialogs shows for `request`, not yet shown.
+std::unique_ptr<QMessageBox> BuildMessageBox(const MessageRequest& request,
+                                             const QString& details = QString());
+
 // The real dialogs of Qt.
 class TQtUserDialogs final : public TUserDialogs {
  public:
   QMessageBox::StandardButton Message(const MessageRequest& request) override;
+  QMessageBox::StandardButton MessageWithDetails(const MessageRequest& request,
+                                                 const QString& details) override;
   std::optional<QString> ChooseFolder(QWidget* owner) override;
   std::optional<QString> ChooseFile(const OpenFileRequest& request) override;
 };
