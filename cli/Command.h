@@ -44,5 +44,6 @@ Command InfoCommand();
 Command MoveCommand();
 Command TournamentCommand();
 Command GameCommand();
+Command CheckCommand();
 
 }  // namespace zolva::cli

@@ -2,19 +2,11 @@
 
 #include "BoardInput.h"
 #include "Command.h"
+#include "Compliance.h"
 #include "zolva/ZolvaApp.h"
 #include "zolva/ZolvaLang.h"
 
 namespace zolva::cli {
-namespace {
-
-std::string WhyNoAuthor(const TZolvaApp& runner) {
-  if (runner.TimedOut) return "The program did not exit within 3000 ms and was terminated.";
-  if (runner.StartFailed) return LangText(35);
-  return LangText(37);
-}
-
-}  // namespace
 
 Command InfoCommand() {
   return {"info",

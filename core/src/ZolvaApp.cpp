@@ -51,6 +51,7 @@ void TZolvaApp::SetProgram(const std::string& path) {
 
 bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameters, bool show,
                            std::uint32_t timeout, const std::string& folder) {
+  const std::uint32_t called = TickCount();
   TimedOut = false;
   Running = true;
   Aborted = false;
@@ -58,6 +59,7 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
   StartFailed = process == IProcessLauncher::NoProcess;
   if (StartFailed) {
     Running = false;
+    LastRunMs = TickCount() - called;
     return false;
   }
   ProcessHandle = process;
@@ -72,7 +74,8 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
   }
   // A modal box opened between slices can hold the wait past the limit while the
   // program has long finished; a program that has ended is not a time-out.
-  if (last == IProcessLauncher::WaitResult::TimedOut && !Aborted) last = launcher_->Wait(process, 0);
+  if (last == IProcessLauncher::WaitResult::TimedOut && !Aborted)
+    last = launcher_->Wait(process, 0);
   bool result = true;
   if (last == IProcessLauncher::WaitResult::TimedOut) {
     TimedOut = true;
@@ -82,6 +85,7 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
   Running = false;
   launcher_->Close(process);
   ProcessHandle = IProcessLauncher::NoProcess;
+  LastRunMs = TickCount() - called;
   return result;
 }
 

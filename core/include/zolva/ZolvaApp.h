@@ -67,6 +67,9 @@ class TZolvaApp {
   // Whether the last RunProgram failed to start its program, so a caller can tell
   // "could not be executed" from "wrote no answer" after a failed info query.
   bool StartFailed = false;
+  // Milliseconds from the start to the end of the last RunProgram, for reports of
+  // how long a contestant took.
+  std::uint32_t LastRunMs = 0;
 
  private:
   std::shared_ptr<IProcessLauncher> launcher_;
