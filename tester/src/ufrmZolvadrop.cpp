@@ -69,6 +69,7 @@ TfrmZolvadrop::TfrmZolvadrop(TUserDialogs& dialogs, std::shared_ptr<IProcessLaun
   Runner.ProcessMessages = [] { QCoreApplication::processEvents(); };
 
   CreateControls(client);
+  frmMoveList = new TfrmMoveList(this);
   CreateMenu();
   OD.Owner = this;
   OD.Title = QStringLiteral("Choose program");
@@ -158,6 +159,10 @@ void TfrmZolvadrop::CreateMenu() {
   mnuQuit =
       command(Menu1, TextQuit, QKeySequence(Qt::CTRL | Qt::Key_Q), &TfrmZolvadrop::mnuQuitClick);
 
+  View1 = MainMenu->addMenu(QString());
+  SetTag(View1, TextView);
+  mnuMoveList = command(View1, TextMoveList, QKeySequence(), &TfrmZolvadrop::mnuMoveListClick);
+
   Help1 = MainMenu->addMenu(QString());
   SetTag(Help1, TextHelp);
   mnuHelp = command(Help1, TextHelp, QKeySequence(Qt::Key_F1), &TfrmZolvadrop::mnuHelpClick);
@@ -189,6 +194,7 @@ void TfrmZolvadrop::SetLanguage() {
       item->setText(caption);
   }
   if (frmChoice) frmChoice->SetLanguage();
+  frmMoveList->SetLanguage();
   PlaceInformationLines();
   SetStatus(QString());
   SetProg(Runner.ProgramPath);
@@ -235,6 +241,11 @@ void TfrmZolvadrop::mnuAboutClick() {
 }
 
 void TfrmZolvadrop::mnuQuitClick() { close(); }
+
+void TfrmZolvadrop::mnuMoveListClick() {
+  frmMoveList->SetMoves(Moves);
+  frmMoveList->ShowList();
+}
 
 QMessageBox::StandardButton TfrmZolvadrop::Box(const QString& text, const QString& caption,
                                                QMessageBox::Icon icon,

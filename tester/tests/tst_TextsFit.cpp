@@ -42,9 +42,9 @@ QString Named(const QStringList& misfits, const QWidget* window) {
          QLatin1Char(')');
 }
 
-QStringList BoxMisfits(const MessageRequest& request) {
+QStringList BoxMisfits(const MessageRequest& request, const QString& details) {
   QStringList misfits;
-  const std::unique_ptr<QMessageBox> box = BuildMessageBox(request);
+  const std::unique_ptr<QMessageBox> box = BuildMessageBox(request, details);
   box->show();
   QApplication::processEvents();
   const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
@@ -101,6 +101,8 @@ void TextsFitTest::windows() {
   w.SetAuthor(line.Reading ? Text(28) : QString::fromUtf8(line.Author ? line.Author : ""));
   w.SetStatus(line.Status ? Text(line.Status) : QString());
   rig.Choice->show();
+  w.frmMoveList->SetMoves({{1, false, 4, {}}, {2, true, 0, 2999}, {1, false, 5, {}}});
+  w.mnuMoveList->trigger();
   // The embedded face, whatever this machine has installed.
   QCOMPARE(QFontInfo(w.lblStatus->font()).family(), QStringLiteral("Liberation Sans"));
   QCOMPARE(QFontInfo(w.Menu1->font()).family(), QStringLiteral("Liberation Sans"));
@@ -130,6 +132,7 @@ void TextsFitTest::boxes() {
   w.mnuHelpClick();
   w.mnuAboutClick();
   std::vector<MessageRequest> boxes = rig.Dialogs.Messages;
+  std::vector<QString> details = rig.Dialogs.Details;
   // ...and those of games and choices, from the table: [text ids], caption id.
   const QList<QPair<QList<int>, int>> table = {
       {{21}, 22}, {{23}, 24}, {{25, 0, 26}, 27}, {{30}, 31}, {{35}, 32}, {{36}, 32},
@@ -138,9 +141,12 @@ void TextsFitTest::boxes() {
     QString text;
     for (int id : ids) text += id ? Text(id) : QStringLiteral("contestant.exe");
     boxes.push_back(MessageRequest{&w, text, Text(caption), QMessageBox::Information});
+    // A refused move's box has details, and with them a button of its own.
+    details.push_back(caption == 32 ? text + QStringLiteral("\n") + Text(53).arg(2999) : QString());
   }
-  for (const MessageRequest& request : boxes) {
-    const QStringList misfits = BoxMisfits(request);
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const MessageRequest& request = boxes[i];
+    const QStringList misfits = BoxMisfits(request, details[i]);
     QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(QLatin1Char('\n'))));
   }
 }

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPolygon>
 #include <algorithm>
+#include <utility>
 
 namespace zolva {
 namespace {
@@ -83,6 +84,11 @@ void TZolvaImage::SetBoard(TBoard board) {
 void TZolvaImage::WaitForChoice() {
   Waiting = true;
   Locked = false;
+  Refresh();
+}
+
+void TZolvaImage::EndChoice() {
+  Waiting = false;
   Refresh();
 }
 
@@ -209,12 +215,21 @@ void TZolvaImage::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TZolvaImage::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && Waiting && !Locked && ColumnHasRoom(Board, PointerColumn)) {
+  // Only the first click of a double-click chooses: the host may have asked for the next
+  // column in between, and one gesture must not make two moves.
+  const bool secondClick = std::exchange(releaseEndsDoubleClick_, false);
+  if (event->button() == Qt::LeftButton && !secondClick && Waiting && !Locked &&
+      ColumnHasRoom(Board, PointerColumn)) {
     Waiting = false;
     Refresh();
     if (OnColumnChosen) OnColumnChosen(PointerColumn);
   }
   QWidget::mouseReleaseEvent(event);
+}
+
+void TZolvaImage::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) releaseEndsDoubleClick_ = true;
+  QWidget::mouseDoubleClickEvent(event);
 }
 
 }  // namespace zolva

@@ -103,7 +103,9 @@ inline void CheckHeader(const QHeaderView* header, QStringList& misfits) {
   for (int section = 0; section < header->count(); ++section) {
     const QString text = header->model()->headerData(section, header->orientation()).toString();
     if (text.isEmpty()) continue;
-    const int needs = metrics.horizontalAdvance(text) + 8;
+    // The style draws a section's text inside a margin on either side.
+    const int needs = metrics.horizontalAdvance(text) +
+                      2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
     const int has =
         header->orientation() == Qt::Horizontal ? header->sectionSize(section) : header->width();
     if (needs > has) misfits << Misfit(Where(header), text, needs, has);

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "zolva/Board.h"
 #include "zolva/UserDialogs.h"
 #include "zolva/ZolvaApp.h"
+#include "zolva/ufrmMoveList.h"
 
 class QAction;
 class QLabel;
@@ -65,6 +67,7 @@ class TfrmZolvadrop : public QMainWindow {
   void mnuHelpClick();
   void mnuAboutClick();
   void mnuQuitClick();
+  void mnuMoveListClick();
 
   TZolvaImage* BoardView;
   TZolvaApp Runner;
@@ -72,6 +75,9 @@ class TfrmZolvadrop : public QMainWindow {
   TBoard GameBoard;
   std::uint8_t ToMove = 0;
   TfrmChoice* frmChoice = nullptr;
+  // The moves of the running (or last) game, as the move list shows them.
+  std::vector<TMoveRecord> Moves;
+  TfrmMoveList* frmMoveList;
 
   QLabel* Label1;
   QLabel* Label2;
@@ -93,6 +99,8 @@ class TfrmZolvadrop : public QMainWindow {
   QAction* mnuRus;
   QAction* N1;
   QAction* mnuQuit;
+  QMenu* View1;
+  QAction* mnuMoveList;
   QMenu* Help1;
   QAction* mnuHelp;
   QAction* N2;
@@ -112,6 +120,9 @@ class TfrmZolvadrop : public QMainWindow {
   void ShowBoard();
   bool RunMove();
   void ContestantFailed(std::uint8_t winner);
+  QString FailureDetails() const;
+  void RecordMove(bool byProgram, std::int32_t column);
+  static std::int32_t ChangedColumn(const TBoard& before, const TBoard& after);
   bool QueryAuthor(QString& ioError);
   void SetCommandsEnabled(bool enabled);
   QString KnownAuthor() const;
