@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 # Tests that wait on real time-outs mostly sleep, so run more of them than there are cores.
 TEST_JOBS ?= $(shell n=$$(nproc); [ $$n -lt 4 ] && n=4; echo $$((n * 2)))
 
-.PHONY: all deps build test demo asan-test clean
+.PHONY: all deps build test demo package asan-test clean
 
 all: build
 
@@ -22,6 +22,10 @@ test: build
 
 demo: build
 	@scripts/demo $(BUILD)
+
+# The Debian package of the kit, $(BUILD)/zolvadrop_<version>_<arch>.deb.
+package: build
+	cmake --build $(BUILD) --target package
 
 asan-test: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZOLVA_SANITIZE=ON

@@ -1,21 +1,30 @@
 #include <iostream>
 
 #include "Command.h"
+#include "zolva/Version.h"
 #include "zolva/ZolvaLang.h"
 
 namespace zolva::cli {
 namespace {
 
+std::string UsageLine(const Command& command) {
+  return "zolvaref " + command.Name + (command.Arguments.empty() ? "" : " ") + command.Arguments;
+}
+
 void PrintUsage(std::ostream& out, const Command& command) {
-  out << "  zolvaref " << command.Name << (command.Arguments.empty() ? "" : " ")
-      << command.Arguments << '\n';
+  out << "  " << UsageLine(command) << '\n';
 }
 
 void PrintHelp(std::ostream& out) {
-  out << "zolvaref - command-line referee for Zolvadrop contestant programs\n\n"
-         "Usage:\n";
-  for (const Command& command : Commands()) PrintUsage(out, command);
-  out << "  zolvaref --help\n\nCommands:\n";
+  // The usage lines in the usual "Usage: / or:" form, which help2man turns into the
+  // manual page's synopsis.
+  const char* lead = "Usage: ";
+  for (const Command& command : Commands()) {
+    out << lead << UsageLine(command) << '\n';
+    lead = "  or:  ";
+  }
+  out << "  or:  zolvaref --help\n  or:  zolvaref --version\n"
+         "The command-line referee for Zolvadrop contestant programs.\n\nCommands:\n";
   for (const Command& command : Commands()) {
     out << '\n';
     PrintUsage(out, command);
@@ -62,6 +71,10 @@ int Main(int argc, char** argv, Streams io) {
   if (words.empty()) return Usage(io, "no command given", nullptr);
   if (words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
     PrintHelp(io.Out);
+    return ExitOk;
+  }
+  if (words[0] == "--version" || words[0] == "-V") {
+    io.Out << VersionLine("zolvaref") << '\n';
     return ExitOk;
   }
   const Command* command = Find(words[0]);

@@ -1,9 +1,11 @@
 // zolvacup, the tournament referee.
 
 #include <QApplication>
+#include <iostream>
 
 #include "zolva/CupText.h"
 #include "zolva/UserDialogs.h"
+#include "zolva/Version.h"
 #include "zolva/WindowFont.h"
 #include "zolva/ZolvaLang.h"
 #include "zolva/ufrmCompetitors.h"
@@ -11,6 +13,7 @@
 #include "zolva/ufrmZolvaTrn.h"
 
 int main(int argc, char** argv) {
+  if (zolva::PrintVersionIfAsked(argc, argv, "zolvacup", std::cout)) return 0;
   QApplication app(argc, argv);
   zolva::UseWindowFont();
   QApplication::setApplicationName(QString::fromLatin1(zolva::ApplicationTitle));

@@ -19,6 +19,7 @@
 #include "zolva/GetDir.h"
 #include "zolva/ReportView.h"
 #include "zolva/UserDialogs.h"
+#include "zolva/Version.h"
 #include "zolva/WindowFont.h"
 #include "zolva/ZolvaImage.h"
 #include "zolva/ufrmCompetitors.h"
@@ -77,8 +78,7 @@ const char* const TfrmZolvaTrn::HelpText =
     "rankings will be written to COMPETITORS.CSV file\r\n"
     "\r\n\n"
     "Please note: This program was not made to be completely foolproof and is intended for "
-    "proper use only.\r\n\n"
-    "Zolvadrop referee kit: the tournament referee.";
+    "proper use only.\r\n\n";
 
 TfrmZolvaTrn::TfrmZolvaTrn(TfrmCompetitors& competitors, TfrmResults& results,
                            TUserDialogs& dialogs, QWidget* parent)
@@ -211,7 +211,9 @@ int TfrmZolvaTrn::RowImage(int index) const {
 }
 
 void TfrmZolvaTrn::btnHelpClick() {
-  dialogs_.Message({this, QString::fromLatin1(HelpText), QStringLiteral("Help"),
+  const QString author = QStringLiteral("Zolvadrop referee kit %1: the tournament referee.")
+                             .arg(QString::fromLatin1(KitVersion()));
+  dialogs_.Message({this, QString::fromLatin1(HelpText) + author, QStringLiteral("Help"),
                     QMessageBox::Information, QMessageBox::Ok});
 }
 

@@ -17,6 +17,7 @@
 #include "TempFolder.h"
 #include "zolva/ReportView.h"
 #include "zolva/StringGrid.h"
+#include "zolva/Version.h"
 #include "zolva/ZolvaImage.h"
 #include "zolva/ZolvaLang.h"
 
@@ -208,6 +209,7 @@ class CupLoadTest : public QObject {
     const QString author = box.Text.mid(expected.size());
     QVERIFY(!author.isEmpty());
     QVERIFY(!author.contains('\n') && !author.contains('\r'));
+    QVERIFY(author.contains(QString(" %1:").arg(zolva::KitVersion())));
   }
 
   void loadsAFolder_data() {

@@ -2,14 +2,17 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <iostream>
 
 #include "zolva/UserDialogs.h"
+#include "zolva/Version.h"
 #include "zolva/WindowFont.h"
 #include "zolva/ZolvaLang.h"
 #include "zolva/ufrmChoice.h"
 #include "zolva/ufrmZolvadrop.h"
 
 int main(int argc, char** argv) {
+  if (zolva::PrintVersionIfAsked(argc, argv, "zolvadrop", std::cout)) return 0;
   zolva::FillTextTable();
   QApplication application(argc, argv);
   zolva::UseWindowFont();

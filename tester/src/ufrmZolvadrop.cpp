@@ -13,6 +13,7 @@
 
 #include "WindowParts.h"
 #include "zolva/TesterTexts.h"
+#include "zolva/Version.h"
 #include "zolva/WindowFont.h"
 #include "zolva/ZolvaImage.h"
 #include "zolva/ZolvaLang.h"
@@ -26,7 +27,8 @@ namespace {
 
 constexpr const char* TagProperty = "Tag";
 
-const QString AboutAuthorLine = QStringLiteral("Made by the Zolvadrop referee kit developers.");
+const QString AboutAuthorLine =
+    QStringLiteral("Zolvadrop referee kit %1, made by its developers.").arg(KitVersion());
 
 void PlaceLabel(QLabel* label, const char* name, int left, int top, int tag, bool bold) {
   label->setObjectName(QString::fromLatin1(name));

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "TesterRig.h"
+#include "zolva/Version.h"
 #include "zolva/ZolvaLang.h"
 
 using namespace zolva;
@@ -241,6 +242,7 @@ void LanguagesTest::boxesFollowTheLanguage() {
   const QStringList aboutLines = about.Text.split(QLatin1Char('\n'));
   QCOMPARE(aboutLines.size(), 2);
   QCOMPARE(aboutLines[0], QString::fromUtf8(expected.AboutFirstLine));
+  QVERIFY(aboutLines[1].contains(QStringLiteral(" %1,").arg(zolva::KitVersion())));
   QCOMPARE(rig.Dialogs.Messages[2].Text, QString::fromUtf8(expected.NeedProgram));
 }
 
