@@ -163,7 +163,8 @@ void TfrmZolvadrop::CreateMenu() {
 
   View1 = MainMenu->addMenu(QString());
   SetTag(View1, TextView);
-  mnuMoveList = command(View1, TextMoveList, QKeySequence(), &TfrmZolvadrop::mnuMoveListClick);
+  mnuMoveList = command(View1, TextMoveList, QKeySequence(Qt::CTRL | Qt::Key_L),
+                        &TfrmZolvadrop::mnuMoveListClick);
 
   Help1 = MainMenu->addMenu(QString());
   SetTag(Help1, TextHelp);

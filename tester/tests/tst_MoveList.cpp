@@ -80,7 +80,8 @@ void MoveListTest::menuItemInEveryLanguage() {
   QCOMPARE(w.View1->title(), menu);
   QCOMPARE(w.mnuMoveList->text(), item);
   QVERIFY(!w.frmMoveList->isVisible());
-  w.mnuMoveList->trigger();
+  QVERIFY(QTest::qWaitForWindowActive(&w));
+  QTest::keySequence(&w, QKeySequence(Qt::CTRL | Qt::Key_L));
   QVERIFY(w.frmMoveList->isVisible());
   QCOMPARE(w.frmMoveList->windowTitle(), caption);
 }
