@@ -81,6 +81,7 @@ TfrmZolvadrop::TfrmZolvadrop(TUserDialogs& dialogs, std::shared_ptr<IProcessLaun
   FormCreate();
 
   resize(ClientWidth, ClientHeight + MainMenu->sizeHint().height());
+  WidenToFit();
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     QRect frame = frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
@@ -214,12 +215,12 @@ void TfrmZolvadrop::PlaceInformationLines() {
 }
 
 void TfrmZolvadrop::WidenToFit() {
-  // The window grows rather than cut a line; it never shrinks on its own.
-  QWidget* client = centralWidget();
-  int needed = client->width();
+  // The window grows rather than cut a line; it never shrinks on its own. The client
+  // area spans the window's width, and is not laid out yet while the window is made.
+  int needed = width();
   for (const QLabel* line : {Label1, Label2, lblProg, lblAuthor, lblStatus})
     needed = std::max(needed, line->geometry().right() + 1 + InformationGap);
-  if (needed > client->width()) resize(width() + needed - client->width(), height());
+  if (needed > width()) resize(needed, height());
 }
 
 QString TfrmZolvadrop::KnownAuthor() const {
