@@ -59,7 +59,7 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
   StartFailed = process == IProcessLauncher::NoProcess;
   if (StartFailed) {
     Running = false;
-    LastRunMs = TickCount() - called;
+    LastRunMs = 0;
     return false;
   }
   ProcessHandle = process;

@@ -294,7 +294,7 @@ TEST_F(Runner, LastRunTimeCoversTheWholeRun) {
   TZolvaApp missing;
   missing.LastRunMs = 99999;
   EXPECT_FALSE(missing.RunProgram(folder.File("none.exe"), "", false, 3000, folder.Path()));
-  EXPECT_LT(missing.LastRunMs, 1000u);
+  EXPECT_EQ(missing.LastRunMs, 0u);
 }
 
 TEST_F(Runner, PumpRunsBetweenSlicesOfALongWait) {
