@@ -1,23 +1,35 @@
 // Speed of the sample solver on a fixed set of positions: time per position and nodes
 // per second at several depths, the time to search each to the end of the game, how deep
-// the contestant's one-second budget reaches, how often it solves the first position after
-// the opening book, and the wall time of solver.exe per move as the runner starts it.
+// the contestant's budget reaches, how long it takes to find a move that keeps the outcome
+// in the first positions after the opening book (where the search is hardest), and
+// solver.exe as the runner starts it: its wall time per move, and whether its move keeps
+// the exact outcome on the solver's stored test positions.
 //
-//   solver_bench [--quick]     (--quick: fewer depths, for a smoke run)
+//   solver_bench [--quick]            (--quick: fewer depths and positions, for a smoke run)
+//   solver_bench --reachable PIECES THREADS
+//                (every position the solver can be asked in a game, to PIECES pieces, playing
+//                either side, THREADS at once)
+//   solver_bench --past-book THREADS [PIECES [STRIDE]]
+//                (every STRIDE-th position of PIECES pieces, by default every position just
+//                past the book, THREADS at once)
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "zolva/ZolvaApp.h"
 #include "zolva/ZolvaLang.h"
 #include "zolva/samples/OpeningBook.h"
+#include "zolva/samples/Play.h"
 #include "zolva/samples/Solver.h"
 
 namespace {
@@ -72,39 +84,148 @@ zolva::TBoard BoardAfter(const char* moves) {
 void Collect(const TBitPosition& position, int pieces,
              std::map<std::uint64_t, TBitPosition>& found) {
   if (position.Moves() == pieces) {
-    found.emplace(position.Key(), position);
+    found.emplace(zolva::samples::BookKey(position), position);
     return;
   }
   for (int col = 0; col < zolva::BoardCols; ++col) {
+    if (!position.CanPlay(col) || position.ColumnWins(col)) continue;
     TBitPosition child = position;
     child.PlayColumn(col);
     Collect(child, pieces, found);
   }
 }
 
-// Every `stride`-th position just past the opening book, in key order.
-void FirstPositionsPastTheBook(int stride) {
+struct TPastBook {
+  double Ms = 0;
+  std::uint64_t Nodes = 0;
+  bool Kept = false;
+};
+
+// The contestant's search to a move that keeps the outcome, with its table.
+TPastBook KeepOutcome(const TBitPosition& position) {
+  const auto start = Clock::now();
+  TSolver solver(18);
+  const auto result = solver.SolveOutcome(position);
+  return {Since(start), result.Nodes, result.Kept};
+}
+
+// Every `stride`-th position of `pieces` pieces (one of each mirror pair), in key order,
+// `threads` at once; the slowest by nodes are timed again alone.
+void PositionsPastTheBook(int pieces, int stride, unsigned threads) {
   std::map<std::uint64_t, TBitPosition> found;
-  Collect(TBitPosition(), zolva::samples::BookPieces + 1, found);
-  int tried = 0, exact = 0;
-  double totalMs = 0, slowestMs = 0;
+  Collect(TBitPosition(), pieces, found);
+  std::vector<TBitPosition> positions;
   int index = 0;
-  for (const auto& [key, position] : found) {
-    if (index++ % stride != 0) continue;
-    TSolver solver;
-    const auto start = Clock::now();
-    const auto result = solver.Think(position, start + std::chrono::milliseconds(950));
-    const double ms = Since(start);
-    ++tried;
-    exact += result.Exact;
-    totalMs += ms;
-    slowestMs = std::max(slowestMs, ms);
+  for (const auto& [key, position] : found)
+    if (index++ % stride == 0) positions.push_back(position);
+  std::vector<TPastBook> results(positions.size());
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> workers;
+  for (unsigned n = threads; n > 0; --n)
+    workers.emplace_back([&] {
+      for (std::size_t i; (i = next++) < positions.size();) results[i] = KeepOutcome(positions[i]);
+    });
+  for (auto& worker : workers) worker.join();
+  double totalMs = 0;
+  std::uint64_t totalNodes = 0;
+  int kept = 0;
+  for (const auto& result : results) {
+    totalMs += result.Ms;
+    totalNodes += result.Nodes;
+    kept += result.Kept;
   }
   std::printf(
-      "  %d of %d positions of %d pieces (every %dth of %zu) solved exactly; %.0f ms on average, "
-      "%.0f ms at most\n",
-      exact, tried, zolva::samples::BookPieces + 1, stride, found.size(), totalMs / tried,
-      slowestMs);
+      "  %zu of %zu positions of %d pieces (every %dth, %u at once): %d kept the outcome; "
+      "%.1f ms and %.0f thousand nodes on average\n",
+      positions.size(), found.size(), pieces, stride, threads, kept, totalMs / positions.size(),
+      totalNodes / 1000.0 / positions.size());
+  std::vector<std::size_t> order(positions.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return results[a].Nodes > results[b].Nodes; });
+  std::printf("  the slowest by nodes, timed again one at a time:\n");
+  for (std::size_t i = 0; i < std::min<std::size_t>(5, order.size()); ++i) {
+    const auto& position = positions[order[i]];
+    const TPastBook alone = KeepOutcome(position);
+    std::printf("    key 0x%llx: %7.1f ms %10llu nodes\n",
+                static_cast<unsigned long long>(position.Key()), alone.Ms,
+                static_cast<unsigned long long>(alone.Nodes));
+  }
+}
+
+struct TAsked {
+  TBitPosition Position;
+  TPastBook Move;  // the whole move, the exact score's bounded search included
+  TPastBook Kept;  // the search to a move that keeps the outcome, which the move must finish
+  int Column = -1;
+};
+
+// The solver's move with all the time it needs; its move depends on the position alone.
+TAsked Ask(const TBitPosition& position) {
+  const auto start = Clock::now();
+  const auto result = zolva::samples::ChooseMove(position, start + std::chrono::hours(1));
+  const TPastBook move{Since(start), result.Nodes, result.Kept};
+  return {position, move, KeepOutcome(position), result.Column};
+}
+
+// Every position the solver can be asked in a game, up to `lastPieces` pieces, whichever side
+// it plays: each column of the opponent, and the solver's own move. Past the book, its moves
+// are timed `threads` at once, and the slowest by nodes again alone.
+void ReachablePositions(int lastPieces, unsigned threads) {
+  for (int side = 1; side <= 2; ++side) {
+    std::map<std::uint64_t, TBitPosition> frontier{{0, TBitPosition()}};
+    for (int pieces = 0; pieces < lastPieces && !frontier.empty(); ++pieces) {
+      std::map<std::uint64_t, TBitPosition> next;
+      const auto add = [&next](const TBitPosition& position, int col) {
+        if (!position.CanPlay(col) || position.ColumnWins(col)) return;  // the game ends
+        TBitPosition child = position;
+        child.PlayColumn(col);
+        next.emplace(child.Key(), child);
+      };
+      if (pieces % 2 + 1 != side) {
+        for (const auto& [key, position] : frontier)
+          for (int col = 0; col < zolva::BoardCols; ++col) add(position, col);
+        frontier.swap(next);
+        continue;
+      }
+      std::vector<TBitPosition> positions;
+      for (const auto& [key, position] : frontier) positions.push_back(position);
+      std::vector<TAsked> asked(positions.size());
+      std::atomic<std::size_t> at{0};
+      std::vector<std::thread> workers;
+      for (unsigned n = pieces > zolva::samples::BookPieces ? threads : 1; n > 0; --n)
+        workers.emplace_back([&] {
+          for (std::size_t i; (i = at++) < positions.size();) asked[i] = Ask(positions[i]);
+        });
+      for (auto& worker : workers) worker.join();
+      for (const auto& one : asked) add(one.Position, one.Column);
+      frontier.swap(next);
+      if (pieces <= zolva::samples::BookPieces) continue;
+      double totalMs = 0;
+      int kept = 0;
+      for (const auto& one : asked) {
+        totalMs += one.Move.Ms;
+        kept += one.Move.Kept;
+      }
+      const auto slowest = std::max_element(
+          asked.begin(), asked.end(), [](auto& a, auto& b) { return a.Kept.Nodes < b.Kept.Nodes; });
+      if (slowest->Move.Nodes == 0) {
+        std::printf("  player %d, %2d pieces: %6zu positions, every move from the book\n", side,
+                    pieces, asked.size());
+        continue;
+      }
+      const TAsked alone = Ask(slowest->Position);
+      std::printf(
+          "  player %d, %2d pieces: %6zu positions, %d kept the outcome, %.1f ms a move on "
+          "average (%u at once)\n    the hardest: key 0x%llx, alone %.1f ms and %llu nodes to a "
+          "move that keeps the outcome, %.1f ms and %llu nodes for the whole move\n",
+          side, pieces, asked.size(), kept, totalMs / asked.size(), threads,
+          static_cast<unsigned long long>(alone.Position.Key()), alone.Kept.Ms,
+          static_cast<unsigned long long>(alone.Kept.Nodes), alone.Move.Ms,
+          static_cast<unsigned long long>(alone.Move.Nodes));
+      std::fflush(stdout);
+    }
+  }
 }
 
 // solver.exe started by the runner, as a referee starts it, once per position.
@@ -125,6 +246,72 @@ void ProgramWallTime() {
                 moved ? "" : "  FAILED: ", moved ? "" : runner.LastError.c_str());
   }
   std::printf("  slowest move: %.1f ms (the limit is 3000 ms)\n", slowest);
+  std::filesystem::remove_all(folder);
+}
+
+constexpr int Full = 100;  // a column without room
+
+struct TStoredPosition {
+  const char* Moves;
+  int Score;
+  int Columns[zolva::BoardCols];
+};
+
+constexpr TStoredPosition Stored[] = {
+#include "SolverPositions.inc"
+};
+
+int Outcome(int score) { return (score > 0) - (score < 0); }
+
+// The column that tells `after` from `before`, or -1.
+int PlayedColumn(const zolva::TBoard& before, const zolva::TBoard& after) {
+  for (int row = 0; row < zolva::BoardRows; ++row)
+    for (int col = 0; col < zolva::BoardCols; ++col)
+      if (before.At(row, col) != after.At(row, col)) return col;
+  return -1;
+}
+
+// solver.exe on the solver's stored test positions, as a referee starts it: how often its
+// move keeps the outcome (in a lost position every move does), and how long it takes.
+void StoredPositions() {
+  zolva::FillTextTable();
+  char pattern[] = "/tmp/zolva-bench-XXXXXX";
+  if (!::mkdtemp(pattern)) return;
+  const std::string folder = pattern;
+  std::filesystem::copy_file(ZOLVA_SOLVER_EXE, folder + "/solver.exe");
+  zolva::TZolvaApp runner(folder + "/solver.exe");
+  int kept = 0, exact = 0, count = 0;
+  double slowest = 0;
+  std::string slowestMoves;
+  std::map<int, double> slowestByPieces;
+  for (const auto& stored : Stored) {
+    const zolva::TBoard board = BoardAfter(stored.Moves);
+    const int pieces = static_cast<int>(std::strlen(stored.Moves));
+    const auto start = Clock::now();
+    const bool moved = runner.MakeMove(pieces % 2 == 0 ? 1 : 2, board);
+    const double ms = Since(start);
+    const int col = moved ? PlayedColumn(board, runner.ResultBoard) : -1;
+    const int score = col >= 0 ? stored.Columns[col] : Full;
+    ++count;
+    if (score != Full && (stored.Score < 0 || Outcome(score) == Outcome(stored.Score)))
+      ++kept;
+    else
+      std::printf("  moves %s: column %d does not keep the outcome%s%s\n", stored.Moves, col,
+                  moved ? "" : ", failed: ", moved ? "" : runner.LastError.c_str());
+    exact += score == stored.Score;
+    slowestByPieces[pieces] = std::max(slowestByPieces[pieces], ms);
+    if (ms > slowest) {
+      slowest = ms;
+      slowestMoves = stored.Moves;
+    }
+  }
+  std::printf("  %d of %d moves keep the outcome (%d of %d keep the exact score)\n", kept, count,
+              exact, count);
+  std::printf("  slowest move by pieces:");
+  for (const auto& [pieces, ms] : slowestByPieces) std::printf(" %d: %.0f ms", pieces, ms);
+  std::printf("\n  slowest move: %.1f ms, moves %s (the budget is %lld ms, the limit 3000 ms)\n",
+              slowest, slowestMoves.c_str(),
+              static_cast<long long>(zolva::samples::MoveBudget.count()));
   std::filesystem::remove_all(folder);
 }
 
@@ -154,6 +341,29 @@ void Report(const char* label, const Timing& total, std::size_t count) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 3 && argc <= 5 && std::strcmp(argv[1], "--past-book") == 0) {
+    const int pieces = argc > 3 ? std::atoi(argv[3]) : zolva::samples::BookPieces + 1;
+    const int stride = argc > 4 ? std::atoi(argv[4]) : 1;
+    if (pieces <= zolva::samples::BookPieces || pieces > 30 || stride < 1) {
+      std::fprintf(stderr,
+                   "solver_bench: --past-book takes %d to 30 pieces and a stride of 1 or more\n",
+                   zolva::samples::BookPieces + 1);
+      return 2;
+    }
+    std::printf("positions past the opening book, to a move that keeps the outcome:\n");
+    PositionsPastTheBook(pieces, stride, static_cast<unsigned>(std::max(1, std::atoi(argv[2]))));
+    return 0;
+  }
+  if (argc == 4 && std::strcmp(argv[1], "--reachable") == 0) {
+    const int pieces = std::atoi(argv[2]);
+    if (pieces < 1 || pieces > 20) {
+      std::fprintf(stderr, "solver_bench: --reachable takes 1 to 20 pieces\n");
+      return 2;
+    }
+    std::printf("every position the solver can be asked in a game, to %d pieces:\n", pieces);
+    ReachablePositions(pieces, static_cast<unsigned>(std::max(1, std::atoi(argv[3]))));
+    return 0;
+  }
   const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
   const auto positions = LoadPositions();
   std::printf("%zu positions, a fresh 2^21-entry table (32 MiB) for each search\n\n",
@@ -191,22 +401,25 @@ int main(int argc, char** argv) {
   }
   if (solvedCount) Report("solve", solved, solvedCount);
 
-  std::printf(
-      "\nthe contestant's budget (950 ms from start, a new depth only in the first half):\n");
+  std::printf("\nthe search under the contestant's budget (%lld ms from start, no book):\n",
+              static_cast<long long>(zolva::samples::MoveBudget.count()));
   for (const auto& position : positions) {
     if (quick && position.Moves() > 2) break;
-    TSolver fresh;
+    TSolver fresh(18);
     const auto start = Clock::now();
-    const auto result = fresh.Think(position, start + std::chrono::milliseconds(950));
+    const auto result = fresh.Think(position, start + zolva::samples::MoveBudget);
     std::printf("  %2d pieces: depth %2d%s, %7.1f ms, %10.0f nodes/s\n", position.Moves(),
                 result.Depth, result.Exact ? " (exact)" : "        ", Since(start),
                 result.Nodes / (Since(start) / 1000.0));
   }
 
-  std::printf("\nthe first positions past the opening book, under the budget:\n");
-  FirstPositionsPastTheBook(quick ? 500 : 40);
+  std::printf("\nthe first positions past the opening book, to a move that keeps the outcome:\n");
+  PositionsPastTheBook(zolva::samples::BookPieces + 1, quick ? 5000 : 100, 1);
 
   std::printf("\nsolver.exe, started by the runner (wall time per move, the book included):\n");
   ProgramWallTime();
+
+  std::printf("\nsolver.exe on the solver's stored test positions:\n");
+  StoredPositions();
   return 0;
 }

@@ -8,11 +8,11 @@
 namespace zolva::samples {
 namespace {
 
-// Every position reachable with up to BookPieces pieces (none can hold a line yet).
+// Every open position reachable with up to BookPieces pieces, one of each mirror pair.
 void Collect(const TBitPosition& position, std::map<std::uint64_t, TBitPosition>& found) {
-  if (!found.emplace(position.Key(), position).second || position.Moves() == BookPieces) return;
+  if (!found.emplace(BookKey(position), position).second || position.Moves() == BookPieces) return;
   for (int col = 0; col < BoardCols; ++col) {
-    if (!position.CanPlay(col)) continue;
+    if (!position.CanPlay(col) || position.ColumnWins(col)) continue;
     TBitPosition child = position;
     child.PlayColumn(col);
     Collect(child, found);
@@ -25,16 +25,40 @@ std::map<std::uint64_t, TBitPosition> BookPositions() {
   return found;
 }
 
+// The positions past BookPieces that a player following the book meets.
+std::map<std::uint64_t, TBitPosition> MetPositions() {
+  const auto column = [](const TBitPosition& position) {
+    const auto entry = FindInBook(position);
+    return entry ? entry->Column : -1;
+  };
+  std::map<std::uint64_t, TBitPosition> met;
+  for (int pieces = BookPieces + 1; pieces <= BookPieces + BookReach; ++pieces)
+    met.merge(MetByFollowing(pieces, column));
+  return met;
+}
+
 TEST(OpeningBook, HoldsExactlyTheOpeningPositionsWithPlayableMoves) {
-  const auto positions = BookPositions();
+  auto positions = BookPositions();
+  const auto met = MetPositions();
+  EXPECT_FALSE(met.empty());
+  positions.insert(met.begin(), met.end());
   EXPECT_EQ(static_cast<std::size_t>(BookEnd() - BookBegin()), positions.size());
   for (const auto& [key, position] : positions) {
     const auto entry = FindInBook(position);
     ASSERT_TRUE(entry) << "no entry for key " << key;
     EXPECT_TRUE(entry->Column >= 0 && entry->Column < BoardCols && position.CanPlay(entry->Column));
+    // The mirror image finds the same entry, its column mirrored (unless it is its own).
+    const auto mirrored = FindInBook(position.Mirrored());
+    ASSERT_TRUE(mirrored) << "no entry for the mirror of key " << key;
+    EXPECT_EQ(mirrored->Score, entry->Score) << "key " << key;
+    const bool symmetric = Mirror(position.Key()) == position.Key();
+    EXPECT_EQ(mirrored->Column, symmetric ? entry->Column : BoardCols - 1 - entry->Column)
+        << "key " << key;
   }
+  // One piece more than the book holds all of: columns 0 to 5 along the bottom, then 0, 1,
+  // which the book's player 1 would not have played (it begins in column 2).
   TBitPosition late;
-  for (int col : {0, 1, 2, 3, 4, 5}) late.PlayColumn(col);
+  for (int move = 0; move <= BookPieces; ++move) late.PlayColumn(move % BoardCols);
   EXPECT_FALSE(FindInBook(late));
 }
 
@@ -46,13 +70,18 @@ TEST(OpeningBook, ScoresFollowFromTheirMovesAndTheMovesAreBest) {
     const auto entry = FindInBook(position);
     int best = -100;
     for (int col = 0; col < BoardCols; ++col) {
-      TBitPosition child = position;
-      child.PlayColumn(col);
-      const auto reply = FindInBook(child);
-      ASSERT_TRUE(reply);
-      best = std::max(best, -reply->Score);
+      if (!position.CanPlay(col)) continue;
+      int score = WinScore(position.Moves()) / ScoreUnit;
+      if (!position.ColumnWins(col)) {
+        TBitPosition child = position;
+        child.PlayColumn(col);
+        const auto reply = FindInBook(child);
+        ASSERT_TRUE(reply);
+        score = -reply->Score;
+      }
+      best = std::max(best, score);
       if (col == entry->Column) {
-        EXPECT_EQ(-reply->Score, entry->Score) << "key " << key;
+        EXPECT_EQ(score, entry->Score) << "key " << key;
       }
     }
     EXPECT_EQ(entry->Score, best) << "key " << key;
@@ -73,23 +102,46 @@ TEST(OpeningBook, TheEmptyBoardIsASecondPlayerWinOnTheLastPiece) {
   }
 }
 
-// The deepest entries rest on the generator's search alone; a few are searched again here.
-class OpeningBookDeepest : public ::testing::TestWithParam<int> {};
+// The deepest entries rest on the generator's search alone, and the others on them; a few
+// of the deepest, of the level above and of those past them are searched again here.
+struct TSpreadCase {
+  int Pieces;
+  int Part;  // of five, through the level's positions in key order
+};
+
+void PrintTo(const TSpreadCase& c, std::ostream* out) { *out << c.Pieces << "/" << c.Part; }
+
+class OpeningBookDeepest : public ::testing::TestWithParam<TSpreadCase> {};
 
 TEST_P(OpeningBookDeepest, AgreesWithASearchToTheEnd) {
-  std::vector<TBitPosition> deepest;
-  for (const auto& [key, position] : BookPositions())
-    if (position.Moves() == BookPieces) deepest.push_back(position);
-  const TBitPosition& position = deepest[GetParam() * deepest.size() / 5];
+  std::vector<TBitPosition> level;
+  for (const auto& [key, position] :
+       GetParam().Pieces > BookPieces ? MetPositions() : BookPositions())
+    if (position.Moves() == GetParam().Pieces) level.push_back(position);
+  const TBitPosition& position = level[GetParam().Part * level.size() / 5];
   const auto entry = FindInBook(position);
   TSolver solver(20);
   EXPECT_EQ(solver.Solve(position), entry->Score * ScoreUnit);
+  if (position.ColumnWins(entry->Column)) {
+    EXPECT_EQ(entry->Score * ScoreUnit, WinScore(position.Moves()));
+    return;
+  }
   TBitPosition child = position;
   child.PlayColumn(entry->Column);
   EXPECT_EQ(-solver.Solve(child), entry->Score * ScoreUnit);
 }
 
-INSTANTIATE_TEST_SUITE_P(Spread, OpeningBookDeepest, ::testing::Range(0, 5));
+INSTANTIATE_TEST_SUITE_P(
+    Spread, OpeningBookDeepest,
+    ::testing::Values(TSpreadCase{BookPieces, 0}, TSpreadCase{BookPieces, 1},
+                      TSpreadCase{BookPieces, 2}, TSpreadCase{BookPieces, 3},
+                      TSpreadCase{BookPieces, 4}, TSpreadCase{BookPieces - 1, 1},
+                      TSpreadCase{BookPieces - 1, 3}, TSpreadCase{BookPieces + 1, 2},
+                      TSpreadCase{BookPieces + BookReach, 1},
+                      TSpreadCase{BookPieces + BookReach, 4}),
+    [](const auto& info) {
+      return std::to_string(info.param.Pieces) + "Pieces" + std::to_string(info.param.Part);
+    });
 
 }  // namespace
 }  // namespace zolva::samples

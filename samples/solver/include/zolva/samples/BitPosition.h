@@ -65,6 +65,26 @@ constexpr bool HasFour(std::uint64_t pieces) {
   return false;
 }
 
+// The board seen in a mirror: columns 0..5 become 5..0. It maps keys and bitboards alike.
+constexpr std::uint64_t Mirror(std::uint64_t bits) {
+  std::uint64_t mirrored = 0;
+  for (int col = 0; col < BoardCols; ++col)
+    mirrored |= ((bits >> (col * ColumnBits)) & ((std::uint64_t{1} << ColumnBits) - 1))
+                << ((BoardCols - 1 - col) * ColumnBits);
+  return mirrored;
+}
+
+// True when the owner of `pieces` still has a line of four without an opponent's piece in it,
+// so that it may yet win.
+constexpr bool CanStillMakeFour(std::uint64_t pieces, std::uint64_t mask) {
+  const std::uint64_t open = AllCells & ~(mask ^ pieces);
+  for (int shift : {1, ColumnBits, ColumnBits - 1, ColumnBits + 1}) {
+    const std::uint64_t pair = open & (open >> shift);
+    if (pair & (pair >> 2 * shift)) return true;
+  }
+  return false;
+}
+
 class TBitPosition {
  public:
   // The position on `board` with `player` to move; the board's pieces must be stacked.
@@ -72,6 +92,8 @@ class TBitPosition {
 
   int Moves() const { return moves_; }
   std::uint64_t Key() const { return current_ + mask_; }  // unique for stacked positions
+  // The key of the position after `move`, without playing it.
+  std::uint64_t KeyAfter(std::uint64_t move) const { return (current_ ^ mask_) + (mask_ | move); }
   bool CanPlay(int col) const { return (mask_ & ColumnTop(col)) == 0; }
   std::uint64_t MoveBit(int col) const { return (mask_ + ColumnBottom(col)) & ColumnCells(col); }
   void Play(std::uint64_t move) {
@@ -84,6 +106,9 @@ class TBitPosition {
   std::uint64_t Playable() const { return (mask_ + BottomRow) & AllCells; }
   std::uint64_t OwnThreats() const { return WinningCells(current_, mask_); }
   std::uint64_t OpponentThreats() const { return WinningCells(current_ ^ mask_, mask_); }
+  // Whether each side may still make four; when neither can, the game is a draw.
+  bool CanStillWin() const { return CanStillMakeFour(current_, mask_); }
+  bool OpponentCanStillWin() const { return CanStillMakeFour(current_ ^ mask_, mask_); }
   bool CanWinNow() const { return (OwnThreats() & Playable()) != 0; }
   bool ColumnWins(int col) const { return (OwnThreats() & MoveBit(col)) != 0; }
   // Moves after which the opponent cannot win at once; empty when every move loses.
@@ -99,6 +124,12 @@ class TBitPosition {
   // Threat cells the side to move would own after playing `move`.
   int ThreatsAfter(std::uint64_t move) const {
     return std::popcount(WinningCells(current_ | move, mask_));
+  }
+  TBitPosition Mirrored() const {
+    TBitPosition mirrored = *this;
+    mirrored.current_ = Mirror(current_);
+    mirrored.mask_ = Mirror(mask_);
+    return mirrored;
   }
   std::uint64_t Current() const { return current_; }
   std::uint64_t Mask() const { return mask_; }

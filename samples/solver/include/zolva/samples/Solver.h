@@ -33,26 +33,32 @@ struct TSearchResult {
   int Depth = 0;       // the deepest search that finished
   bool Exact = false;  // the score is the game's true value
   std::uint64_t Nodes = 0;
+  // The column keeps the game's outcome (a win, a draw or a loss), proven to the end; when
+  // only that is known, Score is ScoreUnit, 0 or -ScoreUnit.
+  bool Kept = false;
 };
 
 class TSolver {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // A table of 2^tableBits entries of 16 bytes (32 MiB by default).
+  // A table of 2^tableBits entries of 16 bytes (32 MiB by default), at least 4.
   explicit TSolver(int tableBits = 21);
 
-  // The best move found by deepening until the position is solved, `maxDepth` is
-  // reached or a sixth of the time to `deadline` is used up (a new depth starts only in
-  // the first half of that sixth, and one still running at its end is dropped); then,
-  // unless solved or held to `maxDepth`, a search to the end of the game until `deadline`,
-  // whose move is taken when it finishes. Depth 1 always finishes, so a column with room
-  // is always returned.
-  TSearchResult Think(const TBitPosition& position, Clock::time_point deadline, int maxDepth = 64);
+  // The best move, in the time to `deadline`. A shallow deepening first leaves a sound move;
+  // then, unless that solved the position, a search to the end of the game finds whether it
+  // is won, drawn or lost and a move that keeps that (Kept), and a search of bounded size
+  // the exact score and a move that keeps it (Exact). The steps are bounded by depth and
+  // nodes, so the move depends on the position alone unless the deadline cuts a step short.
+  // A move is always returned, and a column with room.
+  TSearchResult Think(const TBitPosition& position, Clock::time_point deadline);
 
   // One full-window search to `depth` plies (a forced move needs none).
   TSearchResult SearchDepth(const TBitPosition& position, int depth);
 
+  // Whether the position is won, drawn or lost (Score ScoreUnit, 0 or -ScoreUnit) and a
+  // column that keeps it, searched to the end of the game.
+  TSearchResult SolveOutcome(const TBitPosition& position);
   // The exact score, by null-window searches to the end of the game.
   int Solve(const TBitPosition& position);
   // The exact score and a column that keeps it.
@@ -73,23 +79,40 @@ class TSolver {
     std::uint8_t Bound = 0;
     std::int8_t Move = -1;
   };
+  // Four entries share one cache line: a probe costs one memory access, and a new entry
+  // replaces the one with the least work behind it.
+  struct alignas(64) Bucket {
+    Entry Slots[4];
+  };
 
   // The result when the move is forced: a win at once, or a loss whatever is played.
   static std::optional<TSearchResult> Forced(const TBitPosition& position);
+  // The exact score, known to lie in [low, high] whole units.
+  int SolveScore(const TBitPosition& position, int low, int high);
   int SolveScore(const TBitPosition& position);
+  // Whether the position is won, drawn or lost, and a column that keeps it (ordered from
+  // `hint`; for a loss, `hint` itself); nullopt when time ran out.
+  std::optional<TSearchResult> KeepOutcome(const TBitPosition& position, int hint);
+  // A column whose score is above `alpha`, or -1 when there is none (or time ran out).
+  int ColumnAbove(const TBitPosition& position, int alpha, int hint);
   // The first column, in search order after `hint`, whose score is `score`.
   int BestColumnFor(const TBitPosition& position, int score, int hint);
   int Negamax(const TBitPosition& position, int alpha, int beta, int depth);
   int SearchRoot(const TBitPosition& position, int depth, int& bestColumn);
   int OrderMoves(const TBitPosition& position, std::uint64_t moves, int hint, int* ordered) const;
   bool OutOfTime();
+  std::size_t BucketOf(std::uint64_t key) const {
+    return (key * 0x9E3779B97F4A7C15ull >> 20) & tableMask_;
+  }
   const Entry* Probe(std::uint64_t key) const;
   void Store(std::uint64_t key, int score, int depth, int bound, int move);
 
-  std::vector<Entry> table_;
+  std::vector<Bucket> table_;
   std::uint64_t tableMask_;
   std::uint64_t nodes_ = 0;
   std::optional<Clock::time_point> deadline_;
+  static constexpr std::uint64_t NoNodeLimit = ~std::uint64_t{0};
+  std::uint64_t nodeLimit_ = NoNodeLimit;
   bool stopped_ = false;
 };
 
