@@ -44,6 +44,8 @@ Command InfoCommand();
 Command MoveCommand();
 Command TournamentCommand();
 Command GameCommand();
+Command ScheduleCommand();
+Command CollectCommand();
 Command CheckCommand();
 
 }  // namespace zolva::cli

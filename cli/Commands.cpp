@@ -60,8 +60,9 @@ int Usage(Streams& io, const std::string& message, const Command* command) {
 }  // namespace
 
 const std::vector<Command>& Commands() {
-  static const std::vector<Command> commands = {EvalCommand(), InfoCommand(),       MoveCommand(),
-                                                GameCommand(), TournamentCommand(), CheckCommand()};
+  static const std::vector<Command> commands = {
+      EvalCommand(),       InfoCommand(),     MoveCommand(),    GameCommand(),
+      TournamentCommand(), ScheduleCommand(), CollectCommand(), CheckCommand()};
   return commands;
 }
 

@@ -1,72 +1,255 @@
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "BoardInput.h"
 #include "Command.h"
+#include "ParallelGames.h"
 #include "StopRequest.h"
+#include "TournamentReport.h"
+#include "WorkerFolder.h"
 #include "zolva/ExchangeFiles.h"
+#include "zolva/GameRecord.h"
 #include "zolva/Match.h"
+#include "zolva/TextFile.h"
 
 namespace zolva::cli {
 namespace {
 
-int ChangedColumn(const TBoard& before, const TBoard& after) {
-  for (int cell = 0; cell < BoardCells; ++cell)
-    if (before[cell] != after[cell]) return cell % BoardCols;
-  return -1;
+struct GameOptions {
+  std::optional<int> Number;
+  std::string Record;
+  std::string Times;
+  bool Copy = true;
+  std::vector<std::string> Programs;
+};
+
+int ParseNumber(const std::string& text) {
+  if (text.empty() || text.size() > 4 ||
+      text.find_first_not_of("0123456789") != std::string::npos || text[0] == '0' ||
+      std::stoi(text) > MaxGames)
+    throw UsageError{"--number must be a game number from 1 to " + std::to_string(MaxGames) +
+                     ", not '" + text + "'"};
+  return std::stoi(text);
 }
 
-int PlayOneGame(const std::vector<std::string>& args, Streams& io) {
-  TZolvaApp first(AbsoluteProgramPath(args[0]));
-  TZolvaApp second(AbsoluteProgramPath(args[1]));
-  for (const auto* runner : {&first, &second}) {
-    if (runner->ProgramPath.empty()) {
-      io.Err << "zolvaref: " << args[runner == &first ? 0 : 1] << ": no such program file\n";
-      return ExitFailed;
+GameOptions ParseOptions(const std::vector<std::string>& args) {
+  GameOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw UsageError{arg + " needs a value"};
+      return args[++i];
+    };
+    if (arg == "--number") {
+      options.Number = ParseNumber(value());
+    } else if (arg == "--record") {
+      options.Record = value();
+    } else if (arg == "--times") {
+      options.Times = value();
+    } else if (arg == "--no-copy") {
+      options.Copy = false;
+    } else if (arg.rfind("--", 0) == 0) {
+      throw UsageError{"unknown option '" + arg + "'"};
+    } else {
+      options.Programs.push_back(arg);
     }
   }
-  StopRequest stop;
-  const auto abortIfUrgent = [&] {
-    if (!stop.Urgent()) return;
-    first.Abort();
-    second.Abort();
-  };
-  first.ProcessMessages = abortIfUrgent;
-  second.ProcessMessages = abortIfUrgent;
+  if (options.Programs.size() != 2)
+    throw UsageError{"wrong number of arguments for 'game': FIRST and SECOND"};
+  if (options.Number.has_value() != !options.Record.empty())
+    throw UsageError{"--number and --record go together"};
+  if ((!options.Times.empty() || !options.Copy) && options.Record.empty())
+    throw UsageError{"--times and --no-copy need --record"};
+  // The runner changes the working directory, so relative names would soon mean another file.
+  if (!options.Record.empty()) options.Record = AbsoluteProgramPath(options.Record);
+  if (!options.Times.empty()) options.Times = AbsoluteProgramPath(options.Times);
+  return options;
+}
 
-  TBoard previous;
-  int moves = 0;
-  TMatchHooks hooks;
-  hooks.ShowBoard = [&](const TBoard& board) {
-    if (board != previous) {
-      ++moves;
-      io.Out << "Move " << moves << ": player " << (moves % 2 == 1 ? 1 : 2) << ", column "
-             << ChangedColumn(previous, board) << '\n'
-             << BoardRowsText(board) << '\n'
-             << std::flush;
-      previous = board;
-    }
-    return EvaluateBoard(board).Outcome;
-  };
-  hooks.Terminated = [&] { return stop.Requested(); };
-  const auto result = PlayMatch(first, second, hooks);
-  if (!result) {
-    io.Err << "zolvaref: stopped; the game was abandoned\n";
-    return ExitStopped;
+// A worker of `zolvaref tournament --jobs` ends with its parent: its game is then lost
+// anyway, and its contestant must not run on unsupervised.
+void EndWithParent() {
+  const char* parent = std::getenv(WorkerParentVariable);
+  if (!parent) return;
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (::getppid() != std::atoi(parent)) std::raise(SIGTERM);
+}
+
+// The author of `fileName` as the folder's COMPETITORS.CSV (without totals) lists it.
+std::optional<std::string> ListedAuthor(const std::string& folder, const std::string& fileName) {
+  std::ifstream in(folder + CompetitorsFileName, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  const std::string suffix = "," + fileName;
+  for (const std::string& line : CompleteLines(bytes.str())) {
+    const std::size_t comma = line.find(',');
+    if (comma == std::string::npos || comma == 0 || line.find_first_not_of("0123456789") != comma ||
+        line.size() < comma + suffix.size() ||
+        line.compare(line.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    return line.substr(comma + 1, line.size() - suffix.size() - comma - 1);
   }
-  io.Out << result->Text << '\n';
-  return ExitOk;
+  return std::nullopt;
+}
+
+std::optional<std::string> AskAuthor(TZolvaApp& runner) {
+  for (int attempt = 0; attempt < AuthorQueryTries; ++attempt)
+    if (runner.QueryAuthor()) return runner.Author;
+  return std::nullopt;
+}
+
+// Writes the whole file under another name first: a stopped game leaves no half record.
+void WriteWhole(const std::string& path, const std::string& bytes) {
+  const std::string part = path + ".part";
+  RaiseIfFailed(WriteFileBytes(part, bytes, WriteMode::Replace));
+  if (std::rename(part.c_str(), path.c_str()) != 0) RaiseIfFailed(FileStatus{errno});
+}
+
+class OneGame {
+ public:
+  OneGame(const GameOptions& options, Streams& io) : options_(options), io_(io) {}
+
+  int Run() {
+    std::vector<std::string> paths;
+    for (const std::string& program : options_.Programs) {
+      paths.push_back(AbsoluteProgramPath(program));
+      if (!FileExists(paths.back())) {
+        io_.Err << "zolvaref: " << program << ": no such program file\n";
+        return ExitFailed;
+      }
+    }
+    std::vector<std::string> played = paths;
+    if (options_.Copy && !options_.Record.empty()) played = InCopies(paths);
+    TZolvaApp first(played[0]);
+    TZolvaApp second(played[1]);
+    const auto abortIfUrgent = [&] {
+      if (!stop_.Urgent()) return;
+      first.Abort();
+      second.Abort();
+    };
+    first.ProcessMessages = abortIfUrgent;
+    second.ProcessMessages = abortIfUrgent;
+    std::string caption;
+    if (!options_.Record.empty()) {
+      const auto a = Author(paths[0], first), b = Author(paths[1], second);
+      if (!a || !b) {
+        io_.Err << "zolvaref: " << options_.Programs[a ? 1 : 0]
+                << " did not give its author line\n";
+        return ExitFailed;
+      }
+      caption = *a + " VS " + *b;
+    }
+    const auto result = PlayMatch(first, second, Hooks());
+    if (!result) {
+      io_.Err << "zolvaref: stopped; the game was abandoned\n";
+      return ExitStopped;
+    }
+    if (options_.Record.empty()) {
+      io_.Out << result->Text << '\n';
+      return ExitOk;
+    }
+    const std::string gamesLine = GamesLogLine(caption, result->Text);
+    WriteWhole(options_.Record, gamesLine + "\r\n" +
+                                    MovesLogLine(*options_.Number, first.ProgramName,
+                                                 second.ProgramName, result->Columns) +
+                                    "\r\n");
+    if (!options_.Times.empty()) {
+      std::string times;
+      for (std::uint32_t ms : result->MoveMs) times += std::to_string(ms) + " ";
+      WriteWhole(options_.Times, times + "\r\n");
+    }
+    io_.Out << Printable(gamesLine) << '\n';
+    return ExitOk;
+  }
+
+ private:
+  // Each program's folder copied once, so that games elsewhere do not share its files.
+  std::vector<std::string> InCopies(const std::vector<std::string>& paths) {
+    scratch_.emplace("zolvaref-game-");
+    std::vector<std::string> copies;
+    std::vector<std::string> folders;
+    for (const std::string& path : paths) {
+      const TProgramPathParts parts = SplitProgramPath(path);
+      std::size_t index = 0;
+      while (index < folders.size() && folders[index] != parts.Dir) ++index;
+      if (index == folders.size()) {
+        folders.push_back(parts.Dir);
+        CopyFolder(parts.Dir, scratch_->Path() + std::to_string(index + 1));
+      }
+      copies.push_back(scratch_->Path() + std::to_string(index + 1) + "/" + parts.Name);
+    }
+    return copies;
+  }
+
+  std::optional<std::string> Author(const std::string& original, TZolvaApp& runner) {
+    const TProgramPathParts parts = SplitProgramPath(original);
+    if (auto listed = ListedAuthor(parts.Dir, parts.Name)) return listed;
+    return AskAuthor(runner);
+  }
+
+  TMatchHooks Hooks() {
+    TMatchHooks hooks;
+    hooks.Terminated = [this] { return stop_.Requested(); };
+    if (!options_.Record.empty()) return hooks;
+    hooks.ShowBoard = [this](const TBoard& board) {
+      if (board != previous_) {
+        ++moves_;
+        io_.Out << "Move " << moves_ << ": player " << (moves_ % 2 == 1 ? 1 : 2) << ", column "
+                << MoveColumn(previous_, board) << '\n'
+                << BoardRowsText(board) << '\n'
+                << std::flush;
+        previous_ = board;
+      }
+      return EvaluateBoard(board).Outcome;
+    };
+    return hooks;
+  }
+
+  const GameOptions& options_;
+  Streams& io_;
+  StopRequest stop_;
+  std::optional<TScratchFolder> scratch_;
+  TBoard previous_;
+  int moves_ = 0;
+};
+
+int PlayOneGame(const std::vector<std::string>& args, Streams& io) {
+  const GameOptions options = ParseOptions(args);
+  EndWithParent();
+  try {
+    OneGame game(options, io);
+    return game.Run();
+  } catch (const TInOutError& error) {
+    io.Err << "zolvaref: file error: " << error.what() << '\n';
+  } catch (const std::filesystem::filesystem_error& error) {
+    io.Err << "zolvaref: cannot copy the programs' folder: " << error.what() << '\n';
+  }
+  return ExitFailed;
 }
 
 }  // namespace
 
 Command GameCommand() {
   return {"game",
-          "FIRST SECOND",
+          "[--number K --record FILE [--times FILE] [--no-copy]] FIRST SECOND",
           "Plays one game between two programs, FIRST as player 1. Prints the board after\n"
           "each move, then the result as GAMES.LOG words it: \"Player 1 won.\", \"Draw.\"\n"
-          "or \"Player 2 lost: \" and the reason. Ctrl-C abandons the game (exit 130).",
+          "or \"Player 2 lost: \" and the reason. Ctrl-C abandons the game (exit 130).\n"
+          "With --number K --record FILE it plays game K of a schedule in a temporary copy\n"
+          "of the programs' folder (so that many games can run at once) and writes the\n"
+          "game's GAMES.LOG line and MOVES.LOG line to FILE, for 'zolvaref collect'. The\n"
+          "author lines come from COMPETITORS.CSV beside the programs, else from the\n"
+          "programs. --times FILE also writes the move times in milliseconds; --no-copy\n"
+          "plays in the programs' own folder.",
           2,
-          2,
+          9,
           PlayOneGame};
 }
 

@@ -5,6 +5,8 @@
 #include <ostream>
 #include <sstream>
 
+#include "zolva/Progress.h"
+
 namespace zolva::cli {
 namespace {
 
@@ -27,36 +29,25 @@ std::string Printable(const std::string& text) {
   return shown;
 }
 
-std::string ClockText(std::chrono::seconds time) {
-  const long long total = std::max<long long>(time.count(), 0);
-  const long long hours = total / 3600, minutes = total / 60 % 60, seconds = total % 60;
-  std::ostringstream text;
-  text << std::setfill('0');
-  if (hours > 0) {
-    text << hours << ':' << std::setw(2) << minutes;
-  } else {
-    text << minutes;
-  }
-  text << ':' << std::setw(2) << seconds;
-  return text.str();
-}
-
-std::string ProgressBar(int done, int games, std::chrono::milliseconds elapsed) {
+std::string ProgressBar(int done, int games, std::chrono::milliseconds elapsed, int before) {
   const int filled = games > 0 ? done * BarWidth / games : BarWidth;
   std::string line = "[" + std::string(filled, '#') + std::string(BarWidth - filled, '.') + "] " +
                      std::to_string(done) + "/" + std::to_string(games) + "  elapsed " +
                      ClockText(std::chrono::duration_cast<std::chrono::seconds>(elapsed));
-  if (done > 0 && done < games) {
-    const auto left = elapsed * (games - done) / done;
-    line += "  left ~" + ClockText(std::chrono::duration_cast<std::chrono::seconds>(left));
-  }
+  if (const auto left = TimeLeft(done - before, games - done, elapsed))
+    line += "  left ~" + ClockText(std::chrono::duration_cast<std::chrono::seconds>(*left));
   return line;
 }
 
-Progress::Progress(std::ostream& out, bool terminal, int games)
-    : out_(out), terminal_(terminal), games_(games), start_(std::chrono::steady_clock::now()) {
+Progress::Progress(std::ostream& out, bool terminal, int games, int done)
+    : out_(out),
+      terminal_(terminal),
+      games_(games),
+      before_(done),
+      start_(std::chrono::steady_clock::now()) {
+  if (done > 0) out_ << "Resumed after game " << done << "/" << games_ << "\n" << std::flush;
   if (terminal_ && games_ > 0) {
-    out_ << '\r' << ProgressBar(0, games_, std::chrono::milliseconds(0)) << std::flush;
+    out_ << '\r' << ProgressBar(done, games_, std::chrono::milliseconds(0), done) << std::flush;
     drawn_ = true;
   }
 }
@@ -69,7 +60,7 @@ void Progress::GameFinished(int done, const std::string& logLine) {
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - start_);
   // Clear to the end of the line: the estimate may have become shorter.
-  out_ << '\r' << ProgressBar(done, games_, elapsed) << "\x1b[K" << std::flush;
+  out_ << '\r' << ProgressBar(done, games_, elapsed, before_) << "\x1b[K" << std::flush;
   drawn_ = true;
 }
 
@@ -83,14 +74,18 @@ void PrintStandings(std::ostream& out, const std::vector<TStanding>& standings) 
   for (const TStanding& s : standings)
     authorWidth = std::max(authorWidth, Printable(s.Author).size());
   out << "Standings\n"
-      << "Rank  ID  " << Padded("Author", authorWidth, false) << "  Points  Wins  Draws  Losses\n";
+      << "Rank  ID  " << Padded("Author", authorWidth, false)
+      << "  Points  Wins  Draws  Losses  Avg ms  Max ms  >" << SlowMoveMs << " ms\n";
   for (const TStanding& s : standings) {
     out << Padded(std::to_string(s.Rank), 4, true) << "  " << Padded(std::to_string(s.Id), 2, true)
         << "  " << Padded(Printable(s.Author), authorWidth, false) << "  "
         << Padded(std::to_string(s.Points), 6, true) << "  "
         << Padded(std::to_string(s.Wins), 4, true) << "  "
         << Padded(std::to_string(s.Draws), 5, true) << "  "
-        << Padded(std::to_string(s.Losses), 6, true) << '\n';
+        << Padded(std::to_string(s.Losses), 6, true) << "  "
+        << Padded(s.TimedMoves > 0 ? std::to_string(s.AverageMs) : "-", 6, true) << "  "
+        << Padded(s.TimedMoves > 0 ? std::to_string(s.LongestMs) : "-", 6, true) << "  "
+        << Padded(std::to_string(s.SlowMoves), 8, true) << '\n';
   }
 }
 

@@ -15,7 +15,8 @@ namespace zolva::cli {
 // One line per game for logs and pipes; a bar redrawn in place on a terminal.
 class Progress {
  public:
-  Progress(std::ostream& out, bool terminal, int games);
+  // `done` games of `games` were played before (a resumed run).
+  Progress(std::ostream& out, bool terminal, int games, int done = 0);
   // After game `done` (1-based) with its log line.
   void GameFinished(int done, const std::string& logLine);
   // Ends the bar's line, if one is shown.
@@ -25,6 +26,7 @@ class Progress {
   std::ostream& out_;
   bool terminal_;
   int games_;
+  int before_;
   bool drawn_ = false;
   std::chrono::steady_clock::time_point start_;
 };
@@ -33,10 +35,9 @@ class Progress {
 // outside and must neither break the one-line-per-game output nor drive the terminal.
 std::string Printable(const std::string& text);
 
-// "m:ss", or "h:mm:ss" from an hour on.
-std::string ClockText(std::chrono::seconds time);
-// The bar line for `done` of `games` games after `elapsed`, without a line end.
-std::string ProgressBar(int done, int games, std::chrono::milliseconds elapsed);
+// The bar line for `done` of `games` games, `elapsed` after the first `before` of them,
+// without a line end.
+std::string ProgressBar(int done, int games, std::chrono::milliseconds elapsed, int before = 0);
 
 void PrintStandings(std::ostream& out, const std::vector<TStanding>& standings);
 void PrintCrossTable(std::ostream& out, const TResultsTable& table);

@@ -38,7 +38,7 @@ class BenchDialogs final : public zolva::TUserDialogs {
     Boxes.push_back(request.Caption);
     return QMessageBox::Ok;
   }
-  std::optional<QString> ChooseFolder(QWidget*) override { return folder_; }
+  std::optional<QString> ChooseFolder(QWidget*, const QString&) override { return folder_; }
   std::optional<QString> ChooseFile(const zolva::OpenFileRequest&) override { return {}; }
   QStringList Boxes;
 

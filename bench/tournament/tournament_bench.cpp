@@ -3,6 +3,9 @@
 // and a posix_spawn + waitpid per query. The two alternate round by round so that both
 // see the same machine; the ratio of their costs per move is what the referee adds.
 //
+// Then the cost of resuming: the same tournament interrupted before its last game, timed
+// from reading its files to the moment the last game would begin, against one game's time.
+//
 // usage: tournament_bench CONTESTANT ZOLVAREF [ROUNDS]
 
 #include <unistd.h>
@@ -20,8 +23,12 @@
 
 #include "BareSpawn.h"
 #include "zolva/Board.h"
+#include "zolva/ContestantFolder.h"
 #include "zolva/ExchangeFiles.h"
+#include "zolva/GameRecord.h"
 #include "zolva/TextFile.h"
+#include "zolva/Tournament.h"
+#include "zolva/ZolvaLang.h"
 
 namespace {
 
@@ -118,6 +125,36 @@ BareResult BareTournament(const std::vector<Contestant>& contestants, const std:
   return result;
 }
 
+// Cuts the last line off a log, as a kill between two games leaves it.
+void DropLastLine(const std::string& path) {
+  std::string log = Slurp(path);
+  const std::size_t end = log.rfind("\r\n", log.size() - 3);
+  zolva::WriteFileBytes(path, log.substr(0, end + 2), zolva::WriteMode::Replace);
+}
+
+// Seconds from reading the run's files to the start of the one game left to play.
+double ResumeSeconds(const std::string& folder) {
+  zolva::FillTextTable();
+  zolva::TRoster roster;
+  zolva::TResultsTable table;
+  zolva::TTournament tournament(roster, table);
+  if (zolva::LoadContestants(roster, table, folder, {}, false) != zolva::TLoadResult::Loaded)
+    return -1;
+  Clock::time_point asked{};
+  tournament.Hooks.PlayMatch = [&](int) -> std::optional<zolva::TGameResult> {
+    asked = Clock::now();
+    return std::nullopt;
+  };
+  tournament.Hooks.Terminated = [&] { return asked != Clock::time_point{}; };
+  const auto start = Clock::now();
+  zolva::TSchedule schedule;
+  schedule.Build(roster);
+  const zolva::TResumePlan plan = zolva::PlanResume(roster, schedule, zolva::ReadRunFiles(folder));
+  tournament.Resume(plan);
+  if (plan.Done.size() != static_cast<std::size_t>(Games - 1)) return -1;
+  return Seconds(asked - start);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -162,7 +199,20 @@ int main(int argc, char** argv) {
                 refereedSeconds.back() / bareSeconds.back());
     std::fflush(stdout);
   }
+  // The refereed folder holds a finished run; make it one interrupted before its last game.
+  DropLastLine(refereed + "GAMES.LOG");
+  DropLastLine(refereed + zolva::MovesLogFileName);
+  std::string competitors;
+  for (std::size_t i = 0; i < contestants.size(); ++i)
+    competitors +=
+        std::to_string(i + 1) + "," + contestants[i].Author + "," + contestants[i].Name + "\r\n";
+  zolva::WriteFileBytes(refereed + "COMPETITORS.CSV", competitors, zolva::WriteMode::Replace);
+  const double resume = ResumeSeconds(refereed);
   std::filesystem::remove_all(work);
+  if (resume < 0) {
+    std::fprintf(stderr, "the resume did not find %d games done\n", Games - 1);
+    return 1;
+  }
 
   const double referee = Median(refereedSeconds), baseline = Median(bareSeconds);
   const double perMove = referee * 1e3 / static_cast<double>(moves);
@@ -178,5 +228,7 @@ int main(int argc, char** argv) {
   // disturbed by the machine's load changing between rounds.
   std::printf("ratio:                  %.3f, median of the rounds' ratios (target <= 1.25)\n",
               Median(ratios));
+  std::printf("resume after %d games:  %.1f ms before play, one game %.1f ms (target: less)\n",
+              Games - 1, resume * 1e3, referee * 1e3 / Games);
   return 0;
 }

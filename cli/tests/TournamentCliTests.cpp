@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,6 +73,28 @@ int LineCount(const std::string& text) {
   return lines;
 }
 
+// The report with the move-time columns of the standings cut off (they vary from run to
+// run); `times` gets each standings row's cut-off part.
+std::string WithoutMoveTimes(const std::string& out, std::vector<std::string>& times) {
+  const std::string header = "  Avg ms";
+  std::string kept;
+  std::size_t cut = std::string::npos;
+  std::size_t start = 0;
+  while (start < out.size()) {
+    const std::size_t end = out.find('\n', start);
+    std::string line = out.substr(start, end - start);
+    if (line.rfind("Rank  ID", 0) == 0) cut = line.find(header);
+    if (line.empty()) cut = std::string::npos;
+    if (cut != std::string::npos && line.size() >= cut) {
+      if (line.rfind("Rank  ID", 0) != 0) times.push_back(line.substr(cut));
+      line.resize(cut);
+    }
+    kept += line + "\n";
+    start = end == std::string::npos ? out.size() : end + 1;
+  }
+  return kept;
+}
+
 TEST(ZolvarefTournament, KnownTournamentWritesTheKnownFilesAndReport) {
   TempFolder folder;
   for (const auto& c : zolva::testing::KnownContestants) folder.AddContestant(c.FileName, c.Author);
@@ -85,7 +108,9 @@ TEST(ZolvarefTournament, KnownTournamentWritesTheKnownFilesAndReport) {
   EXPECT_EQ(folder.Read("GAMES.LOG"), zolva::testing::KnownGamesLog);
   EXPECT_EQ(folder.Read("RESULTS.CSV"), zolva::testing::KnownResults);
   EXPECT_EQ(folder.Read("COMPETITORS.CSV"), zolva::testing::KnownCompetitorsAfter);
-  EXPECT_EQ(result.Out,
+  EXPECT_EQ(folder.Read("MOVES.LOG"), zolva::testing::KnownMovesLog);
+  std::vector<std::string> times;
+  EXPECT_EQ(WithoutMoveTimes(result.Out, times),
             "Game 1/6: Ann VS Bob, Jr. - Player 1 won.\n"
             "Game 2/6: Ann VS Cy - Player 1 lost: The program didn't produce an output file.\n"
             "Game 3/6: Bob, Jr. VS Ann - Player 2 won.\n"
@@ -107,6 +132,17 @@ TEST(ZolvarefTournament, KnownTournamentWritesTheKnownFilesAndReport) {
             "1. Ann       X  6  3      9\n"
             "2. Bob, Jr.  0  X  1      1\n"
             "3. Cy        3  4  X      7\n");
+  ASSERT_EQ(times.size(), 3u);
+  // Cy's one time-out ran past 2000 ms and at least its 3000; nobody else came close.
+  long average = 0, longest = 0, slow = -1;
+  std::istringstream(times[1]) >> average >> longest >> slow;
+  EXPECT_GE(longest, 3000) << times[1];
+  EXPECT_EQ(slow, 1) << times[1];
+  for (std::size_t row : {0u, 2u}) {
+    std::istringstream(times[row]) >> average >> longest >> slow;
+    EXPECT_LT(longest, 2000) << times[row];
+    EXPECT_EQ(slow, 0) << times[row];
+  }
 }
 
 struct TournamentCase {
@@ -291,6 +327,81 @@ TEST(ZolvarefTournament, CtrlCStopsLikeQuittingTheWindow) {
         << "no totals written";
     EXPECT_NE(io.Read("err").find("stopped"), std::string::npos) << io.Read("err");
   }
+}
+
+struct KillCase {
+  const char* Name;
+  int Lines;  // GAMES.LOG lines when zolvaref is killed
+};
+
+// kill -9 leaves whatever the moment leaves; --resume goes on to the uninterrupted files.
+TEST(ZolvarefTournament, ResumesAfterKill9) {
+  const KillCase cases[] = {
+      {"DuringTheLoadOrBeforeAnyGame", 0},
+      {"AfterTheFirstGame", 2},
+      {"AfterThreeGames", 4},
+  };
+  for (const KillCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempFolder folder, io;
+    for (const auto& k : zolva::testing::KnownContestants)
+      folder.AddContestant(k.FileName, k.Author);
+    Background zolvaref({"tournament", folder.Path()}, io);
+    if (c.Lines > 0) {
+      WaitUntil([&] { return LineCount(folder.Read("GAMES.LOG")) >= c.Lines; });
+    } else {
+      WaitUntil([&] { return folder.Exists("COMPETITORS.CSV"); });
+    }
+    zolvaref.Signal(SIGKILL);
+    zolvaref.Wait();
+    // The contestant being waited for, if any, answers within milliseconds and ends.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const CommandResult resumed = Zolva({"tournament", "--resume", folder.Path()});
+    EXPECT_EQ(resumed.ExitCode, 0) << resumed.Err;
+    EXPECT_EQ(folder.Read("GAMES.LOG"), zolva::testing::KnownGamesLog);
+    EXPECT_EQ(folder.Read("MOVES.LOG"), zolva::testing::KnownMovesLog);
+    EXPECT_EQ(folder.Read("RESULTS.CSV"), zolva::testing::KnownResults);
+    EXPECT_EQ(folder.Read("COMPETITORS.CSV"), zolva::testing::KnownCompetitorsAfter);
+    EXPECT_NE(resumed.Out.find("Game 6/6: Cy VS Bob, Jr."), std::string::npos) << resumed.Out;
+  }
+}
+
+struct ResumeRefusalCase {
+  const char* Name;
+  std::function<void(TempFolder&)> Change;
+  std::string Why;
+};
+
+TEST(ZolvarefTournament, ResumeRefusesAnotherRunAndWritesNothing) {
+  const ResumeRefusalCase cases[] = {
+      {"AnotherAuthor",
+       [](TempFolder& f) {
+         f.Write("COMPETITORS.CSV", "1,Ann,left-a.exe\r\n2,Bob,left-b.exe\r\n");
+         f.Write("left-b.exe.author", "Rob");
+       },
+       "zolvaref: cannot resume: the roster differs from the run's: contestant 2 (left-b.exe) now "
+       "gives the author \"Rob\", the run's was \"Bob\"\n"},
+      {"AFinishedRun", [](TempFolder&) {}, "is finished"},
+  };
+  for (const ResumeRefusalCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempFolder folder;
+    folder.AddContestant("left-a.exe", "Ann");
+    folder.AddContestant("left-b.exe", "Bob");
+    ASSERT_EQ(Zolva({"tournament", folder.Path()}).ExitCode, 0);
+    c.Change(folder);
+    std::vector<std::string> before;
+    for (const char* name : {"COMPETITORS.CSV", "GAMES.LOG", "MOVES.LOG", "RESULTS.CSV"})
+      before.push_back(folder.Read(name));
+    const CommandResult result = Zolva({"tournament", "--resume", folder.Path()});
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_NE(result.Err.find(c.Why), std::string::npos) << result.Err;
+    std::vector<std::string> after;
+    for (const char* name : {"COMPETITORS.CSV", "GAMES.LOG", "MOVES.LOG", "RESULTS.CSV"})
+      after.push_back(folder.Read(name));
+    EXPECT_EQ(after, before);
+  }
+  EXPECT_EQ(Zolva({"tournament", "--resmue", "x"}).ExitCode, 2);
 }
 
 struct GameCase {

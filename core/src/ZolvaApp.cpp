@@ -51,15 +51,15 @@ void TZolvaApp::SetProgram(const std::string& path) {
 
 bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameters, bool show,
                            std::uint32_t timeout, const std::string& folder) {
-  const std::uint32_t called = TickCount();
   TimedOut = false;
   Running = true;
   Aborted = false;
+  LastRunMs = 0;
+  const std::uint32_t launched = TickCount();
   const IProcessLauncher::Handle process = launcher_->Start(file, parameters, show, folder);
   StartFailed = process == IProcessLauncher::NoProcess;
   if (StartFailed) {
     Running = false;
-    LastRunMs = 0;
     return false;
   }
   ProcessHandle = process;
@@ -82,10 +82,10 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
     launcher_->Terminate(process, 1);
     result = false;
   }
+  LastRunMs = TickCount() - launched;
   Running = false;
   launcher_->Close(process);
   ProcessHandle = IProcessLauncher::NoProcess;
-  LastRunMs = TickCount() - called;
   return result;
 }
 

@@ -1,6 +1,7 @@
 // zolvacup, the tournament referee.
 
 #include <QApplication>
+#include <QSettings>
 #include <iostream>
 
 #include "zolva/CupText.h"
@@ -27,6 +28,9 @@ int main(int argc, char** argv) {
   zolva::TfrmCompetitors frmCompetitors;
   zolva::TfrmResults frmResults(frmCompetitors);
   zolva::TfrmZolvaTrn frmZolvaTrn(frmCompetitors, frmResults, dialogs);
+  QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Zolvadrop"),
+                     QStringLiteral("zolvacup"));
+  frmZolvaTrn.SetFolderMemory(&settings);
   frmZolvaTrn.show();
   return QApplication::exec();
 }

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStatusBar>
 #include <functional>
 #include <stdexcept>
@@ -17,12 +18,16 @@
 #include "zolva/CupText.h"
 #include "zolva/ErrorReport.h"
 #include "zolva/GetDir.h"
+#include "zolva/ProgressPanel.h"
+#include "zolva/Replay.h"
 #include "zolva/ReportView.h"
+#include "zolva/Resume.h"
 #include "zolva/UserDialogs.h"
 #include "zolva/Version.h"
 #include "zolva/WindowFont.h"
 #include "zolva/ZolvaImage.h"
 #include "zolva/ufrmCompetitors.h"
+#include "zolva/ufrmStandings.h"
 #include "zolva/ufrmTable.h"
 
 namespace zolva {
@@ -62,7 +67,34 @@ class TCommandScope {
   std::function<void()> changed_;
 };
 
+// Whether the files of a load's folder hold a run of the roster just loaded that has not
+// finished; a folder where no run has begun has none to resume.
+bool Resumable(const TRoster& roster, const TRunFiles& files) {
+  if (!files.GamesLog) return false;
+  TSchedule schedule;
+  schedule.Build(roster);
+  try {
+    PlanResume(roster, schedule, files);
+    return true;
+  } catch (const TResumeRefused&) {
+    return false;
+  }
+}
+
 }  // namespace
+
+// Declared first in every command: once the command and its boxes are over, a quit asked
+// for during it is carried out.
+class TCommandEnd {
+ public:
+  explicit TCommandEnd(TfrmZolvaTrn& main) : main_(main) {}
+  ~TCommandEnd() { main_.QuitIfRequested(); }
+  TCommandEnd(const TCommandEnd&) = delete;
+  TCommandEnd& operator=(const TCommandEnd&) = delete;
+
+ private:
+  TfrmZolvaTrn& main_;
+};
 
 const char* const TfrmZolvaTrn::HelpText =
     "Zolvadrop Tournament\r\nThe purpose of the program is to hold a tournament between "
@@ -120,7 +152,13 @@ TfrmZolvaTrn::TfrmZolvaTrn(TfrmCompetitors& competitors, TfrmResults& results,
   // Author lines reach the status text: never read as rich text.
   statusPanel_->setTextFormat(Qt::PlainText);
   sb->addWidget(statusPanel_, 1);
+  Progress = new TProgressPanel(sb);
+  sb->addPermanentWidget(Progress);
   setStatusBar(sb);
+  frmStandings = new TfrmStandings(this);
+  replay_ = new TReplay(*Board, this);
+  connect(lvSchedule, &QTableWidget::cellDoubleClicked, this,
+          [this](int row, int) { ReplayGame(row); });
 
   CreateMenu();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -150,6 +188,8 @@ void TfrmZolvaTrn::CreateMenu() {
   mnuLoad = item(Main1, "mnuLoad", "&Load Contestants...", ImageTick,
                  &TfrmZolvaTrn::mnuLoadContestantsClick);
   mnuStart = item(Main1, "mnuStart", "&Start Tournament", ImageBulb, &TfrmZolvaTrn::mnuStartClick);
+  mnuResume =
+      item(Main1, "mnuResume", "R&esume Tournament", ImageBulb, &TfrmZolvaTrn::mnuResumeClick);
   N1 = Main1->addSeparator();
   N1->setObjectName(QStringLiteral("N1"));
   mnuQuit = item(Main1, "mnuQuit", "&Quit", ImageDoor, &TfrmZolvaTrn::mnuQuitClick);
@@ -159,8 +199,11 @@ void TfrmZolvaTrn::CreateMenu() {
                             &TfrmZolvaTrn::mnuShowCompetitorsClick);
   mnuShowResults = item(View1, "mnuShowResults", "&Results", ImageWindowTable,
                         &TfrmZolvaTrn::mnuShowResultsClick);
+  mnuShowStandings = item(View1, "mnuShowStandings", "&Standings", ImageWindowTable,
+                          &TfrmZolvaTrn::mnuShowStandingsClick);
   mnuShowCompetitors->setEnabled(false);
   mnuShowResults->setEnabled(false);
+  mnuShowStandings->setEnabled(false);
 }
 
 void TfrmZolvaTrn::ConnectTournament() {
@@ -179,6 +222,11 @@ void TfrmZolvaTrn::ConnectTournament() {
     if (!row) return;
     row->setIcon(imlImages.Icon(image));
     row->setData(RowImageRole, image);
+    if (image == RowImagePlaying) Progress->GameBegins(gameIndex);
+  };
+  hooks.GameFinished = [this](int, const TGameResult&) {
+    Progress->GameFinished();
+    ShowStandings();
   };
   hooks.ScrollToItem = [this](int gameIndex) { ScrollToItem(gameIndex); };
   hooks.ProcessMessages = ProcessMessages;
@@ -187,7 +235,14 @@ void TfrmZolvaTrn::ConnectTournament() {
     loadAllowed_ = enabled;
     UpdateCommands();
   };
-  hooks.ShowResultsWindow = [this] { results_.show(); };
+  hooks.ShowResultsWindow = [this] {
+    results_.show();
+    // Called once the schedule is built and a resumed run's games are scored.
+    int done = 0;
+    while (tournament_.Finished(done)) ++done;
+    Progress->Start(GameCount(), done);
+    ShowStandings();
+  };
 }
 
 // Two commands never run inside each other: while one waits for a contestant, the
@@ -195,6 +250,12 @@ void TfrmZolvaTrn::ConnectTournament() {
 void TfrmZolvaTrn::UpdateCommands() {
   mnuLoad->setEnabled(loadAllowed_ && !CommandRunning());
   mnuStart->setEnabled(startAllowed_ && !CommandRunning());
+  mnuResume->setEnabled(resumeAllowed_ && !CommandRunning());
+}
+
+void TfrmZolvaTrn::ShowStandings() {
+  frmStandings->ShowStandings(tournament_.Standings.Ranked(competitors_.Roster()),
+                              competitors_.Roster());
 }
 
 void TfrmZolvaTrn::ShowError(const std::exception& error) { ShowErrorBox(dialogs_, this, error); }
@@ -218,9 +279,15 @@ void TfrmZolvaTrn::btnHelpClick() {
 }
 
 void TfrmZolvaTrn::mnuLoadContestantsClick() {
+  const TCommandEnd end(*this);
   if (CommandRunning() || !loadAllowed_) return;
-  const std::optional<std::string> folder = BrowseForFolder(dialogs_, this);
+  replay_->Stop();
+  const std::optional<std::string> folder = BrowseForFolder(dialogs_, this, folderMemory_);
   if (!folder) return;
+  // The load rewrites COMPETITORS.CSV; a run to resume is judged by the file it found.
+  const TRunFiles found = ReadRunFiles(*folder);
+  runCompetitors_ = found.Competitors;
+  resumeAllowed_ = false;
 
   TLoadHooks hooks;
   hooks.SetStatus = [this](const std::string& text) { SetStatus(FromBytes(text)); };
@@ -244,8 +311,12 @@ void TfrmZolvaTrn::mnuLoadContestantsClick() {
       switch (LoadContestants(competitors_.Roster(), results_.Table(), *folder, hooks)) {
         case TLoadResult::Loaded:
           startAllowed_ = true;
+          resumeAllowed_ = Resumable(competitors_.Roster(), found);
           mnuShowCompetitors->setEnabled(true);
           mnuShowResults->setEnabled(true);
+          mnuShowStandings->setEnabled(true);
+          tournament_.Standings.Reset(competitors_.Roster().Count());
+          ShowStandings();
           break;
         case TLoadResult::Empty:
           startAllowed_ = false;
@@ -262,7 +333,9 @@ void TfrmZolvaTrn::mnuLoadContestantsClick() {
 }
 
 void TfrmZolvaTrn::mnuStartClick() {
+  const TCommandEnd end(*this);
   if (CommandRunning() || !startAllowed_) return;
+  replay_->Stop();
   // A load that found too many programs empties the roster but leaves this command
   // enabled; a tournament of nobody would only overwrite the folder's files.
   if (competitors_.Roster().Count() == 0) {
@@ -270,15 +343,46 @@ void TfrmZolvaTrn::mnuStartClick() {
                       QStringLiteral("Noone to compete!"), QMessageBox::Warning, QMessageBox::Ok});
     return;
   }
+  RunTournament(nullptr);
+}
+
+void TfrmZolvaTrn::mnuResumeClick() {
+  const TCommandEnd end(*this);
+  if (CommandRunning() || !resumeAllowed_) return;
+  replay_->Stop();
+  TRunFiles files = ReadRunFiles(competitors_.Roster().Folder);
+  files.Competitors = runCompetitors_;
+  TSchedule schedule;
+  schedule.Build(competitors_.Roster());
+  std::optional<TResumePlan> plan;
+  try {
+    plan = PlanResume(competitors_.Roster(), schedule, files);
+  } catch (const TResumeRefused& refused) {
+    resumeAllowed_ = false;
+    UpdateCommands();
+    dialogs_.Message(
+        {this, QStringLiteral("The tournament cannot be resumed: ") + FromBytes(refused.what()),
+         QStringLiteral("Resume Tournament"), QMessageBox::Warning, QMessageBox::Ok});
+    return;
+  }
+  RunTournament(&*plan);
+}
+
+bool TfrmZolvaTrn::RunTournament(const TResumePlan* plan) {
   bool finished = false;
   std::optional<std::string> failure;
   {
     TCommandScope scope(running_, [this] { UpdateCommands(); });
     try {
-      finished = tournament_.Run();
+      finished = plan ? tournament_.Resume(*plan) : tournament_.Run();
     } catch (const std::exception& error) {
       failure = error.what();
     }
+    Progress->Stop();
+    // What is left in the folder now is what a later resume would go on with.
+    const TRunFiles left = ReadRunFiles(competitors_.Roster().Folder);
+    runCompetitors_ = left.Competitors;
+    resumeAllowed_ = !finished && Resumable(competitors_.Roster(), left);
   }
   if (failure)
     ShowError(std::runtime_error(*failure));
@@ -286,10 +390,13 @@ void TfrmZolvaTrn::mnuStartClick() {
     dialogs_.Message({this, QStringLiteral("Tournament finished!"),
                       QStringLiteral("Congratulations!"), QMessageBox::Information,
                       QMessageBox::Ok});
+  return finished;
 }
 
 void TfrmZolvaTrn::PlayGame(int gameIndex) {
+  const TCommandEnd end(*this);
   if (CommandRunning() || gameIndex < 0 || gameIndex >= GameCount()) return;
+  replay_->Stop();
   // A load after the run may have replaced the roster the schedule was built for.
   const TPairing& game = tournament_.Schedule.Game(gameIndex);
   const int contestants = competitors_.Roster().Count();
@@ -325,9 +432,30 @@ void TfrmZolvaTrn::ScrollToItem(int index) {
 void TfrmZolvaTrn::RequestQuit() {
   if (terminated_) return;
   terminated_ = true;
-  // Queued: the run in progress sees the flag at its next check and returns to the
-  // event loop, which then ends; a quit from inside a close would be refused.
+  quitPending_ = true;
+  QuitIfRequested();
+}
+
+void TfrmZolvaTrn::QuitIfRequested() {
+  if (!quitPending_ || CommandRunning()) return;
+  quitPending_ = false;
+  // Queued: a quit from inside a close would be refused. A command in progress sees
+  // the flag at its next check; its boxes are still seen, and the loop ends after it.
   QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void TfrmZolvaTrn::ReplayGame(int gameIndex) {
+  if (CommandRunning()) return;
+  if (const TGameResult* game = tournament_.Finished(gameIndex)) replay_->Start(game->Columns);
+}
+
+bool TfrmZolvaTrn::Replaying() const { return replay_->Active(); }
+
+void TfrmZolvaTrn::mnuShowStandingsClick() {
+  ShowStandings();
+  frmStandings->show();
+  frmStandings->raise();
+  frmStandings->activateWindow();
 }
 
 void TfrmZolvaTrn::mnuQuitClick() { RequestQuit(); }

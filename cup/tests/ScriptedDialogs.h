@@ -19,8 +19,9 @@ class ScriptedDialogs final : public TUserDialogs {
     if (OnMessage) OnMessage(request);
     return QMessageBox::Ok;
   }
-  std::optional<QString> ChooseFolder(QWidget* owner) override {
+  std::optional<QString> ChooseFolder(QWidget* owner, const QString& startFolder) override {
     FolderOwners.push_back(owner);
+    FolderStarts.push_back(startFolder);
     if (Folders.empty()) return std::nullopt;
     const QString folder = Folders.front().value_or(QString());
     const bool cancelled = !Folders.front().has_value();
@@ -38,6 +39,7 @@ class ScriptedDialogs final : public TUserDialogs {
 
   std::vector<MessageRequest> Messages;
   std::vector<QWidget*> FolderOwners;
+  QStringList FolderStarts;
   // Each pick takes the next answer; nullopt (or an empty queue) is a cancel.
   std::deque<std::optional<QString>> Folders;
   std::function<void(const MessageRequest&)> OnMessage;

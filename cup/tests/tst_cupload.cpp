@@ -15,6 +15,7 @@
 #include "CupWindows.h"
 #include "FileRights.h"
 #include "TempFolder.h"
+#include "zolva/ProgressPanel.h"
 #include "zolva/ReportView.h"
 #include "zolva/StringGrid.h"
 #include "zolva/Version.h"
@@ -103,9 +104,11 @@ class CupLoadTest : public QObject {
     QCOMPARE(cup.Main.pnlMain->geometry(), QRect(0, 0, 210, 225));
     QCOMPARE(cup.Main.Board->parentWidget(), cup.Main.pnlMain);
     // Author lines reach the status bar; they must never be read as markup.
+    // The status text and, hidden until a run, its progress.
     const auto panels = cup.Main.statusBar()->findChildren<QLabel*>();
-    QCOMPARE(panels.size(), 1);
-    QCOMPARE(panels[0]->textFormat(), Qt::PlainText);
+    QCOMPARE(panels.size(), 2);
+    for (const QLabel* panel : panels) QCOMPARE(panel->textFormat(), Qt::PlainText);
+    QVERIFY(cup.Main.Progress->isHidden());
   }
 
   void menuCaptionsAndImages_data() {
@@ -124,6 +127,10 @@ class CupLoadTest : public QObject {
                                  << "&Competitors" << 7;
     QTest::newRow("results") << "mnuShowResults"
                              << "&Results" << 8;
+    QTest::newRow("resume") << "mnuResume"
+                            << "R&esume Tournament" << 0;
+    QTest::newRow("standings") << "mnuShowStandings"
+                               << "&Standings" << 8;
   }
   void menuCaptionsAndImages() {
     QFETCH(QString, name);
@@ -142,8 +149,11 @@ class CupLoadTest : public QObject {
     QCOMPARE(cup.Main.Main1->title(), QString("&Main"));
     QCOMPARE(cup.Main.View1->title(), QString("&View"));
     QCOMPARE(cup.Main.Main1->actions(),
-             (QList<QAction*>{cup.Main.mnuHelp, cup.Main.mnuLoad, cup.Main.mnuStart, cup.Main.N1,
-                              cup.Main.mnuQuit}));
+             (QList<QAction*>{cup.Main.mnuHelp, cup.Main.mnuLoad, cup.Main.mnuStart,
+                              cup.Main.mnuResume, cup.Main.N1, cup.Main.mnuQuit}));
+    QCOMPARE(cup.Main.View1->actions(),
+             (QList<QAction*>{cup.Main.mnuShowCompetitors, cup.Main.mnuShowResults,
+                              cup.Main.mnuShowStandings}));
   }
 
   void imagesAreDrawn() {

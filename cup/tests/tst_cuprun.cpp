@@ -177,6 +177,7 @@ class CupRunTest : public QObject {
     COMPARE_FILE(folder, "COMPETITORS.CSV", zolva::testing::KnownCompetitorsBefore);
     cup.Main.mnuStartClick();
     COMPARE_FILE(folder, "GAMES.LOG", zolva::testing::KnownGamesLog);
+    COMPARE_FILE(folder, "MOVES.LOG", zolva::testing::KnownMovesLog);
     COMPARE_FILE(folder, "RESULTS.CSV", zolva::testing::KnownResults);
     COMPARE_FILE(folder, "COMPETITORS.CSV", zolva::testing::KnownCompetitorsAfter);
     QCOMPARE(GridText(*cup.Results.tblResults), zolva::testing::KnownResults);

@@ -4,6 +4,7 @@
 // machine's fonts and with only the DejaVu faces, as a fresh machine has them.
 
 #include <QFontInfo>
+#include <QMenu>
 #include <QtTest>
 
 #include "CupWindows.h"
@@ -53,10 +54,9 @@ void CupTextsFitTest::windows() {
   QCOMPARE(QFontInfo(cup.Main.font()).family(), QStringLiteral("Liberation Sans"));
   if (steps >= 1) cup.Load(folder.Path());
   if (steps >= 2) cup.Main.mnuStartClick();
-  if (steps >= 1) {
-    cup.Main.mnuShowCompetitorsClick();
-    cup.Main.mnuShowResultsClick();
-  }
+  // Every window the View menu can show, whichever it holds.
+  for (QAction* item : cup.Main.View1->actions())
+    if (item->isEnabled() && !item->isSeparator() && !item->menu()) item->trigger();
   const QStringList misfits = ShownWindowsMisfits(cup);
   QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(QLatin1Char('\n'))));
   for (const zolva::MessageRequest& request : cup.Dialogs.Messages) {

@@ -36,7 +36,7 @@ class ScriptedDialogs : public TUserDialogs {
   QMessageBox::StandardButton Message(const MessageRequest& request) override;
   QMessageBox::StandardButton MessageWithDetails(const MessageRequest& request,
                                                  const QString& details) override;
-  std::optional<QString> ChooseFolder(QWidget*) override { return std::nullopt; }
+  std::optional<QString> ChooseFolder(QWidget*, const QString&) override { return std::nullopt; }
   std::optional<QString> ChooseFile(const OpenFileRequest& request) override;
 
   QStringList Texts() const;

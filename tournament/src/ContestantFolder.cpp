@@ -53,7 +53,7 @@ std::string WithTrailingSeparator(const std::string& folder) {
 }
 
 TLoadResult LoadContestants(TRoster& roster, TResultsTable& table, const std::string& folder,
-                            const TLoadHooks& hooks) {
+                            const TLoadHooks& hooks, bool saveRoster) {
   roster.Folder = WithTrailingSeparator(folder);
   Status(hooks, "Initializing contestants...");
   Call(hooks.ShowRoster);
@@ -73,7 +73,7 @@ TLoadResult LoadContestants(TRoster& roster, TResultsTable& table, const std::st
                " didn't provide author's name and will not be qualified for the tournament",
            "Note");
   }
-  roster.SaveCompetitors(CompetitorsFileName, false);
+  if (saveRoster) roster.SaveCompetitors(CompetitorsFileName, false);
   if (roster.Count() == 0) {
     Show(hooks, TLoadBox::NoOneToCompete, "No programs to compete found!", "Noone to compete!");
     Call(hooks.HideRoster);

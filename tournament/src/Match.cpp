@@ -11,6 +11,12 @@ std::string OutcomeText(TOutcome outcome) {
   return "Player " + std::to_string(outcome) + " won.";
 }
 
+int MoveColumn(const TBoard& before, const TBoard& after) {
+  for (int cell = 0; cell < BoardCells; ++cell)
+    if (before[cell] != after[cell]) return cell % BoardCols;
+  return -1;
+}
+
 std::optional<TGameResult> PlayMatch(TZolvaApp& first, TZolvaApp& second,
                                      const TMatchHooks& hooks) {
   const auto show = [&](const TBoard& board) {
@@ -19,21 +25,31 @@ std::optional<TGameResult> PlayMatch(TZolvaApp& first, TZolvaApp& second,
   TBoard board;
   TOutcome outcome = show(board);
   std::uint8_t side = 1;
+  TGameResult game;
   while (outcome == OutcomeNone) {
     TZolvaApp& mover = side == 1 ? first : second;
-    if (!mover.MakeMove(side, board)) {
-      // An aborted wait is no result at all: nobody lost. A contestant that had ended
-      // before the abort took effect was judged, and its failure text stands.
-      if (mover.Aborted && mover.LastError.empty()) return std::nullopt;
-      return TGameResult{Opponent(side), LossText(side, mover.LastError)};
+    // A query that fails before its program starts leaves the last run's time behind.
+    mover.LastRunMs = 0;
+    const bool accepted = mover.MakeMove(side, board);
+    // An aborted wait is no result at all: nobody lost. A contestant that had ended
+    // before the abort took effect was judged, and its failure text stands.
+    if (!accepted && mover.Aborted && mover.LastError.empty()) return std::nullopt;
+    game.MoveMs.push_back(mover.LastRunMs);
+    if (!accepted) {
+      game.Result = Opponent(side);
+      game.Text = LossText(side, mover.LastError);
+      return game;
     }
+    game.Columns += static_cast<char>('0' + MoveColumn(board, mover.ResultBoard));
     board = mover.ResultBoard;
     outcome = show(board);
     side = Opponent(side);
     if (hooks.ProcessMessages) hooks.ProcessMessages();
     if (hooks.Terminated && hooks.Terminated()) return std::nullopt;
   }
-  return TGameResult{outcome, OutcomeText(outcome)};
+  game.Result = outcome;
+  game.Text = OutcomeText(outcome);
+  return game;
 }
 
 }  // namespace zolva

@@ -8,21 +8,31 @@ void TStandings::Reset(int contestants) {
   tallies_.assign(static_cast<std::size_t>(contestants) + 1, {});
 }
 
+TStandings::Tally& TStandings::At(int id) {
+  if (id >= static_cast<int>(tallies_.size())) tallies_.resize(static_cast<std::size_t>(id) + 1);
+  return tallies_[id];
+}
+
 void TStandings::Record(const TPairing& game, TOutcome result) {
-  const auto grow = [&](int id) {
-    if (id >= static_cast<int>(tallies_.size())) tallies_.resize(static_cast<std::size_t>(id) + 1);
-  };
-  grow(game.First);
-  grow(game.Second);
   if (result == OutcomeDraw) {
-    ++tallies_[game.First].Draws;
-    ++tallies_[game.Second].Draws;
+    ++At(game.First).Draws;
+    ++At(game.Second).Draws;
     return;
   }
   const int winner = result == 1 ? game.First : game.Second;
   const int loser = result == 1 ? game.Second : game.First;
-  ++tallies_[winner].Wins;
-  ++tallies_[loser].Losses;
+  ++At(winner).Wins;
+  ++At(loser).Losses;
+}
+
+void TStandings::RecordTimes(const TPairing& game, const std::vector<std::uint32_t>& moveMs) {
+  for (std::size_t i = 0; i < moveMs.size(); ++i) {
+    Tally& mover = At(i % 2 == 0 ? game.First : game.Second);
+    ++mover.TimedMoves;
+    mover.TotalMs += moveMs[i];
+    mover.LongestMs = std::max(mover.LongestMs, moveMs[i]);
+    if (moveMs[i] > SlowMoveMs) ++mover.SlowMoves;
+  }
 }
 
 std::vector<TStanding> TStandings::Ranked(const TRoster& roster) const {
@@ -36,6 +46,13 @@ std::vector<TStanding> TStandings::Ranked(const TRoster& roster) const {
       row.Wins = tallies_[id].Wins;
       row.Draws = tallies_[id].Draws;
       row.Losses = tallies_[id].Losses;
+      const Tally& tally = tallies_[id];
+      row.TimedMoves = tally.TimedMoves;
+      if (tally.TimedMoves > 0)
+        row.AverageMs = static_cast<std::uint32_t>((tally.TotalMs + tally.TimedMoves / 2) /
+                                                   static_cast<std::uint64_t>(tally.TimedMoves));
+      row.LongestMs = tally.LongestMs;
+      row.SlowMoves = tally.SlowMoves;
     }
     table.push_back(row);
   }

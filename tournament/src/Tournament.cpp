@@ -1,5 +1,11 @@
 #include "zolva/Tournament.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "zolva/GameRecord.h"
 #include "zolva/TextFile.h"
 
 namespace zolva {
@@ -9,19 +15,35 @@ void Call(const std::function<void()>& hook) {
   if (hook) hook();
 }
 
+// Cuts the file to `length` bytes without following a link a contestant may have put
+// in its place.
+FileStatus CutFile(const std::string& path, std::size_t length) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return {errno != 0 ? errno : EIO};
+  FileStatus status;
+  if (::ftruncate(fd, static_cast<off_t>(length)) != 0) status.Error = errno != 0 ? errno : EIO;
+  if (::close(fd) != 0 && status) status.Error = errno != 0 ? errno : EIO;
+  return status;
+}
+
 }  // namespace
 
 TTournament::TTournament(TRoster& roster, TResultsTable& table) : roster_(roster), table_(table) {}
 
-void TTournament::CreateLog() const {
+void TTournament::CreateLog(const char* fileName) const {
   RaiseIfFailed(ChangeDirectory(roster_.Folder));
-  RaiseIfFailed(WriteFileBytes(GamesLogFileName, "\r\n", WriteMode::Replace));
+  RaiseIfFailed(WriteFileBytes(fileName, "\r\n", WriteMode::Replace));
 }
 
-void TTournament::AppendLogLine(const std::string& line) const {
+void TTournament::AppendLogLine(const char* fileName, const std::string& line) const {
   RaiseIfFailed(ChangeDirectory(roster_.Folder));
   // The log was created when the run started; a log that has gone since is an error.
-  RaiseIfFailed(WriteFileBytes(GamesLogFileName, line + "\r\n", WriteMode::AppendExisting));
+  RaiseIfFailed(WriteFileBytes(fileName, line + "\r\n", WriteMode::AppendExisting));
+}
+
+void TTournament::CutLog(const char* fileName, std::size_t length) const {
+  RaiseIfFailed(ChangeDirectory(roster_.Folder));
+  RaiseIfFailed(CutFile(fileName, length));
 }
 
 void TTournament::Score(const TPairing& game, TOutcome result) {
@@ -50,6 +72,24 @@ void TTournament::RewriteCells(const TPairing& game) {
   table_.SetCell(last, b, std::to_string(roster_.Totals[b]));
 }
 
+const TGameResult* TTournament::Finished(int gameIndex) const {
+  if (gameIndex < 0 || gameIndex >= static_cast<int>(finished_.size())) return nullptr;
+  const auto& result = finished_[gameIndex];
+  return result ? &*result : nullptr;
+}
+
+void TTournament::Record(int gameIndex, const TGameResult& result) {
+  const TPairing game = Schedule.Game(gameIndex);
+  Score(game, result.Result);
+  RewriteCells(game);
+  Standings.Record(game, result.Result);
+  Standings.RecordTimes(game, result.MoveMs);
+  if (gameIndex >= static_cast<int>(finished_.size()))
+    finished_.resize(static_cast<std::size_t>(gameIndex) + 1);
+  finished_[gameIndex] = result;
+  if (Hooks.SetRowImage) Hooks.SetRowImage(gameIndex, result.Result);
+}
+
 std::optional<TGameResult> TTournament::PlayGame(int gameIndex) {
   if (Hooks.SetRowImage) Hooks.SetRowImage(gameIndex, RowImagePlaying);
   if (Hooks.ScrollToItem) Hooks.ScrollToItem(gameIndex);
@@ -57,18 +97,41 @@ std::optional<TGameResult> TTournament::PlayGame(int gameIndex) {
   if (Hooks.SetStatus) Hooks.SetStatus("Playing: " + caption);
   const TPairing game = Schedule.Game(gameIndex);
   const std::optional<TGameResult> result =
-      PlayMatch(roster_.Player(game.First), roster_.Player(game.Second),
-                {Hooks.ShowBoard, Hooks.ProcessMessages, Hooks.Terminated});
+      Hooks.PlayMatch ? Hooks.PlayMatch(gameIndex)
+                      : PlayMatch(roster_.Player(game.First), roster_.Player(game.Second),
+                                  {Hooks.ShowBoard, Hooks.ProcessMessages, Hooks.Terminated});
   if (!result) return std::nullopt;
-  AppendLogLine(caption + " - " + result->Text);
-  Score(game, result->Result);
-  RewriteCells(game);
-  if (Hooks.SetRowImage) Hooks.SetRowImage(gameIndex, result->Result);
+  AppendLogLine(GamesLogFileName, GamesLogLine(caption, result->Text));
+  AppendLogLine(MovesLogFileName, MovesLogLine(roster_, Schedule, gameIndex, result->Columns));
+  Record(gameIndex, *result);
   if (Hooks.GameFinished) Hooks.GameFinished(gameIndex, *result);
   return result;
 }
 
-bool TTournament::Run() {
+// The logs of a new run, or those of a resumed one cut back to what it keeps.
+void TTournament::Prepare(const TResumePlan* plan) {
+  if (!plan || plan->GamesLogKept == 0) {
+    CreateLog(GamesLogFileName);
+  } else {
+    CutLog(GamesLogFileName, plan->GamesLogKept);
+  }
+  if (!plan || plan->MovesLogKept == 0 || plan->Done.empty()) {
+    CreateLog(MovesLogFileName);
+  } else {
+    CutLog(MovesLogFileName, plan->MovesLogKept);
+  }
+}
+
+void TTournament::Restore(const TResumePlan& plan) {
+  for (std::size_t k = 0; k < plan.Done.size(); ++k) Record(static_cast<int>(k), plan.Done[k]);
+  if (Hooks.GamesRestored) Hooks.GamesRestored(static_cast<int>(plan.Done.size()));
+}
+
+bool TTournament::Run() { return RunFrom(nullptr); }
+
+bool TTournament::Resume(const TResumePlan& plan) { return RunFrom(&plan); }
+
+bool TTournament::RunFrom(const TResumePlan* plan) {
   // One run at a time: a second start from inside a wait would rebuild the schedule
   // under this run and query runners of which one is already waiting.
   if (running_ || roster_.Busy()) return false;
@@ -82,6 +145,8 @@ bool TTournament::Run() {
   };
   try {
     table_.BuildTable(roster_);
+    Standings.Reset(roster_.Count());
+    finished_.clear();
     if (Hooks.SetStatus) Hooks.SetStatus("Creating tournament schedule...");
     Call(Hooks.ProcessMessages);
     Schedule.Clear();
@@ -89,10 +154,12 @@ bool TTournament::Run() {
     Schedule.Build(roster_);
     if (Hooks.ScheduleRowAdded)
       for (int k = 0; k < Schedule.GameCount; ++k) Hooks.ScheduleRowAdded(k, Schedule.Caption(k));
-    CreateLog();
+    Prepare(plan);
+    if (plan) Restore(*plan);
     Call(Hooks.ShowResultsWindow);
     bool stopped = false;
-    for (int k = 0; k < Schedule.GameCount && !stopped; ++k) {
+    const int first = plan ? static_cast<int>(plan->Done.size()) : 0;
+    for (int k = first; k < Schedule.GameCount && !stopped; ++k) {
       PlayGame(k);
       Call(Hooks.ProcessMessages);
       stopped = Hooks.Terminated && Hooks.Terminated();

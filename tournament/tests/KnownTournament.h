@@ -35,6 +35,19 @@ inline const std::string KnownGamesLog =
     "Cy VS Bob, Jr. - Player 2 lost: The program produced output, not acceptable as a legal "
     "move.\r\n";
 
+// Game 1, worked by hand: Ann drops 1, 2, 0, 1, 3 and Bob 5, 4, 4, 2 in turn, and Ann's
+// fifth piece completes the bottom row's 0 to 3.
+inline const std::string KnownMovesLog =
+    "\r\n"
+    "1. seq1201333n_41432.exe VS seq121540044152230351_5442x2.exe: 152404123\r\n"
+    "2. seq1201333n_41432.exe VS seq12405h_011335131215034115.exe: 10210113333531\r\n"
+    "3. seq121540044152230351_5442x2.exe VS seq1201333n_41432.exe: "
+    "1421145342000040401151222233\r\n"
+    "4. seq121540044152230351_5442x2.exe VS seq12405h_011335131215034115.exe: "
+    "102111534305014341025025203324325445\r\n"
+    "5. seq12405h_011335131215034115.exe VS seq1201333n_41432.exe: 1421440352\r\n"
+    "6. seq12405h_011335131215034115.exe VS seq121540044152230351_5442x2.exe: 152444025\r\n";
+
 inline const std::string KnownResults =
     ",1,2,3,Total\r\n"
     "1. Ann,X,6,3,9\r\n"

@@ -10,6 +10,7 @@
 #include "KnownTournament.h"
 #include "TempFolder.h"
 #include "zolva/ContestantFolder.h"
+#include "zolva/GameRecord.h"
 #include "zolva/Standings.h"
 #include "zolva/Tournament.h"
 #include "zolva/ZolvaLang.h"
@@ -90,8 +91,24 @@ TEST_F(Run, KnownTournamentWritesTheKnownFiles) {
   EXPECT_EQ(folder.Read(CompetitorsFileName), testing::KnownCompetitorsBefore);
   ASSERT_TRUE(tournament.Run());
   EXPECT_EQ(folder.Read(GamesLogFileName), testing::KnownGamesLog);
+  EXPECT_EQ(folder.Read(MovesLogFileName), testing::KnownMovesLog);
   EXPECT_EQ(folder.Read(ResultsFileName), testing::KnownResults);
   EXPECT_EQ(folder.Read(CompetitorsFileName), testing::KnownCompetitorsAfter);
+
+  // Rank, id, points, wins, draws, losses, moves timed, moves over 2000 ms.
+  std::vector<std::string> standings;
+  for (const TStanding& s : tournament.Standings.Ranked(roster)) {
+    standings.push_back(std::to_string(s.Rank) + " " + std::to_string(s.Id) + " " +
+                        std::to_string(s.Points) + " " + std::to_string(s.Wins) + " " +
+                        std::to_string(s.Draws) + " " + std::to_string(s.Losses) + " " +
+                        std::to_string(s.TimedMoves) + " " + std::to_string(s.SlowMoves));
+    EXPECT_LE(s.AverageMs, s.LongestMs);
+  }
+  // Every query is timed, failed ones too. Ann: 5 + 8 (the last unanswered) + 14 + 5;
+  // Bob: 4 + 14 + 18 + 5 (the last illegal); Cy: 7 + 18 + 6 (the last timed out) + 5.
+  EXPECT_EQ(standings,
+            (std::vector<std::string>{"1 1 9 3 0 1 32 0", "2 3 7 2 1 1 36 1", "3 2 1 0 1 3 41 0"}));
+  EXPECT_GE(tournament.Standings.Ranked(roster)[1].LongestMs, ContestantTimeLimitMs);
 
   EXPECT_EQ(rows, (std::vector<std::string>{"Ann VS Bob, Jr.", "Ann VS Cy", "Bob, Jr. VS Ann",
                                             "Bob, Jr. VS Cy", "Cy VS Ann", "Cy VS Bob, Jr."}));
@@ -352,6 +369,44 @@ TEST(Match, WithoutHooksTheBoardIsEvaluatedHere) {
   EXPECT_EQ(result->Result, 1);
   EXPECT_EQ(result->Text, "Player 1 won.");
   EXPECT_EQ(first.ResultBoard.At(2, 0), 1) << "four in column 0 ended the game at once";
+}
+
+struct TimesCase {
+  const char* Name;
+  std::vector<std::uint32_t> MoveMs;  // of one game (1, 2): player 1 first
+  std::string First, Second;          // moves timed, average, longest, over 2000 ms
+};
+
+TEST(Standings, MoveTimesPerContestant) {
+  const TimesCase cases[] = {
+      {"NoMoves", {}, "0 0 0 0", "0 0 0 0"},
+      {"AlternateSides", {10, 20, 30, 41}, "2 20 30 0", "2 31 41 0"},
+      {"TwoThousandIsNotSlowButOneMoreIs",
+       {2000, 2001, 1999, 3000},
+       "2 2000 2000 0",
+       "2 2501 3000 2"},
+      {"AverageRoundsToTheNearest", {1, 0, 2}, "2 2 2 0", "1 0 0 0"},
+  };
+  FillTextTable();
+  TempFolder folder;
+  TRoster roster;
+  roster.Folder = folder.Path();
+  for (const char* name : {"left-a.exe", "left-b.exe"}) {
+    folder.AddContestant(name);
+    ASSERT_TRUE(roster.AddItem(name));
+  }
+  for (const TimesCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TStandings standings;
+    standings.Reset(2);
+    standings.RecordTimes({1, 2}, c.MoveMs);
+    std::vector<std::string> rows(3);
+    for (const TStanding& s : standings.Ranked(roster))
+      rows[s.Id] = std::to_string(s.TimedMoves) + " " + std::to_string(s.AverageMs) + " " +
+                   std::to_string(s.LongestMs) + " " + std::to_string(s.SlowMoves);
+    EXPECT_EQ(rows[1], c.First);
+    EXPECT_EQ(rows[2], c.Second);
+  }
 }
 
 struct StandingsCase {

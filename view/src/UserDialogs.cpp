@@ -34,8 +34,8 @@ QMessageBox::StandardButton TQtUserDialogs::MessageWithDetails(const MessageRequ
   return static_cast<QMessageBox::StandardButton>(box->exec());
 }
 
-std::optional<QString> TQtUserDialogs::ChooseFolder(QWidget* owner) {
-  const QString folder = QFileDialog::getExistingDirectory(owner);
+std::optional<QString> TQtUserDialogs::ChooseFolder(QWidget* owner, const QString& startFolder) {
+  const QString folder = QFileDialog::getExistingDirectory(owner, QString(), startFolder);
   if (folder.isEmpty()) return std::nullopt;
   return folder;
 }

@@ -67,8 +67,8 @@ class TZolvaApp {
   // Whether the last RunProgram failed to start its program, so a caller can tell
   // "could not be executed" from "wrote no answer" after a failed info query.
   bool StartFailed = false;
-  // Milliseconds from just before the launch to the end of the wait of the last
-  // RunProgram, for reports of how long a contestant took; 0 when it could not start.
+  // Milliseconds from the start to the end of the last RunProgram's program; 0 when it
+  // could not be started.
   std::uint32_t LastRunMs = 0;
 
  private:

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+class QSettings;
 class QWidget;
 
 namespace zolva {
@@ -12,6 +13,11 @@ class TUserDialogs;
 
 // The chosen folder with a trailing "/" (added unless it already ends in one);
 // nullopt when the operator cancels or picks something that is no file-system folder.
-std::optional<std::string> BrowseForFolder(TUserDialogs& dialogs, QWidget* owner);
+// With `memory`, the picker opens on the folder chosen last, kept there between sessions.
+std::optional<std::string> BrowseForFolder(TUserDialogs& dialogs, QWidget* owner,
+                                           QSettings* memory = nullptr);
+
+// The key under which `memory` keeps the last folder.
+inline constexpr const char* LastFolderKey = "LastFolder";
 
 }  // namespace zolva

@@ -1,7 +1,7 @@
 #pragma once
 // TfrmZolvaTrn, the tournament's main window: the board, the schedule list, the status
-// bar and the menu with Load Contestants and Start Tournament. The work of both
-// commands is done by the tournament library; this window shows it.
+// bar and the menu with Load Contestants, Start Tournament and Resume Tournament. The
+// work of the commands is done by the tournament library; this window shows it.
 
 #include <QMainWindow>
 #include <optional>
@@ -14,12 +14,16 @@ class QAction;
 class QFrame;
 class QLabel;
 class QMenu;
+class QSettings;
 class QStatusBar;
 
 namespace zolva {
 
 class TfrmCompetitors;
 class TfrmResults;
+class TfrmStandings;
+class TProgressPanel;
+class TReplay;
 class TReportView;
 class TUserDialogs;
 class TZolvaImage;
@@ -39,7 +43,14 @@ class TfrmZolvaTrn : public QMainWindow {
   void mnuShowCompetitorsClick();
   void mnuShowResultsClick();
   void mnuStartClick();
+  void mnuResumeClick();
+  void mnuShowStandingsClick();
   void PlayGame(int gameIndex);
+  // Plays finished game index k back on the board; nothing while a command runs.
+  void ReplayGame(int gameIndex);
+  bool Replaying() const;
+  // Where the folder picker keeps the last folder chosen; none when unset.
+  void SetFolderMemory(QSettings* memory) { folderMemory_ = memory; }
   void ScrollToItem(int index);
 
   // True once quitting was asked for (the Quit command, closing this window, or the
@@ -61,12 +72,16 @@ class TfrmZolvaTrn : public QMainWindow {
   QAction* mnuHelp;
   QAction* mnuLoad;
   QAction* mnuStart;
+  QAction* mnuResume;
   QAction* N1;
   QAction* mnuQuit;
   QMenu* View1;
   QAction* mnuShowCompetitors;
   QAction* mnuShowResults;
+  QAction* mnuShowStandings;
   TZolvaImage* Board;
+  TProgressPanel* Progress;
+  TfrmStandings* frmStandings;
 
   static const char* const HelpText;
 
@@ -79,6 +94,10 @@ class TfrmZolvaTrn : public QMainWindow {
   void UpdateCommands();
   void ShowError(const std::exception& error);
   void RequestQuit();
+  void QuitIfRequested();
+  bool RunTournament(const TResumePlan* plan);
+  void ShowStandings();
+  friend class TCommandEnd;
 
   TfrmCompetitors& competitors_;
   TfrmResults& results_;
@@ -88,9 +107,17 @@ class TfrmZolvaTrn : public QMainWindow {
   // The menu states the commands give; a command in progress disables more on top.
   bool loadAllowed_ = true;
   bool startAllowed_ = false;
+  bool resumeAllowed_ = false;
+  // COMPETITORS.CSV as the last load found it, before the load rewrote it.
+  std::optional<std::string> runCompetitors_;
   bool loading_ = false;
   bool running_ = false;
   bool terminated_ = false;
+  // Quitting waits until the command in progress has ended: a quit taken from the queue
+  // would close every later box of that command unseen.
+  bool quitPending_ = false;
+  QSettings* folderMemory_ = nullptr;
+  TReplay* replay_;
 };
 
 }  // namespace zolva

@@ -47,10 +47,11 @@ enum class TLoadResult {
 };
 
 // Empties the roster, offers every entry of `folder` to it, writes COMPETITORS.CSV
-// without totals and, when someone was enrolled, builds the results table.
+// without totals (unless `saveRoster` is false: a resume compares the run's file first)
+// and, when someone was enrolled, builds the results table.
 // A TInOutError (an info query or the save) propagates; the status text and the menu
 // states are then left as they were.
 TLoadResult LoadContestants(TRoster& roster, TResultsTable& table, const std::string& folder,
-                            const TLoadHooks& hooks);
+                            const TLoadHooks& hooks, bool saveRoster = true);
 
 }  // namespace zolva

@@ -1,5 +1,6 @@
 #pragma once
-// The final order of a tournament: points, then wins, draws and losses per contestant.
+// The final order of a tournament: points, then wins, draws and losses per contestant,
+// and how long its move queries took.
 
 #include <cstdint>
 #include <string>
@@ -10,6 +11,9 @@
 
 namespace zolva {
 
+// A move that takes longer than this comes close to the time limit.
+constexpr std::uint32_t SlowMoveMs = 2000;
+
 struct TStanding {
   int Rank = 0;  // equal points share a rank
   int Id = 0;
@@ -18,6 +22,10 @@ struct TStanding {
   int Wins = 0;
   int Draws = 0;
   int Losses = 0;
+  int TimedMoves = 0;           // move queries with a measured time
+  std::uint32_t AverageMs = 0;  // rounded to the nearest millisecond
+  std::uint32_t LongestMs = 0;
+  int SlowMoves = 0;  // longer than SlowMoveMs
 };
 
 class TStandings {
@@ -25,6 +33,8 @@ class TStandings {
   void Reset(int contestants);
   // Records a finished game of `game` with result 1, 2 or 3.
   void Record(const TPairing& game, TOutcome result);
+  // The times of a game's move queries, player 1's first and then alternating.
+  void RecordTimes(const TPairing& game, const std::vector<std::uint32_t>& moveMs);
   // By points (highest first), ties in id order; points from Totals.
   std::vector<TStanding> Ranked(const TRoster& roster) const;
 
@@ -33,7 +43,12 @@ class TStandings {
     int Wins = 0;
     int Draws = 0;
     int Losses = 0;
+    int TimedMoves = 0;
+    std::uint64_t TotalMs = 0;
+    std::uint32_t LongestMs = 0;
+    int SlowMoves = 0;
   };
+  Tally& At(int id);
   std::vector<Tally> tallies_;  // indexed by id
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // TTournament: the run of a whole tournament and its games (PlayGame), writing
-// GAMES.LOG, the points, the grid and, at the end, RESULTS.CSV and COMPETITORS.CSV.
+// GAMES.LOG and MOVES.LOG, the points, the grid and, at the end, RESULTS.CSV and
+// COMPETITORS.CSV; and the same run resumed after its first games.
 
 #include <functional>
 #include <optional>
@@ -9,8 +10,10 @@
 #include "zolva/Board.h"
 #include "zolva/Match.h"
 #include "zolva/ResultsTable.h"
+#include "zolva/Resume.h"
 #include "zolva/Roster.h"
 #include "zolva/Schedule.h"
+#include "zolva/Standings.h"
 
 namespace zolva {
 
@@ -33,6 +36,11 @@ struct TTournamentHooks {
   std::function<bool()> Terminated;
   // After a game has been logged and scored.
   std::function<void(int gameIndex, const TGameResult& result)> GameFinished;
+  // After a resumed run has scored the games its logs hold (0 or more).
+  std::function<void(int games)> GamesRestored;
+  // Plays game index k instead of the roster's runners (another process, a record);
+  // nullopt abandons it. Unset: PlayMatch on the runners.
+  std::function<std::optional<TGameResult>(int gameIndex)> PlayMatch;
   std::function<void(bool enabled)> SetLoadEnabled;
   std::function<void()> ShowResultsWindow;
 };
@@ -46,23 +54,38 @@ class TTournament {
   // a run is already going on. A TInOutError ends the run and propagates once the load
   // command is enabled again and the status reads "Finished".
   bool Run();
+  // The run that `plan` describes: its logged games are scored and shown, its logs cut
+  // to their complete part, and the remaining games played; the files then end as those
+  // of a run never interrupted.
+  bool Resume(const TResumePlan& plan);
   // Game index k plays Schedule.Game(k). nullopt when the game was abandoned; throws
   // TInOutError when its log line cannot be written, and then scores nothing.
   std::optional<TGameResult> PlayGame(int gameIndex);
   bool Running() const { return running_; }
+  // The result of game index k once it is finished (played or resumed), else nullptr.
+  const TGameResult* Finished(int gameIndex) const;
 
   TSchedule Schedule;
   TTournamentHooks Hooks;
+  // Of the current run, updated after every game.
+  TStandings Standings;
 
  private:
+  bool RunFrom(const TResumePlan* plan);
+  void Prepare(const TResumePlan* plan);
+  void Restore(const TResumePlan& plan);
+  void Record(int gameIndex, const TGameResult& result);
   void Score(const TPairing& game, TOutcome result);
   void RewriteCells(const TPairing& game);
-  void AppendLogLine(const std::string& line) const;
-  void CreateLog() const;
+  // The one way a line reaches a log: appended to an existing file in the folder.
+  void AppendLogLine(const char* fileName, const std::string& line) const;
+  void CreateLog(const char* fileName) const;
+  void CutLog(const char* fileName, std::size_t length) const;
 
   TRoster& roster_;
   TResultsTable& table_;
   bool running_ = false;
+  std::vector<std::optional<TGameResult>> finished_;
 };
 
 }  // namespace zolva

@@ -39,8 +39,9 @@ class TUserDialogs {
     (void)details;
     return Message(request);
   }
-  // The folder picker; nullopt when cancelled.
-  virtual std::optional<QString> ChooseFolder(QWidget* owner) = 0;
+  // The folder picker, opened on `startFolder` (the system's choice when empty);
+  // nullopt when cancelled.
+  virtual std::optional<QString> ChooseFolder(QWidget* owner, const QString& startFolder) = 0;
   // The open-file dialog; nullopt when cancelled.
   virtual std::optional<QString> ChooseFile(const OpenFileRequest& request) = 0;
 };
@@ -58,7 +59,7 @@ class TQtUserDialogs final : public TUserDialogs {
   QMessageBox::StandardButton Message(const MessageRequest& request) override;
   QMessageBox::StandardButton MessageWithDetails(const MessageRequest& request,
                                                  const QString& details) override;
-  std::optional<QString> ChooseFolder(QWidget* owner) override;
+  std::optional<QString> ChooseFolder(QWidget* owner, const QString& startFolder) override;
   std::optional<QString> ChooseFile(const OpenFileRequest& request) override;
 };
 

@@ -1,0 +1,26 @@
+#include "Command.h"
+#include "HeadlessTournament.h"
+
+namespace zolva::cli {
+
+Command CollectCommand() {
+  return {"collect",
+          "FOLDER FILE...",
+          "Builds FOLDER's GAMES.LOG, MOVES.LOG, RESULTS.CSV and COMPETITORS.CSV from the\n"
+          "records that 'zolvaref game --number K --record FILE' wrote, as a run of the\n"
+          "whole schedule would have written them. The programs are enrolled again and must\n"
+          "match COMPETITORS.CSV; a record of another game, a game recorded twice and games\n"
+          "missing are refused (exit 1), naming them, and nothing is written.",
+          2,
+          100000,
+          [](const std::vector<std::string>& args, Streams& io) {
+            RunRequest request;
+            request.Folder = AbsoluteFolder(args[0]);
+            request.Collect = true;
+            request.Records.assign(args.begin() + 1, args.end());
+            HeadlessTournament tournament(io);
+            return tournament.Run(request);
+          }};
+}
+
+}  // namespace zolva::cli

@@ -1,0 +1,138 @@
+#include "HeadlessTournament.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "ParallelGames.h"
+#include "zolva/ContestantFolder.h"
+#include "zolva/GameRecord.h"
+
+namespace zolva::cli {
+namespace {
+
+bool IsTerminal(const std::ostream& out) {
+  return &out == &std::cout && ::isatty(STDOUT_FILENO) == 1;
+}
+
+std::vector<TRecordFile> ReadRecordFiles(const std::vector<std::string>& names) {
+  std::vector<TRecordFile> files;
+  for (const std::string& name : names) {
+    std::ifstream in(name, std::ios::binary);
+    if (!in) throw TRecordsRefused(name + " cannot be read");
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    files.push_back({name, bytes.str()});
+  }
+  return files;
+}
+
+}  // namespace
+
+std::string AbsoluteFolder(const std::string& folder) {
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::absolute(folder, error);
+  if (error || !std::filesystem::is_directory(path, error))
+    throw UsageError{"FOLDER '" + folder + "' is not a folder"};
+  return WithTrailingSeparator(path.lexically_normal().string());
+}
+
+HeadlessTournament::HeadlessTournament(Streams& io) : io_(io), tournament_(roster_, table_) {}
+
+void HeadlessTournament::ShowMessage(const TLoadMessage& m) {
+  io_.Err << m.Caption << ": " << Printable(m.Text) << '\n';
+}
+
+int HeadlessTournament::Run(const RunRequest& request) {
+  TLoadHooks load;
+  load.ShowMessage = [this](const TLoadMessage& m) { ShowMessage(m); };
+  // A resume and a collect write nothing until the folder's files are known to be theirs.
+  const bool checked = request.Resume || request.Collect;
+  const char* refusal = request.Collect ? "cannot collect: " : "cannot resume: ";
+  try {
+    // Read before the load, which a contestant's info query could use to change it; the
+    // records too, while their relative names still mean what the operator meant.
+    const TRunFiles before = checked ? ReadRunFiles(request.Folder) : TRunFiles{};
+    const std::vector<TRecordFile> records = ReadRecordFiles(request.Records);
+    const TLoadResult result = LoadContestants(roster_, table_, request.Folder, load, !checked);
+    if (result != TLoadResult::Loaded) {
+      io_.Err << "zolvaref: nothing to play\n";
+      return ExitFailed;
+    }
+    // Quitting during a load lets the load finish, then ends before any game.
+    if (stop_.Requested()) return Stopped();
+    if (!checked) return Play(request, nullptr);
+    TSchedule schedule;
+    schedule.Build(roster_);
+    if (request.Collect) {
+      // Only the roster is checked against the run's files: the logs are made anew.
+      PlanResume(roster_, schedule, {before.Competitors, std::nullopt, std::nullopt});
+      auto games =
+          std::make_shared<std::vector<TGameResult>>(CollectRecords(roster_, schedule, records));
+      tournament_.Hooks.PlayMatch = [games](int k) { return (*games)[k]; };
+      return Play(request, nullptr);
+    }
+    TRunFiles files = ReadRunFiles(request.Folder);
+    files.Competitors = before.Competitors;
+    const TResumePlan plan = PlanResume(roster_, schedule, files);
+    return Play(request, &plan);
+  } catch (const TResumeRefused& refused) {
+    io_.Err << "zolvaref: " << refusal << Printable(refused.what()) << '\n';
+  } catch (const TRecordsRefused& refused) {
+    io_.Err << "zolvaref: " << refusal << Printable(refused.what()) << '\n';
+  } catch (const TInOutError& error) {
+    if (progress_) progress_->Close();
+    io_.Err << "zolvaref: file error: " << error.what() << '\n';
+  } catch (const TWorkerFailed& error) {
+    if (progress_) progress_->Close();
+    io_.Err << "zolvaref: " << Printable(error.what()) << '\n';
+  } catch (const std::filesystem::filesystem_error& error) {
+    io_.Err << "zolvaref: cannot copy the contestants' folder for the workers: " << error.what()
+            << '\n';
+  }
+  return ExitFailed;
+}
+
+int HeadlessTournament::Play(const RunRequest& request, const TResumePlan* plan) {
+  // Only now may a second request cut a wait short: during the load it would refuse
+  // a contestant that did nothing wrong.
+  roster_.ProcessMessages = [this] {
+    if (!stop_.Urgent()) return;
+    for (int id = 1; id <= roster_.Count(); ++id)
+      if (roster_.Players[id]->Running) roster_.Players[id]->Abort();
+  };
+  if (request.Jobs > 1 && !request.Collect) {
+    parallel_.emplace(roster_, request.Jobs, stop_);
+    if (plan) parallel_->StartAt(static_cast<int>(plan->Done.size()));
+    tournament_.Hooks.PlayMatch = [this](int k) { return parallel_->Play(k); };
+  }
+  auto& hooks = tournament_.Hooks;
+  hooks.Terminated = [this] { return stop_.Requested(); };
+  hooks.ShowResultsWindow = [this, plan] {
+    progress_.emplace(io_.Out, IsTerminal(io_.Out), tournament_.Schedule.GameCount,
+                      plan ? static_cast<int>(plan->Done.size()) : 0);
+  };
+  hooks.GameFinished = [this](int k, const TGameResult& result) {
+    progress_->GameFinished(k + 1, tournament_.Schedule.Caption(k) + " - " + result.Text);
+  };
+  const bool completed = plan ? tournament_.Resume(*plan) : tournament_.Run();
+  // The workers end (and their copies go) before the report.
+  parallel_.reset();
+  if (progress_) progress_->Close();
+  if (!completed) return Stopped();
+  io_.Out << '\n';
+  PrintStandings(io_.Out, tournament_.Standings.Ranked(roster_));
+  io_.Out << '\n';
+  PrintCrossTable(io_.Out, table_);
+  return ExitOk;
+}
+
+int HeadlessTournament::Stopped() {
+  io_.Err << "zolvaref: stopped; the files written so far are kept\n";
+  return ExitStopped;
+}
+
+}  // namespace zolva::cli

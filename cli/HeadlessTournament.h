@@ -1,0 +1,52 @@
+#pragma once
+// A tournament with the hooks of a screenless front end: the load, then a run that is
+// started, resumed, played by parallel workers, or built from the records of games
+// played elsewhere.
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Command.h"
+#include "ParallelGames.h"
+#include "StopRequest.h"
+#include "TournamentReport.h"
+#include "zolva/ContestantFolder.h"
+#include "zolva/Resume.h"
+#include "zolva/Tournament.h"
+
+namespace zolva::cli {
+
+struct RunRequest {
+  std::string Folder;  // absolute, with its trailing "/"
+  bool Resume = false;
+  int Jobs = 1;
+  // Collect: the games come from these record files instead of being played.
+  bool Collect = false;
+  std::vector<std::string> Records;  // as given; read before anything changes directory
+};
+
+class HeadlessTournament {
+ public:
+  explicit HeadlessTournament(Streams& io);
+  int Run(const RunRequest& request);
+
+ private:
+  int Play(const RunRequest& request, const TResumePlan* plan);
+  int Stopped();
+  void ShowMessage(const TLoadMessage& message);
+
+  Streams& io_;
+  StopRequest stop_;
+  TRoster roster_;
+  TResultsTable table_;
+  TTournament tournament_;
+  std::optional<Progress> progress_;
+  std::optional<TParallelGames> parallel_;
+};
+
+// The absolute form of FOLDER with its trailing "/"; a UsageError when it is no folder.
+std::string AbsoluteFolder(const std::string& folder);
+
+}  // namespace zolva::cli

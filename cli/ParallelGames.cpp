@@ -1,0 +1,232 @@
+#include "ParallelGames.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "Command.h"
+#include "zolva/GameRecord.h"
+
+extern char** environ;
+
+namespace zolva::cli {
+namespace {
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::string LastLine(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  const std::size_t start = text.find_last_of('\n');
+  return start == std::string::npos ? text : text.substr(start + 1);
+}
+
+// This very program: the workers are zolvaref too.
+std::string SelfPath() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) throw TWorkerFailed("cannot find zolvaref itself: " + error.message());
+  return self.string();
+}
+
+std::vector<std::uint32_t> ReadTimes(const std::string& path) {
+  std::vector<std::uint32_t> times;
+  std::istringstream in(ReadWhole(path));
+  for (std::uint32_t ms; in >> ms;) times.push_back(ms);
+  return times;
+}
+
+}  // namespace
+
+int JobsForCores() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores > 0 ? static_cast<int>(cores) : 1;
+}
+
+TParallelGames::TParallelGames(const TRoster& roster, int jobs, const StopRequest& stop)
+    : roster_(roster), stop_(stop), scratch_("zolvaref-jobs-"), program_(SelfPath()) {
+  schedule_.Build(roster);
+  std::filesystem::create_directory(scratch_.Path() + "records");
+  // Once per worker, after the enrolment: the copies hold the roster's COMPETITORS.CSV,
+  // from which the workers take the author lines. More workers than games would only be
+  // copies to make.
+  const int workers = std::max(1, std::min(jobs, schedule_.GameCount));
+  for (int w = 1; w <= workers; ++w) {
+    const std::string folder = scratch_.Path() + "worker-" + std::to_string(w) + "/";
+    CopyFolder(roster.Folder, folder);
+    workers_.push_back({folder});
+  }
+}
+
+TParallelGames::~TParallelGames() {
+  // Two requests: each worker cuts its wait short and ends its contestant.
+  for (const Worker& worker : workers_) {
+    if (worker.Pid <= 0) continue;
+    ::kill(worker.Pid, SIGTERM);
+    ::kill(worker.Pid, SIGTERM);
+  }
+  for (const Worker& worker : workers_) {
+    if (worker.Pid <= 0) continue;
+    int status = 0;
+    while (::waitpid(worker.Pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (worker.PidFd >= 0) ::close(worker.PidFd);
+  }
+}
+
+// Until a worker ends, at most 100 ms, so that a stop request is handed on soon.
+void TParallelGames::WaitForAnEnd() {
+  std::vector<pollfd> ends;
+  for (const Worker& worker : workers_)
+    if (worker.Pid > 0 && worker.PidFd >= 0) ends.push_back({worker.PidFd, POLLIN, 0});
+  const bool everyOneWatched = ends.size() == static_cast<std::size_t>(std::count_if(
+                                                  workers_.begin(), workers_.end(),
+                                                  [](const Worker& w) { return w.Pid > 0; }));
+  ::poll(ends.data(), ends.size(), everyOneWatched ? 100 : 5);
+  for (Worker& worker : workers_) {
+    if (worker.Pid <= 0) continue;
+    int status = 0;
+    if (::waitpid(worker.Pid, &status, WNOHANG) == worker.Pid) Ended(worker.Pid, status);
+  }
+}
+
+std::string TParallelGames::RecordPath(int gameIndex) const {
+  return scratch_.Path() + "records/" + std::to_string(gameIndex + 1) + ".rec";
+}
+
+std::string TParallelGames::TimesPath(int gameIndex) const { return RecordPath(gameIndex) + ".ms"; }
+
+std::string TParallelGames::ErrorPath(int gameIndex) const {
+  return RecordPath(gameIndex) + ".err";
+}
+
+void TParallelGames::Dispatch() {
+  for (Worker& worker : workers_)
+    if (worker.Pid <= 0 && next_ < schedule_.GameCount) Start(worker, next_++);
+}
+
+void TParallelGames::Start(Worker& worker, int gameIndex) {
+  const TPairing& game = schedule_.Game(gameIndex);
+  std::vector<std::string> args = {program_,
+                                   "game",
+                                   "--number",
+                                   std::to_string(gameIndex + 1),
+                                   "--record",
+                                   RecordPath(gameIndex),
+                                   "--times",
+                                   TimesPath(gameIndex),
+                                   "--no-copy",
+                                   worker.Folder + roster_.FileName(game.First),
+                                   worker.Folder + roster_.FileName(game.Second)};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
+  environment.push_back(std::string(WorkerParentVariable) + "=" + std::to_string(::getpid()));
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 2, ErrorPath(gameIndex).c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  // A group of its own: a Ctrl-C at the terminal reaches only this process, which hands
+  // each request on once, so a worker counts them as a serial run would.
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  pid_t pid = -1;
+  const int error =
+      ::posix_spawn(&pid, program_.c_str(), &files, &attributes, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&files);
+  posix_spawnattr_destroy(&attributes);
+  if (error != 0)
+    throw TWorkerFailed("cannot start the worker of game " + std::to_string(gameIndex + 1) + ": " +
+                        std::strerror(error));
+  worker.Pid = pid;
+  worker.PidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  worker.Game = gameIndex;
+  // A request that came before the start reaches this worker too.
+  for (int i = 0; i < forwarded_; ++i) ::kill(pid, SIGTERM);
+}
+
+void TParallelGames::Ended(pid_t pid, int status) {
+  Worker* worker = nullptr;
+  for (Worker& each : workers_)
+    if (each.Pid == pid) worker = &each;
+  if (!worker) return;
+  const int gameIndex = worker->Game;
+  if (worker->PidFd >= 0) ::close(worker->PidFd);
+  worker->PidFd = -1;
+  worker->Pid = -1;
+  worker->Game = -1;
+  const std::string number = "game " + std::to_string(gameIndex + 1);
+  const bool played = WIFEXITED(status) && WEXITSTATUS(status) == ExitOk;
+  const bool stopped = WIFEXITED(status) && WEXITSTATUS(status) == ExitStopped;
+  const std::string errors = ReadWhole(ErrorPath(gameIndex));
+  if (!played) {
+    if (stopped || stop_.Requested()) return;
+    throw TWorkerFailed("the worker of " + number + " ended without its record" +
+                        (errors.empty() ? std::string() : ": " + LastLine(errors)));
+  }
+  // The record passed through a folder others can write to: it is checked like a log.
+  const std::vector<std::string> lines = CompleteLines(ReadWhole(RecordPath(gameIndex)));
+  std::string why = "the record holds " + std::to_string(lines.size()) + " lines, not 2";
+  std::optional<TGameResult> result;
+  if (lines.size() == 2)
+    result = ReadRecordedGame(roster_, schedule_, gameIndex, lines[0], lines[1], why);
+  if (!result) throw TWorkerFailed("the record of " + number + " is not its game's: " + why);
+  result->MoveMs = ReadTimes(TimesPath(gameIndex));
+  results_[gameIndex] = std::move(*result);
+  for (const std::string& path :
+       {RecordPath(gameIndex), TimesPath(gameIndex), ErrorPath(gameIndex)})
+    std::filesystem::remove(path);
+}
+
+void TParallelGames::ForwardStops() {
+  for (; forwarded_ < stop_.Count(); ++forwarded_)
+    for (const Worker& worker : workers_)
+      if (worker.Pid > 0) ::kill(worker.Pid, SIGTERM);
+}
+
+std::optional<TGameResult> TParallelGames::Play(int gameIndex) {
+  for (;;) {
+    ForwardStops();
+    if (!stop_.Requested()) Dispatch();
+    if (const auto found = results_.find(gameIndex); found != results_.end()) {
+      TGameResult result = std::move(found->second);
+      results_.erase(found);
+      return result;
+    }
+    bool busy = false;
+    for (const Worker& worker : workers_) busy = busy || worker.Pid > 0;
+    if (!busy) return std::nullopt;
+    WaitForAnEnd();
+  }
+}
+
+}  // namespace zolva::cli

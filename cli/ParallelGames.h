@@ -1,0 +1,76 @@
+#pragma once
+// Up to N games at once on one machine: each worker is a `zolvaref game` process playing
+// in a copy of the contestants' folder of its own, and the results are handed on in
+// schedule order, a game that ends early waiting for the ones before it.
+
+#include <sys/types.h>
+
+#include <iosfwd>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "StopRequest.h"
+#include "WorkerFolder.h"
+#include "zolva/Match.h"
+#include "zolva/Roster.h"
+#include "zolva/Schedule.h"
+
+namespace zolva::cli {
+
+// A worker that ended without its record; the text says which game and why.
+class TWorkerFailed : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TParallelGames {
+ public:
+  // Copies the roster's folder once per worker. Throws filesystem_error.
+  TParallelGames(const TRoster& roster, int jobs, const StopRequest& stop);
+  // Stops every worker still playing (each ends its contestant) and removes the copies.
+  ~TParallelGames();
+  TParallelGames(const TParallelGames&) = delete;
+  TParallelGames& operator=(const TParallelGames&) = delete;
+
+  // Game index k's result once it and every game before it have been handed on; nullopt
+  // when a stop request ended it first. Games must be asked for in schedule order, from
+  // `first` (the first game not yet played) on. Throws TWorkerFailed.
+  std::optional<TGameResult> Play(int gameIndex);
+  void StartAt(int first) { next_ = first; }
+
+ private:
+  struct Worker {
+    std::string Folder;
+    pid_t Pid = -1;
+    int PidFd = -1;  // readable once the worker has ended; -1 where the kernel has none
+    int Game = -1;
+  };
+  void WaitForAnEnd();
+  void Dispatch();
+  void Start(Worker& worker, int gameIndex);
+  void Ended(pid_t pid, int status);
+  void ForwardStops();
+  std::string RecordPath(int gameIndex) const;
+  std::string TimesPath(int gameIndex) const;
+  std::string ErrorPath(int gameIndex) const;
+
+  const TRoster& roster_;
+  TSchedule schedule_;
+  const StopRequest& stop_;
+  TScratchFolder scratch_;
+  std::string program_;
+  std::vector<Worker> workers_;
+  std::map<int, TGameResult> results_;
+  int next_ = 0;
+  int forwarded_ = 0;
+};
+
+// The number of workers `--jobs 0` stands for: one per core.
+int JobsForCores();
+
+// Set for a worker to the parent's process id: a worker whose parent is gone stops.
+inline constexpr const char* WorkerParentVariable = "ZOLVAREF_WORKER_OF";
+
+}  // namespace zolva::cli

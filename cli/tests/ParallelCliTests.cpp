@@ -1,0 +1,317 @@
+// Games at once: `zolvaref tournament --jobs N` and the schedule / game / collect path
+// give the files of a run of one game at a time.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CommandRun.h"
+#include "KnownTournament.h"
+#include "TempFolder.h"
+
+namespace {
+
+using zolva::testing::CommandResult;
+using zolva::testing::RunCommand;
+using zolva::testing::TempFolder;
+
+const std::string Zolvaref = ZOLVAREF_PATH;
+
+CommandResult Zolva(std::vector<std::string> args) {
+  args.insert(args.begin(), Zolvaref);
+  return RunCommand(args);
+}
+
+// `sh -c` with the command line `script`, for pipes, globs and GNU parallel.
+CommandResult Shell(const std::string& script) { return RunCommand({"sh", "-c", script}); }
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+void AddKnown(TempFolder& folder) {
+  for (const auto& c : zolva::testing::KnownContestants) folder.AddContestant(c.FileName, c.Author);
+}
+
+struct Files {
+  std::string Games, Moves, Results, Competitors;
+  bool operator==(const Files&) const = default;
+};
+
+Files Read(const TempFolder& folder) {
+  return {folder.Read("GAMES.LOG"), folder.Read("MOVES.LOG"), folder.Read("RESULTS.CSV"),
+          folder.Read("COMPETITORS.CSV")};
+}
+
+void PrintTo(const Files& files, std::ostream* out) {
+  *out << files.Games << files.Moves << files.Results << files.Competitors;
+}
+
+const Files Known = {zolva::testing::KnownGamesLog, zolva::testing::KnownMovesLog,
+                     zolva::testing::KnownResults, zolva::testing::KnownCompetitorsAfter};
+
+// Whether any process still runs a program from under `prefix`, or has its working
+// directory there.
+bool AnyProcessUnder(const std::string& prefix) {
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return false;
+  bool found = false;
+  while (const dirent* entry = ::readdir(proc)) {
+    const std::string pid = entry->d_name;
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    for (const char* link : {"/exe", "/cwd"}) {
+      std::error_code error;
+      const std::string target = std::filesystem::read_symlink("/proc/" + pid + link, error);
+      if (!error && target.rfind(prefix, 0) == 0) found = true;
+    }
+  }
+  ::closedir(proc);
+  return found;
+}
+
+bool IsEmptyFolder(const std::string& folder) { return std::filesystem::is_empty(folder); }
+
+class SerialAndParallel : public ::testing::TestWithParam<int> {};
+
+// Draws, wins of both sides, a missing answer, a time-out and an illegal move.
+TEST_P(SerialAndParallel, GiveTheSameFiles) {
+  TempFolder folder, temporary;
+  AddKnown(folder);
+  const CommandResult result =
+      Shell("TMPDIR=" + Quoted(temporary.Path()) + " " + Quoted(Zolvaref) + " tournament --jobs " +
+            std::to_string(GetParam()) + " " + Quoted(folder.Path()));
+  EXPECT_EQ(result.ExitCode, 0) << result.Err;
+  EXPECT_EQ(Read(folder), Known);
+  EXPECT_NE(result.Out.find("Game 6/6: Cy VS Bob, Jr."), std::string::npos) << result.Out;
+  // Move times come back from the workers too: Cy's time-out is its one move over 2000 ms.
+  const std::size_t cy = result.Out.find("   2   3  Cy             7     2      1       1");
+  ASSERT_NE(cy, std::string::npos) << result.Out;
+  const std::string line = result.Out.substr(cy, result.Out.find('\n', cy) - cy);
+  EXPECT_EQ(line.substr(line.size() - 2), " 1") << line;
+  EXPECT_TRUE(IsEmptyFolder(temporary.Path())) << "the workers' copies are removed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, SerialAndParallel, ::testing::Values(2, 4));
+
+TEST(ZolvarefJobs, AHangingContestantHoldsUpOnlyItsOwnGames) {
+  TempFolder folder, temporary;
+  folder.AddContestant("hangmove-h.exe", "Hal");
+  for (const char* name : {"left-a.exe", "left-b.exe", "left-c.exe"}) folder.AddContestant(name);
+  const auto start = std::chrono::steady_clock::now();
+  const CommandResult result = Shell("TMPDIR=" + Quoted(temporary.Path()) + " " + Quoted(Zolvaref) +
+                                     " tournament --jobs 4 " + Quoted(folder.Path()));
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(result.ExitCode, 0) << result.Err;
+  // Hal's six games each wait out 3000 ms: 18 s one after another, about 6 s four at a time.
+  EXPECT_LT(took, std::chrono::seconds(12));
+  const std::string log = folder.Read("GAMES.LOG");
+  std::size_t timeOuts = 0;
+  for (std::size_t at = 0; (at = log.find("it timed out.", at)) != std::string::npos; ++at)
+    ++timeOuts;
+  EXPECT_EQ(timeOuts, 6u) << log;
+  EXPECT_EQ(log.rfind("\r\nHal VS left-a.exe - Player 1 lost: The program failed to produce", 0),
+            0u);
+}
+
+// zolvaref in the background with TMPDIR set, so that the test can signal it.
+pid_t StartZolvaref(const std::vector<std::string>& args, const std::string& tmpdir,
+                    const TempFolder& io) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setenv("TMPDIR", tmpdir.c_str(), 1);
+    const int out = ::open(io.File("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(io.File("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    std::vector<char*> argv{const_cast<char*>(Zolvaref.c_str())};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(Zolvaref.c_str(), argv.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+int WaitFor(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int LineCount(const std::string& text) {
+  int lines = 0;
+  for (char c : text) lines += c == '\n';
+  return lines;
+}
+
+TEST(ZolvarefJobs, CtrlCWithFourWorkersLeavesNoProcessAndResumes) {
+  TempFolder folder, temporary, io;
+  const std::vector<std::string> names = {"slow150-a.exe", "slow150-b.exe", "slow150-c.exe"};
+  for (const std::string& name : names) folder.AddContestant(name);
+  const pid_t zolvaref =
+      StartZolvaref({"tournament", "--jobs", "4", folder.Path()}, temporary.Path(), io);
+  // Four games at once, of about 19 moves of 150 ms: stopped once the first is logged.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (LineCount(folder.Read("GAMES.LOG")) < 2 && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ::kill(zolvaref, SIGINT);
+  EXPECT_EQ(WaitFor(zolvaref), 130);
+  EXPECT_FALSE(AnyProcessUnder(temporary.Path())) << "a worker or its contestant is left";
+  EXPECT_FALSE(AnyProcessUnder(folder.Path()));
+  EXPECT_TRUE(IsEmptyFolder(temporary.Path()));
+  const int logged = LineCount(folder.Read("GAMES.LOG")) - 1;
+  EXPECT_LT(logged, 6) << "the run was stopped before its end";
+  EXPECT_FALSE(folder.Exists("RESULTS.CSV"));
+
+  const CommandResult resumed =
+      Shell("TMPDIR=" + Quoted(temporary.Path()) + " " + Quoted(Zolvaref) +
+            " tournament --resume --jobs 4 " + Quoted(folder.Path()));
+  EXPECT_EQ(resumed.ExitCode, 0) << resumed.Err;
+  // What one game at a time gives: the left-most player moving first always wins, in 19.
+  std::string games = "\r\n", moves = "\r\n";
+  int k = 0;
+  for (const std::string& a : names)
+    for (const std::string& b : names)
+      if (a != b) {
+        games += a + " VS " + b + " - Player 1 won.\r\n";
+        moves += std::to_string(++k) + ". " + a + " VS " + b + ": 0000001111112222223\r\n";
+      }
+  EXPECT_EQ(folder.Read("GAMES.LOG"), games);
+  EXPECT_EQ(folder.Read("MOVES.LOG"), moves);
+  EXPECT_EQ(folder.Read("RESULTS.CSV"),
+            ",1,2,3,Total\r\n1. slow150-a.exe,X,3,3,6\r\n2. slow150-b.exe,3,X,3,6\r\n"
+            "3. slow150-c.exe,3,3,X,6\r\n");
+  EXPECT_TRUE(IsEmptyFolder(temporary.Path()));
+}
+
+TEST(ZolvarefSchedule, GnuParallelThenCollectGiveTheSerialFiles) {
+  TempFolder folder, records;
+  AddKnown(folder);
+  const std::string zolvaref = Quoted(Zolvaref), f = Quoted(folder.Path()),
+                    r = Quoted(records.Path());
+  const CommandResult schedule = Zolva({"schedule", folder.Path()});
+  ASSERT_EQ(schedule.ExitCode, 0) << schedule.Err;
+  EXPECT_EQ(schedule.Out,
+            "1\tseq1201333n_41432.exe\tseq121540044152230351_5442x2.exe\n"
+            "2\tseq1201333n_41432.exe\tseq12405h_011335131215034115.exe\n"
+            "3\tseq121540044152230351_5442x2.exe\tseq1201333n_41432.exe\n"
+            "4\tseq121540044152230351_5442x2.exe\tseq12405h_011335131215034115.exe\n"
+            "5\tseq12405h_011335131215034115.exe\tseq1201333n_41432.exe\n"
+            "6\tseq12405h_011335131215034115.exe\tseq121540044152230351_5442x2.exe\n");
+  EXPECT_EQ(folder.Read("COMPETITORS.CSV"), zolva::testing::KnownCompetitorsBefore);
+  // As the docs show it: every game at once, each in a copy of the folder of its own, the
+  // records named relative to where the operator is.
+  const CommandResult played =
+      Shell("cd " + r + " && " + zolvaref + " schedule " + f +
+            " | parallel --will-cite --colsep '\\t' -j 6 " + zolvaref +
+            " game --number {1} --record rec-{1} " + f + "{2} " + f + "{3}");
+  EXPECT_EQ(played.ExitCode, 0) << played.Err;
+  // The games ran in copies: the folder's last question is still an info query of the load.
+  EXPECT_EQ(folder.Read("ZOLVA.SIS").substr(0, 1), "0");
+  const CommandResult collected = Shell("cd " + r + " && " + zolvaref + " collect " + f + " rec-*");
+  EXPECT_EQ(collected.ExitCode, 0) << collected.Err;
+  EXPECT_EQ(Read(folder), Known);
+}
+
+struct CollectCase {
+  const char* Name;
+  std::vector<std::string> Records;  // record files by game number, "" for the schedule
+  std::string Why;
+};
+
+TEST(ZolvarefCollect, RefusesAMissingOrADuplicateGameAndWritesNothing) {
+  TempFolder folder, records;
+  AddKnown(folder);
+  ASSERT_EQ(Zolva({"schedule", folder.Path()}).ExitCode, 0);
+  // The records of the known games, built from its logs.
+  const auto lines = [](const std::string& log) {
+    std::vector<std::string> all;
+    for (std::size_t at = 2, end; (end = log.find("\r\n", at)) != std::string::npos; at = end + 2)
+      all.push_back(log.substr(at, end + 2 - at));
+    return all;
+  };
+  const auto games = lines(zolva::testing::KnownGamesLog);
+  const auto moves = lines(zolva::testing::KnownMovesLog);
+  for (int k = 0; k < 6; ++k) records.Write(std::to_string(k + 1) + ".rec", games[k] + moves[k]);
+  records.Write("2and3.rec", games[1] + moves[1] + games[2] + moves[2]);
+  records.Write("half.rec", games[0] + moves[0].substr(0, 10));
+  records.Write("foreign.rec", games[1] + moves[0]);
+  const CollectCase cases[] = {
+      {"AllSixInOneFileAndMany", {"1", "2and3", "4", "5", "6"}, ""},
+      {"Missing",
+       {"1", "2", "4", "5", "6"},
+       "zolvaref: cannot collect: game 3 is missing (of 6)\n"},
+      {"TwoMissing", {"1", "2", "4", "6"}, "games 3 and 5 are missing (of 6)"},
+      {"Duplicate",
+       {"1", "2", "2and3", "4", "5", "6"},
+       "game 2 is recorded twice (in @2.rec and @2and3.rec)"},
+      {"HalfARecord", {"half", "2", "3", "4", "5", "6"}, "@half.rec ends in an incomplete line"},
+      {"ARecordOfAnotherGame",
+       {"foreign", "3", "4", "5", "6"},
+       "the GAMES.LOG line of game 1 is not"},
+  };
+  for (const CollectCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    folder.Write("GAMES.LOG", "of an earlier run\r\n");
+    std::vector<std::string> args = {"collect", folder.Path()};
+    for (const std::string& name : c.Records) args.push_back(records.File(name + ".rec"));
+    const CommandResult result = Zolva(args);
+    if (c.Why.empty()) {
+      EXPECT_EQ(result.ExitCode, 0) << result.Err;
+      EXPECT_EQ(Read(folder), Known);
+      folder.Write("COMPETITORS.CSV", zolva::testing::KnownCompetitorsBefore);
+      continue;
+    }
+    std::string why = c.Why;
+    for (std::size_t at; (at = why.find('@')) != std::string::npos;)
+      why.replace(at, 1, records.Path());
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_NE(result.Err.find(why), std::string::npos) << result.Err;
+    EXPECT_EQ(folder.Read("GAMES.LOG"), "of an earlier run\r\n");
+    EXPECT_EQ(folder.Read("COMPETITORS.CSV"), zolva::testing::KnownCompetitorsBefore);
+  }
+}
+
+struct UsageCase {
+  const char* Name;
+  std::vector<std::string> Args;
+};
+
+TEST(ZolvarefJobs, BadArguments) {
+  TempFolder folder;
+  const std::string left = folder.AddContestant("left.exe");
+  const UsageCase cases[] = {
+      {"JobsWithoutANumber", {"tournament", "--jobs", folder.Path()}},
+      {"JobsNotANumber", {"tournament", "--jobs", "x", folder.Path()}},
+      {"NumberWithoutRecord", {"game", "--number", "1", left, left}},
+      {"RecordWithoutNumber", {"game", "--record", folder.File("r"), left, left}},
+      {"GameNumberZero", {"game", "--number", "0", "--record", folder.File("r"), left, left}},
+      {"GameNumberPastTheLargestSchedule",
+       {"game", "--number", "871", "--record", folder.File("r"), left, left}},
+      {"NoCopyWithoutRecord", {"game", "--no-copy", left, left}},
+      {"CollectWithoutRecords", {"collect", folder.Path()}},
+      {"ScheduleOfNoFolder", {"schedule", folder.File("none")}},
+  };
+  for (const UsageCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(Zolva(c.Args).ExitCode, 2);
+  }
+  const CommandResult largest =
+      Zolva({"game", "--number", "870", "--record", folder.File("r"), left, left});
+  EXPECT_EQ(largest.ExitCode, 0) << largest.Err;
+  EXPECT_EQ(folder.Read("r").substr(0, 6), "left.e");
+  EXPECT_NE(folder.Read("r").find("\r\n870. left.exe VS left.exe: 000000111111222222"),
+            std::string::npos)
+      << folder.Read("r");
+}
+
+}  // namespace

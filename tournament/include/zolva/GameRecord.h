@@ -1,0 +1,63 @@
+#pragma once
+// The lines a finished game leaves in GAMES.LOG and MOVES.LOG, and reading them back:
+// a recorded game is checked against its schedule entry and replayed to its result.
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "zolva/Match.h"
+#include "zolva/Roster.h"
+#include "zolva/Schedule.h"
+
+namespace zolva {
+
+constexpr const char* MovesLogFileName = "MOVES.LOG";
+
+// Caption, " - ", result text.
+std::string GamesLogLine(const std::string& caption, const std::string& resultText);
+// "7. greedy.exe VS solver.exe: 2233441"; nothing after the colon without a move.
+std::string MovesLogLine(int gameNumber, const std::string& firstFile,
+                         const std::string& secondFile, const std::string& columns);
+// The MOVES.LOG line of game index k of the roster's schedule.
+std::string MovesLogLine(const TRoster& roster, const TSchedule& schedule, int gameIndex,
+                         const std::string& columns);
+
+// The complete lines of a log (each ended by CR LF), without their line ends; an
+// unended last line is left out. `kept` is the length of the complete part.
+std::vector<std::string> CompleteLines(const std::string& bytes, std::size_t* kept = nullptr);
+
+// The game number a MOVES.LOG line starts with; nullopt when it starts with none.
+std::optional<int> RecordedGameNumber(const std::string& movesLine);
+
+// Game index k as its two log lines give it (the lines without their CR LF): its result,
+// its result text and its columns. nullopt with `why` naming what does not fit: a line of
+// another game, a result text no game ends with, moves that are not legal or do not end
+// as the result says.
+std::optional<TGameResult> ReadRecordedGame(const TRoster& roster, const TSchedule& schedule,
+                                            int gameIndex, const std::string& gamesLine,
+                                            const std::string& movesLine, std::string& why);
+
+// The GAMES.LOG line alone checked against game index k; nullopt with `why` otherwise.
+std::optional<TGameResult> ReadGamesLogLine(const TSchedule& schedule, int gameIndex,
+                                            const std::string& gamesLine, std::string& why);
+
+// Records of games played elsewhere (`zolvaref game --record`) that a collect rejects; the
+// text names the files and games.
+class TRecordsRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct TRecordFile {
+  std::string Name;   // as the operator gave it, for the messages
+  std::string Bytes;  // pairs of lines: a game's GAMES.LOG line, then its MOVES.LOG line
+};
+
+// Every game of the schedule, in schedule order, from the records. Throws TRecordsRefused
+// for a record that is not its game's, a game recorded twice, or games that are missing.
+std::vector<TGameResult> CollectRecords(const TRoster& roster, const TSchedule& schedule,
+                                        const std::vector<TRecordFile>& files);
+
+}  // namespace zolva

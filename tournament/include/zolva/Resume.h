@@ -1,0 +1,44 @@
+#pragma once
+// Going on with an interrupted run: what its files in the folder say was played, checked
+// against the roster loaded now, or the reason it cannot be resumed.
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "zolva/Match.h"
+#include "zolva/Roster.h"
+#include "zolva/Schedule.h"
+
+namespace zolva {
+
+// The files of a run as they lie in the folder; nullopt for a file that is not there.
+struct TRunFiles {
+  std::optional<std::string> Competitors;
+  std::optional<std::string> GamesLog;
+  std::optional<std::string> MovesLog;
+};
+TRunFiles ReadRunFiles(const std::string& folder);
+
+// Why a run cannot be resumed; the text says what differs.
+class TResumeRefused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct TResumePlan {
+  // The first games of the schedule, as logged.
+  std::vector<TGameResult> Done;
+  // The length of the part of each log that is kept; the rest (an unended or unpaired
+  // last line) goes. 0 means the log is created anew.
+  std::size_t GamesLogKept = 0;
+  std::size_t MovesLogKept = 0;
+};
+
+// Throws TResumeRefused when the run's COMPETITORS.CSV is not the roster's (another
+// program, another author, totals of a finished run) or a logged game is not its
+// schedule entry's. A missing GAMES.LOG is a run with no game played yet.
+TResumePlan PlanResume(const TRoster& roster, const TSchedule& schedule, const TRunFiles& files);
+
+}  // namespace zolva

@@ -1,0 +1,206 @@
+#include "zolva/GameRecord.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace zolva {
+namespace {
+
+const std::string LineEnd = "\r\n";
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// "Player 1 won." / "Player 2 won." / "Draw." / "Player p lost: " and a reason.
+std::optional<TGameResult> ParseResultText(const std::string& text) {
+  if (text == "Draw.") return TGameResult{OutcomeDraw, text, {}, {}};
+  for (std::uint8_t side = 1; side <= 2; ++side) {
+    if (text == OutcomeText(side)) return TGameResult{side, text, {}, {}};
+    const std::string lost = LossText(side, "");
+    if (StartsWith(text, lost) && text.size() > lost.size())
+      return TGameResult{Opponent(side), text, {}, {}};
+  }
+  return std::nullopt;
+}
+
+// Whether the columns, dropped in turn from the empty board, end the way `result` says:
+// a win or a draw on the last move and not before, or a loss by the side to move.
+bool EndsAsRecorded(const std::string& columns, const TGameResult& result, std::string& why) {
+  TBoard board;
+  std::uint8_t side = 1;
+  TOutcome outcome = OutcomeNone;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (outcome != OutcomeNone) {
+      why = "its moves go on after move " + std::to_string(i) + " ended the game";
+      return false;
+    }
+    const int col = columns[i] - '0';
+    int row = BoardRows - 1;
+    while (row >= 0 && board.At(row, col) != 0) --row;
+    if (row < 0) {
+      why = "its move " + std::to_string(i + 1) + " drops into the full column " +
+            std::to_string(col);
+      return false;
+    }
+    board.At(row, col) = side;
+    outcome = EvaluateBoard(board).Outcome;
+    side = Opponent(side);
+  }
+  const bool lostByQuery = result.Text.find(" lost: ") != std::string::npos;
+  const TOutcome expected = lostByQuery ? OutcomeNone : result.Result;
+  const bool endsRight = outcome == expected && (!lostByQuery || Opponent(side) == result.Result);
+  if (!endsRight) why = "its moves do not end as GAMES.LOG says (" + Quoted(result.Text) + ")";
+  return endsRight;
+}
+
+}  // namespace
+
+std::string GamesLogLine(const std::string& caption, const std::string& resultText) {
+  return caption + " - " + resultText;
+}
+
+std::string MovesLogLine(int gameNumber, const std::string& firstFile,
+                         const std::string& secondFile, const std::string& columns) {
+  std::string line = std::to_string(gameNumber) + ". " + firstFile + " VS " + secondFile + ":";
+  if (!columns.empty()) line += " " + columns;
+  return line;
+}
+
+std::string MovesLogLine(const TRoster& roster, const TSchedule& schedule, int gameIndex,
+                         const std::string& columns) {
+  const TPairing& game = schedule.Game(gameIndex);
+  return MovesLogLine(gameIndex + 1, roster.FileName(game.First), roster.FileName(game.Second),
+                      columns);
+}
+
+std::vector<std::string> CompleteLines(const std::string& bytes, std::size_t* kept) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = bytes.find(LineEnd, start)) != std::string::npos;
+       start = end + LineEnd.size())
+    lines.push_back(bytes.substr(start, end - start));
+  if (kept) *kept = start;
+  return lines;
+}
+
+std::optional<int> RecordedGameNumber(const std::string& movesLine) {
+  std::size_t digits = 0;
+  while (digits < movesLine.size() && digits < 9 &&
+         std::isdigit(static_cast<unsigned char>(movesLine[digits])))
+    ++digits;
+  if (digits == 0 || movesLine[0] == '0' || movesLine.compare(digits, 2, ". ") != 0)
+    return std::nullopt;
+  return std::stoi(movesLine.substr(0, digits));
+}
+
+std::optional<TGameResult> ReadGamesLogLine(const TSchedule& schedule, int gameIndex,
+                                            const std::string& gamesLine, std::string& why) {
+  const std::string number = "game " + std::to_string(gameIndex + 1);
+  const std::string prefix = GamesLogLine(schedule.Caption(gameIndex), "");
+  if (!StartsWith(gamesLine, prefix)) {
+    why = "the GAMES.LOG line of " + number + " is not " + Quoted(schedule.Caption(gameIndex)) +
+          " but " + Quoted(gamesLine);
+    return std::nullopt;
+  }
+  std::optional<TGameResult> result = ParseResultText(gamesLine.substr(prefix.size()));
+  if (!result)
+    why =
+        "the GAMES.LOG line of " + number + " has no result a game ends with: " + Quoted(gamesLine);
+  return result;
+}
+
+std::optional<TGameResult> ReadRecordedGame(const TRoster& roster, const TSchedule& schedule,
+                                            int gameIndex, const std::string& gamesLine,
+                                            const std::string& movesLine, std::string& why) {
+  std::optional<TGameResult> result = ReadGamesLogLine(schedule, gameIndex, gamesLine, why);
+  if (!result) return std::nullopt;
+  const std::string number = "game " + std::to_string(gameIndex + 1);
+  const std::string prefix = MovesLogLine(roster, schedule, gameIndex, "");
+  std::string columns;
+  bool fits = StartsWith(movesLine, prefix);
+  if (fits && movesLine.size() > prefix.size()) {
+    columns = movesLine.substr(prefix.size() + 1);
+    fits = movesLine[prefix.size()] == ' ' && !columns.empty() &&
+           columns.find_first_not_of("012345") == std::string::npos;
+  }
+  if (!fits) {
+    why = "the MOVES.LOG line of " + number + " is not " + Quoted(prefix + " ...") + " but " +
+          Quoted(movesLine);
+    return std::nullopt;
+  }
+  std::string how;
+  if (!EndsAsRecorded(columns, *result, how)) {
+    why = "the MOVES.LOG line of " + number + " does not fit its game: " + how;
+    return std::nullopt;
+  }
+  result->Columns = columns;
+  return result;
+}
+
+namespace {
+
+// "3, 5 and 7", at most ten numbers and then how many more.
+std::string NumberList(const std::vector<int>& numbers) {
+  constexpr std::size_t Shown = 10;
+  std::string text;
+  const std::size_t shown = std::min(numbers.size(), Shown);
+  for (std::size_t i = 0; i < shown; ++i) {
+    if (i > 0) text += i + 1 == shown && numbers.size() <= Shown ? " and " : ", ";
+    text += std::to_string(numbers[i]);
+  }
+  if (numbers.size() > Shown) text += " and " + std::to_string(numbers.size() - Shown) + " more";
+  return text;
+}
+
+}  // namespace
+
+std::vector<TGameResult> CollectRecords(const TRoster& roster, const TSchedule& schedule,
+                                        const std::vector<TRecordFile>& files) {
+  std::vector<std::optional<TGameResult>> games(static_cast<std::size_t>(schedule.GameCount));
+  std::vector<std::string> recordedIn(games.size());
+  std::vector<std::string> twice;
+  for (const TRecordFile& file : files) {
+    std::size_t kept = 0;
+    const std::vector<std::string> lines = CompleteLines(file.Bytes, &kept);
+    if (kept != file.Bytes.size()) throw TRecordsRefused(file.Name + " ends in an incomplete line");
+    if (lines.size() % 2 != 0)
+      throw TRecordsRefused(file.Name + " holds " + std::to_string(lines.size()) +
+                            " lines; a record is a GAMES.LOG line and a MOVES.LOG line");
+    for (std::size_t i = 0; i < lines.size(); i += 2) {
+      const std::optional<int> number = RecordedGameNumber(lines[i + 1]);
+      if (!number || *number > schedule.GameCount)
+        throw TRecordsRefused(file.Name + ": \"" + lines[i + 1] +
+                              "\" is no MOVES.LOG line of a game of the schedule (1 to " +
+                              std::to_string(schedule.GameCount) + ")");
+      const int k = *number - 1;
+      if (games[k]) {
+        twice.push_back("game " + std::to_string(*number) + " is recorded twice (in " +
+                        recordedIn[k] + " and " + file.Name + ")");
+        continue;
+      }
+      std::string why;
+      games[k] = ReadRecordedGame(roster, schedule, k, lines[i], lines[i + 1], why);
+      if (!games[k]) throw TRecordsRefused(file.Name + ": " + why);
+      recordedIn[k] = file.Name;
+    }
+  }
+  std::vector<int> missing;
+  for (std::size_t k = 0; k < games.size(); ++k)
+    if (!games[k]) missing.push_back(static_cast<int>(k) + 1);
+  std::string refusal;
+  for (const std::string& each : twice) refusal += (refusal.empty() ? "" : "; ") + each;
+  if (!missing.empty())
+    refusal += std::string(refusal.empty() ? "" : "; ") +
+               (missing.size() == 1 ? "game " : "games ") + NumberList(missing) +
+               (missing.size() == 1 ? " is" : " are") + " missing (of " +
+               std::to_string(schedule.GameCount) + ")";
+  if (!refusal.empty()) throw TRecordsRefused(refusal);
+  std::vector<TGameResult> results;
+  for (auto& game : games) results.push_back(std::move(*game));
+  return results;
+}
+
+}  // namespace zolva

@@ -1,0 +1,135 @@
+#include "zolva/Resume.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "zolva/GameRecord.h"
+
+namespace zolva {
+namespace {
+
+std::optional<std::string> ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string RosterLine(const TRoster& roster, int id) {
+  return std::to_string(id) + "," + roster.Author(id) + "," + roster.FileName(id);
+}
+
+// `line` is `withoutTotals` and "," and a number, as a finished run writes it.
+bool IsTotalsLine(const std::string& line, const std::string& withoutTotals) {
+  if (line.size() <= withoutTotals.size() + 1 ||
+      line.compare(0, withoutTotals.size(), withoutTotals) != 0 ||
+      line[withoutTotals.size()] != ',')
+    return false;
+  return line.find_first_not_of("-0123456789", withoutTotals.size() + 1) == std::string::npos;
+}
+
+// What a line of the run's COMPETITORS.CSV says that the roster does not.
+std::string RosterDifference(const TRoster& roster, int id, const std::string& line) {
+  const std::string number = std::to_string(id) + ",";
+  const std::string file = "," + roster.FileName(id);
+  const auto sameFile = [&](const std::string& text) {
+    return text.size() >= number.size() + file.size() &&
+           text.compare(0, number.size(), number) == 0 &&
+           text.compare(text.size() - file.size(), file.size(), file) == 0;
+  };
+  // A finished run's line ends in its total.
+  const std::size_t comma = line.find_last_of(',');
+  if (!sameFile(line) && comma != std::string::npos &&
+      line.find_first_not_of("-0123456789", comma + 1) == std::string::npos &&
+      sameFile(line.substr(0, comma)))
+    return RosterDifference(roster, id, line.substr(0, comma));
+  if (sameFile(line)) {
+    const std::string author =
+        line.substr(number.size(), line.size() - number.size() - file.size());
+    return "contestant " + std::to_string(id) + " (" + roster.FileName(id) +
+           ") now gives the author " + Quoted(roster.Author(id)) + ", the run's was " +
+           Quoted(author);
+  }
+  return "contestant " + std::to_string(id) + " is now " + roster.FileName(id) + " (" +
+         Quoted(roster.Author(id)) + "), the run's COMPETITORS.CSV line reads " + Quoted(line);
+}
+
+void CheckRoster(const TRoster& roster, const std::optional<std::string>& competitors) {
+  if (!competitors)
+    throw TResumeRefused("there is no run to resume: the folder has no COMPETITORS.CSV");
+  if (*competitors == roster.CompetitorsText(false)) return;
+  std::size_t kept = 0;
+  const std::vector<std::string> lines = CompleteLines(*competitors, &kept);
+  const int count = roster.Count();
+  const int listed = static_cast<int>(lines.size());
+  bool finished = count > 0 && listed == count && kept == competitors->size();
+  for (int id = 1; finished && id <= count; ++id)
+    finished = IsTotalsLine(lines[id - 1], RosterLine(roster, id));
+  if (finished)
+    throw TResumeRefused(
+        "the run in this folder is finished: its COMPETITORS.CSV holds the final totals");
+  for (int id = 1; id <= count && id <= listed; ++id)
+    if (lines[id - 1] != RosterLine(roster, id) &&
+        !IsTotalsLine(lines[id - 1], RosterLine(roster, id)))
+      throw TResumeRefused("the roster differs from the run's: " +
+                           RosterDifference(roster, id, lines[id - 1]));
+  if (listed != count)
+    throw TResumeRefused("the roster has " + std::to_string(count) +
+                         " contestants, the run's COMPETITORS.CSV " + std::to_string(listed));
+  throw TResumeRefused("the run's COMPETITORS.CSV has more than the roster's lines");
+}
+
+}  // namespace
+
+TRunFiles ReadRunFiles(const std::string& folder) {
+  return {ReadWhole(folder + CompetitorsFileName), ReadWhole(folder + "GAMES.LOG"),
+          ReadWhole(folder + MovesLogFileName)};
+}
+
+TResumePlan PlanResume(const TRoster& roster, const TSchedule& schedule, const TRunFiles& files) {
+  CheckRoster(roster, files.Competitors);
+  TResumePlan plan;
+  if (!files.GamesLog) return plan;
+  std::size_t gamesKept = 0, movesKept = 0;
+  std::vector<std::string> games = CompleteLines(*files.GamesLog, &gamesKept);
+  if (games.empty() || !games[0].empty())
+    throw TResumeRefused("GAMES.LOG does not begin with the empty line a run starts it with");
+  games.erase(games.begin());
+  if (static_cast<int>(games.size()) > schedule.GameCount)
+    throw TResumeRefused("GAMES.LOG holds " + std::to_string(games.size()) +
+                         " games, the schedule only " + std::to_string(schedule.GameCount));
+  std::vector<std::string> moves;
+  if (files.MovesLog) moves = CompleteLines(*files.MovesLog, &movesKept);
+  // MOVES.LOG is made after GAMES.LOG, so with no game logged it may be missing or
+  // still an earlier run's: it is made anew then.
+  if (games.empty()) return plan;
+  if (moves.empty() || !moves[0].empty())
+    throw TResumeRefused("MOVES.LOG does not begin with the empty line a run starts it with");
+  moves.erase(moves.begin());
+  // Each game's MOVES.LOG line follows its GAMES.LOG line, so the logs differ by at
+  // most that one line.
+  if (moves.size() > games.size() || games.size() > moves.size() + 1)
+    throw TResumeRefused("GAMES.LOG holds " + std::to_string(games.size()) +
+                         " games but MOVES.LOG " + std::to_string(moves.size()) +
+                         ": they are not of one run");
+  std::string why;
+  if (games.size() > moves.size() &&
+      !ReadGamesLogLine(schedule, static_cast<int>(moves.size()), games.back(), why))
+    throw TResumeRefused(why);
+  for (std::size_t k = 0; k < moves.size(); ++k) {
+    std::optional<TGameResult> game =
+        ReadRecordedGame(roster, schedule, static_cast<int>(k), games[k], moves[k], why);
+    if (!game) throw TResumeRefused(why);
+    plan.Done.push_back(std::move(*game));
+  }
+  // Keep the empty first line and the paired games; anything after them is played again.
+  plan.GamesLogKept = 2;
+  for (std::size_t k = 0; k < moves.size(); ++k) plan.GamesLogKept += games[k].size() + 2;
+  plan.MovesLogKept = movesKept;
+  return plan;
+}
+
+}  // namespace zolva
