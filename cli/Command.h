@@ -1,6 +1,7 @@
 #pragma once
 // The commands of zolvaref: each one a row of the command table.
 
+#include <exception>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -34,6 +35,10 @@ struct Command {
 };
 
 const std::vector<Command>& Commands();
+
+// "zolvaref: file error: " and the file's name before the system's message, as printed
+// for a failed file step.
+std::string FileErrorLine(const std::exception& error);
 
 // The whole program: parses argv, runs the command, returns the exit code.
 int Main(int argc, char** argv, Streams io);

@@ -1,6 +1,8 @@
 #include <iostream>
 
 #include "Command.h"
+#include "TournamentReport.h"
+#include "zolva/ZolvaApp.h"
 #include "zolva/Version.h"
 #include "zolva/ZolvaLang.h"
 
@@ -59,6 +61,12 @@ int Usage(Streams& io, const std::string& message, const Command* command) {
 
 }  // namespace
 
+std::string FileErrorLine(const std::exception& error) {
+  const auto* io = dynamic_cast<const TInOutError*>(&error);
+  const std::string name = io && !io->FileName.empty() ? Printable(io->FileName) + ": " : "";
+  return "zolvaref: file error: " + name + error.what();
+}
+
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
       EvalCommand(),       InfoCommand(),     MoveCommand(),    GameCommand(),
@@ -91,6 +99,15 @@ int Main(int argc, char** argv, Streams io) {
     return command->Run(args, io);
   } catch (const UsageError& error) {
     return Usage(io, error.Message, command);
+  } catch (const TInOutError& error) {
+    io.Err << FileErrorLine(error) << '\n';
+    return ExitFailed;
+  } catch (const std::bad_alloc&) {
+    io.Err << "zolvaref: out of memory\n";
+    return ExitFailed;
+  } catch (const std::exception& error) {
+    io.Err << "zolvaref: " << Printable(error.what()) << '\n';
+    return ExitFailed;
   }
 }
 

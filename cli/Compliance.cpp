@@ -6,6 +6,7 @@
 
 #include "StrayProcesses.h"
 #include "zolva/AnswerExcerpt.h"
+#include "zolva/ExchangeFiles.h"
 #include "zolva/Roster.h"
 #include "zolva/ZolvaApp.h"
 #include "zolva/ZolvaLang.h"
@@ -15,6 +16,7 @@ namespace {
 
 constexpr int TextNotExecuted = 35;
 constexpr int TextNoOutput = 37;
+constexpr int TextBadOutput = 38;
 
 // Every board a game can reach: no four in a line, player 1 never behind and at most
 // one piece ahead, and the one to move as the counts say.
@@ -228,6 +230,11 @@ TBoard BoardOf(const TCheckPosition& position) {
 std::string WhyNoAuthor(const TZolvaApp& runner) {
   if (runner.TimedOut) return "The program did not exit within 3000 ms and was terminated.";
   if (runner.StartFailed) return LangText(TextNotExecuted);
+  // A link, a FIFO or a directory at the answer's name is no answer file.
+  std::error_code error;
+  const auto answer = std::filesystem::symlink_status(runner.ProgramDir + AnswerFileName, error);
+  if (!error && std::filesystem::exists(answer) && !std::filesystem::is_regular_file(answer))
+    return LangText(TextBadOutput);
   return LangText(TextNoOutput);
 }
 
@@ -260,10 +267,18 @@ std::vector<TCheckLine> AuthorChecks(const std::string& author, std::string_view
         return byte < 0x20 || byte == 0x7F;
       }))
     warn("has control bytes: " + Quoted(author));
-  if (const std::size_t length = Characters(author); length > AuthorShownWhole)
+  // The runner keeps only the start of a long line; the answer as written tells its length.
+  const std::size_t lineEnd = answer.find('\n');
+  std::string written(answer.substr(0, lineEnd));
+  if (!written.empty() && written.back() == '\r') written.pop_back();
+  const std::size_t length = std::max(Characters(author), Characters(written));
+  if (length > MaxAuthorLength)
+    warn("is longer than the " + std::to_string(MaxAuthorLength) +
+         " characters the kit keeps; the files and windows get its first " +
+         std::to_string(MaxAuthorLength));
+  else if (length > AuthorShownWhole)
     warn("is " + std::to_string(length) + " characters long; the tester shows " +
          std::to_string(AuthorShownWhole) + " whole, longer ones as their first 22 and \"...\"");
-  const std::size_t lineEnd = answer.find('\n');
   if (lineEnd != std::string_view::npos && (lineEnd == 0 || answer[lineEnd - 1] != '\r'))
     warn("ends with LF alone; the kit's files end their lines with CR LF");
   if (lines.empty())

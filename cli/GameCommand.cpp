@@ -84,11 +84,10 @@ void EndWithParent() {
 
 // The author of `fileName` as the folder's COMPETITORS.CSV (without totals) lists it.
 std::optional<std::string> ListedAuthor(const std::string& folder, const std::string& fileName) {
-  std::ifstream in(folder + CompetitorsFileName, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
+  // Bounded and without following links: contestants write in this folder too.
+  const AnswerFile roster = ReadAnswer(folder + CompetitorsFileName, std::size_t{1} << 20);
   const std::string suffix = "," + fileName;
-  for (const std::string& line : CompleteLines(bytes.str())) {
+  for (const std::string& line : CompleteLines(roster.Bytes)) {
     const std::size_t comma = line.find(',');
     if (comma == std::string::npos || comma == 0 || line.find_first_not_of("0123456789") != comma ||
         line.size() < comma + suffix.size() ||
@@ -227,7 +226,7 @@ int PlayOneGame(const std::vector<std::string>& args, Streams& io) {
     OneGame game(options, io);
     return game.Run();
   } catch (const TInOutError& error) {
-    io.Err << "zolvaref: file error: " << error.what() << '\n';
+    io.Err << FileErrorLine(error) << '\n';
   } catch (const std::filesystem::filesystem_error& error) {
     io.Err << "zolvaref: cannot copy the programs' folder: " << error.what() << '\n';
   }

@@ -85,7 +85,7 @@ int HeadlessTournament::Run(const RunRequest& request) {
     io_.Err << "zolvaref: " << refusal << Printable(refused.what()) << '\n';
   } catch (const TInOutError& error) {
     if (progress_) progress_->Close();
-    io_.Err << "zolvaref: file error: " << error.what() << '\n';
+    io_.Err << FileErrorLine(error) << '\n';
   } catch (const TWorkerFailed& error) {
     if (progress_) progress_->Close();
     io_.Err << "zolvaref: " << Printable(error.what()) << '\n';

@@ -1,8 +1,10 @@
+#include <filesystem>
 #include <iostream>
 
 #include "BoardInput.h"
 #include "Command.h"
 #include "Compliance.h"
+#include "TournamentReport.h"
 #include "zolva/ZolvaApp.h"
 #include "zolva/ZolvaLang.h"
 
@@ -27,10 +29,11 @@ Command InfoCommand() {
                 return ExitFailed;
               }
             } catch (const TInOutError& error) {
-              io.Err << "zolvaref: exchange file error: " << error.what() << '\n';
+              io.Err << FileErrorLine(error) << '\n';
               return ExitFailed;
             }
-            io.Out << runner.Author << '\n';
+            // The author line comes from the program: no control byte reaches the terminal.
+            io.Out << Printable(runner.Author) << '\n';
             return ExitOk;
           }};
 }

@@ -23,7 +23,7 @@ int PrintSchedule(const std::vector<std::string>& args, Streams& io) {
       return ExitFailed;
     }
   } catch (const TInOutError& error) {
-    io.Err << "zolvaref: file error: " << error.what() << '\n';
+    io.Err << FileErrorLine(error) << '\n';
     return ExitFailed;
   }
   TSchedule schedule;

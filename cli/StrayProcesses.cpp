@@ -2,6 +2,8 @@
 
 namespace zolva::cli {
 
-std::optional<std::uint32_t> StrayProcessesAfterLastQuery(const TZolvaApp&) { return std::nullopt; }
+std::optional<std::uint32_t> StrayProcessesAfterLastQuery(const TZolvaApp& runner) {
+  return runner.LastStrayProcesses;
+}
 
 }  // namespace zolva::cli

@@ -57,20 +57,20 @@ TEST(ZolvarefCheck, Contestants) {
         "PASS author line:", "PASS move 1: the empty board, player 1: column 0",
         "PASS move 7: one move wins at once, player 1: column 3, wins at once",
         "PASS move 8: one move must block a win, player 2: column 3, blocks the win",
-        "PASS query times:", "PASS files left behind: none"},
-       "12 passed, 0 warnings, 0 failed"},
+        "PASS query times:", "PASS files left behind: none", "PASS processes left behind: none"},
+       "13 passed, 0 warnings, 0 failed"},
       {"SlowInfoAnswer",
        "lag1600.exe",
        "Ann",
        0,
        {"PASS info query: author \"Ann\"", "WARN query times: median"},
-       "11 passed, 1 warnings, 0 failed"},
+       "12 passed, 1 warnings, 0 failed"},
       {"CommaInAuthor",
        "smart.exe",
        "Ann, Bob",
        0,
        {"WARN author line: has a comma"},
-       "11 passed, 1 warnings, 0 failed"},
+       "12 passed, 1 warnings, 0 failed"},
       {"LfOnlyAndMissedWins",
        "lf.exe",
        "Ann",
@@ -79,28 +79,36 @@ TEST(ZolvarefCheck, Contestants) {
         "WARN move 7: one move wins at once, player 1: column 0, but column 3 wins at once",
         "WARN move 8: one move must block a win, player 2: column 0, leaving player 1 the win "
         "in column 3"},
-       "9 passed, 3 warnings, 0 failed"},
+       "10 passed, 3 warnings, 0 failed"},
       {"Garbage",
        "junk.exe",
        "Ann",
        1,
        {"FAIL move 1: the empty board, player 1: " + refused, "    it wrote:",
         "    | \\x1b[31mred\\x1b[0m\\x07\\r\\n", "    | \\x01\\x02\\xff\\x9b\\r\\n"},
-       "4 passed, 0 warnings, 8 failed"},
+       "5 passed, 0 warnings, 8 failed"},
       {"StrayFile",
        "litter.exe",
        "Ann",
        0,
        {"WARN files left behind: 1 in the program's folder, which all contestants share: "
         "\"litter.txt\""},
-       "11 passed, 1 warnings, 0 failed"},
+       "12 passed, 1 warnings, 0 failed"},
       {"NoAuthorInThreeTries",
        "noinfo.exe",
        "Ann",
        1,
        {"FAIL info query: no answer in 3 tries, so the tournament leaves it out: The program "
         "didn't produce an output file."},
-       "8 passed, 2 warnings, 1 failed"},
+       "9 passed, 2 warnings, 1 failed"},
+      {"ChildLeftRunning",
+       "child.exe",
+       "Ann",
+       1,
+       {"FAIL processes left behind: the clean-up after its queries ended 8 processes it left "
+        "running",
+        "PASS files left behind: none"},
+       "10 passed, 2 warnings, 1 failed"},
       {"AuthorOnTheThirdTry",
        "third.exe",
        "Ann",
@@ -108,7 +116,7 @@ TEST(ZolvarefCheck, Contestants) {
        {"WARN info query: author \"Ann\", but only on try 3 of 3; the tester asks once",
         "WARN files left behind: 1 in the program's folder, which all contestants share: "
         "\"third.exe.count\""},
-       "8 passed, 4 warnings, 0 failed"},
+       "9 passed, 4 warnings, 0 failed"},
   };
   for (const CheckCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -155,7 +163,7 @@ TEST(ZolvarefCheck, JsonSaysWhatTheLinesSay) {
   std::string expected;
   for (const std::string& line : Lines(text.Out))
     expected += (line.rfind("    ", 0) == 0 ? line : line.substr(0, line.find(':'))) + "\n";
-  EXPECT_EQ(parsed.Out, expected + "4 0 8\n");
+  EXPECT_EQ(parsed.Out, expected + "5 0 8\n");
 }
 
 struct UsageCase {

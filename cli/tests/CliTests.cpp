@@ -75,6 +75,13 @@ TEST(ZolvarefPrograms, Table) {
        "",
        "The program didn't produce an output file."},
       {"InfoNeverExits", {"info", "@"}, "hang.exe", "", 1, "", "did not exit within 3000 ms"},
+      {"InfoAnswerIsAFifo",
+       {"info", "@"},
+       "fifo.exe",
+       "",
+       1,
+       "",
+       "The program produced an incorrect output file."},
       {"InfoMissingFile",
        {"info", "/nonexistent/x.exe"},
        "left.exe",
@@ -135,6 +142,15 @@ TEST(ZolvarefPrograms, Table) {
     EXPECT_EQ(result.Out, c.Out);
     EXPECT_NE(result.Err.find(c.ErrPart), std::string::npos) << result.Err;
   }
+}
+
+TEST(ZolvarefPrograms, InfoShowsControlBytesAsQuestionMarks) {
+  TempFolder folder;
+  // An escape sequence, a bell and a tab: none may reach the terminal.
+  const std::string path = folder.AddContestant("left.exe", "A\x1b[31mnn\x07\tB\x7f");
+  const CommandResult result = Zolva({"info", path});
+  EXPECT_EQ(result.ExitCode, 0);
+  EXPECT_EQ(result.Out, "A?[31mnn??B?\n");
 }
 
 TEST(ZolvarefPrograms, RelativeProgramPath) {

@@ -87,6 +87,16 @@ TEST(CheckAuthorLine, Verdicts) {
       {"TwentySixCharacters", n25 + "!", n25 + "!\r\n", {longer}},
       {"TwentyFiveCyrillicCharacters", cyrillic25, cyrillic25 + "\r\n", {}},
       {"TwentySixCyrillicCharacters", cyrillic25 + "ж", "\r\n", {longer}},
+      {"AtWhatTheKitKeeps",
+       std::string(253, 'a'),
+       std::string(253, 'a') + "\r\n",
+       {"is 253 characters long; the tester shows 25 whole, longer ones as their first 22 and "
+        "\"...\""}},
+      {"BeyondWhatTheKitKeeps",
+       std::string(253, 'a'),
+       std::string(254, 'a') + "\r\n",
+       {"is longer than the 253 characters the kit keeps; the files and windows get its first "
+        "253"}},
       {"LfOnly",
        "Ann",
        "Ann\nmore\r\n",

@@ -214,7 +214,7 @@ TEST(ZolvarefTournament, LoadsRunsAndFailsAsTheWindowDoes) {
        },
        {"tournament", "@"},
        1,
-       "zolvaref: file error: Is a directory",
+       "zolvaref: file error: GAMES.LOG: Is a directory",
        {{"COMPETITORS.CSV", "1,Ann,left.exe\r\n"}},
        {"RESULTS.CSV"}},
       {"ResultsCannotBeWritten",
@@ -224,7 +224,7 @@ TEST(ZolvarefTournament, LoadsRunsAndFailsAsTheWindowDoes) {
        },
        {"tournament", "@"},
        1,
-       "zolvaref: file error: Is a directory",
+       "zolvaref: file error: RESULTS.CSV: Is a directory",
        {{"GAMES.LOG", "\r\n"}, {"COMPETITORS.CSV", "1,Ann,left.exe\r\n"}},
        {}},
       {"FolderIsAFile",
@@ -282,7 +282,8 @@ TEST(ZolvarefTournament, ReadOnlyFolderIsAFileError) {
   ::chmod(folder.Path().c_str(), 0555);
   const CommandResult result = Zolva({"tournament", folder.Path()});
   EXPECT_EQ(result.ExitCode, 1);
-  EXPECT_NE(result.Err.find("zolvaref: file error: Permission denied"), std::string::npos)
+  EXPECT_NE(result.Err.find("zolvaref: file error: ZOLVA.SIS: Permission denied"),
+            std::string::npos)
       << result.Err;
   EXPECT_FALSE(folder.Exists("COMPETITORS.CSV"));
 }

@@ -1,6 +1,7 @@
 #include "zolva/ExchangeFiles.h"
 
 #include "AnswerParsing.h"
+#include "zolva/ZolvaLang.h"
 
 namespace zolva {
 
@@ -42,7 +43,7 @@ TBoard ReadMoveAnswer(std::string_view answer) {
 
 std::string ReadAuthorLine(std::string_view answer) {
   StringBytes bytes(answer);
-  return detail::ParseAuthorLine(bytes);
+  return CutToCharacters(detail::ParseAuthorLine(bytes), MaxAuthorLength);
 }
 
 bool IsLegalMove(const TBoard& before, const TBoard& after, std::uint8_t player) {

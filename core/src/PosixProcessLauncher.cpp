@@ -1,21 +1,24 @@
-// POSIX side of the process launcher: posix_spawn into a process group of its own,
-// wait on a pidfd, and end the whole group when the query is over.
+// POSIX side of the process launcher: posix_spawn into a session of its own, wait on a
+// pidfd, and end everything the contestant started when the query is over.
 
+#include "PosixProcessLauncher.h"
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <map>
-#include <vector>
-
-#include "zolva/ProcessLauncher.h"
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 
 extern char** environ;
 
@@ -29,12 +32,150 @@ std::uint64_t MonotonicMs() {
          static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
 }
 
+void PauseMs(long ms) {
+  timespec pause{0, ms * 1000000L};
+  ::nanosleep(&pause, nullptr);
+}
+
 std::string AbsolutePath(const std::string& file) {
   if (file.empty() || file.front() == '/') return file;
   // The child changes directory before exec, so a relative path would name another file.
   std::vector<char> buffer(4096);
   if (!::getcwd(buffer.data(), buffer.size())) return file;
   return std::string(buffer.data()) + "/" + file;
+}
+
+// Reads a small file of /proc or of the cgroup tree whole; empty when it cannot.
+std::string ReadSmallFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return text;
+}
+
+bool WriteSmallFile(const std::string& path, const std::string& text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ::close(fd);
+  return written;
+}
+
+}  // namespace
+
+std::uint64_t ProcessStartTicks(pid_t pid) {
+  const std::string stat = ReadSmallFile("/proc/" + std::to_string(pid) + "/stat");
+  // The command name may hold spaces and parentheses; the fields after it do not.
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  const char* field = stat.c_str() + close + 1;
+  // Fields 3 (state) to 21 follow the name; field 22 comes after them.
+  for (int skip = 0; skip < 19 && *field; ++skip) {
+    while (*field == ' ') ++field;
+    while (*field && *field != ' ') ++field;
+  }
+  return std::strtoull(field, nullptr, 10);
+}
+
+namespace {
+
+void AddNumbers(const std::string& text, std::set<pid_t>& into) {
+  const char* at = text.c_str();
+  while (*at) {
+    char* end = nullptr;
+    const long value = std::strtol(at, &end, 10);
+    if (end == at) break;
+    if (value > 1) into.insert(static_cast<pid_t>(value));
+    at = end;
+  }
+}
+
+// The children of this process, each thread's included (an orphan may come back to
+// any thread of a subreaper).
+std::set<pid_t> OwnChildren() {
+  std::set<pid_t> children;
+  DIR* tasks = ::opendir("/proc/self/task");
+  bool listed = false;
+  if (tasks) {
+    while (const dirent* task = ::readdir(tasks)) {
+      if (task->d_name[0] == '.') continue;
+      const std::string path = std::string("/proc/self/task/") + task->d_name + "/children";
+      if (::access(path.c_str(), R_OK) != 0) continue;
+      listed = true;
+      AddNumbers(ReadSmallFile(path), children);
+    }
+    ::closedir(tasks);
+  }
+  if (listed) return children;
+  // Kernels without the children lists: look for our pid as the parent of every process.
+  const pid_t self = ::getpid();
+  DIR* all = ::opendir("/proc");
+  if (!all) return children;
+  while (const dirent* entry = ::readdir(all)) {
+    const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
+    if (pid <= 1) continue;
+    const std::string stat = ReadSmallFile(std::string("/proc/") + entry->d_name + "/stat");
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 4 >= stat.size()) continue;
+    if (std::atol(stat.c_str() + close + 4) == self) children.insert(pid);
+  }
+  ::closedir(all);
+  return children;
+}
+
+// The cgroup v2 folder this process belongs to; empty when there is none.
+std::string OwnCgroupFolder() {
+  std::string mount;
+  std::ifstream mounts("/proc/self/mountinfo");
+  for (std::string line; std::getline(mounts, line);) {
+    const std::size_t dash = line.find(" - ");
+    if (dash == std::string::npos || line.compare(dash + 3, 8, "cgroup2 ") != 0) continue;
+    // Fields: id, parent, device, root, mount point, ...
+    std::size_t at = 0;
+    for (int field = 0; field < 4 && at != std::string::npos; ++field) at = line.find(' ', at + 1);
+    if (at == std::string::npos) continue;
+    mount = line.substr(at + 1, line.find(' ', at + 1) - at - 1);
+    break;
+  }
+  if (mount.empty()) return {};
+  std::ifstream groups("/proc/self/cgroup");
+  for (std::string line; std::getline(groups, line);)
+    if (line.rfind("0::", 0) == 0) return mount + (line.size() > 4 ? line.substr(3) : "");
+  return {};
+}
+
+constexpr idtype_t IdPidfd = static_cast<idtype_t>(3);  // P_PIDFD, Linux 5.4 on
+
+// Whether `pid` (or the process behind `pidfd`) is a child of ours that is not reaped yet:
+// only then is its pid certain to be its own.
+bool IsUnreapedChild(pid_t pid, int pidfd) {
+  siginfo_t info{};
+  const int found =
+      pidfd >= 0
+          ? ::waitid(IdPidfd, static_cast<id_t>(pidfd), &info, WEXITED | WNOHANG | WNOWAIT | __WALL)
+          : ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT | __WALL);
+  return found == 0;
+}
+
+// SIGKILL to an unreaped child of ours, through a pidfd where the kernel has them, so that
+// the signal cannot reach a process that has taken over a freed pid.
+void KillChild(pid_t pid) {
+  if (pid <= 1) return;
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (pidfd < 0) {
+    if (errno == ENOSYS && IsUnreapedChild(pid, -1)) ::kill(pid, SIGKILL);
+    return;
+  }
+  if (IsUnreapedChild(pid, pidfd)) ::syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0);
+  ::close(pidfd);
 }
 
 class SpawnSetup {
@@ -51,105 +192,240 @@ class SpawnSetup {
   posix_spawnattr_t attributes;
 };
 
-class PosixProcessLauncher final : public IProcessLauncher {
- public:
-  PosixProcessLauncher() {
-    // Orphans of a contestant come back to us, so Close can reap them.
-    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+}  // namespace
+
+PosixProcessLauncher::PosixProcessLauncher(CgroupUse use) : use_(use) {
+  // Orphans of a contestant come back to us, so Close can end and reap them.
+  ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+  if (use_ != CgroupUse::Never) MakeCgroup();
+}
+
+PosixProcessLauncher::~PosixProcessLauncher() {
+  while (!children_.empty()) Close(children_.begin()->first);
+  if (cgroup_.empty()) return;
+  KillCgroup(MonotonicMs() + SweepLimitMs);
+  ::rmdir(cgroup_.c_str());
+}
+
+void PosixProcessLauncher::MakeCgroup() {
+  const std::string own = OwnCgroupFolder();
+  if (own.empty()) return;
+  // Cgroups of referees that died without clearing up: whatever their contestants left
+  // running is ended, and the cgroup removed once empty.
+  if (DIR* folder = ::opendir(own.c_str())) {
+    while (const dirent* entry = ::readdir(folder)) {
+      const std::string name = entry->d_name;
+      if (name.rfind("zolva-", 0) != 0) continue;
+      const pid_t owner = static_cast<pid_t>(std::atol(name.c_str() + 6));
+      if (owner <= 1 || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
+      WriteSmallFile(own + "/" + name + "/cgroup.kill", "1");
+      ::rmdir((own + "/" + name).c_str());
+    }
+    ::closedir(folder);
   }
+  char name[64];
+  std::snprintf(name, sizeof name, "/zolva-%d-%p", static_cast<int>(::getpid()),
+                static_cast<void*>(this));
+  if (::mkdir((own + name).c_str(), 0755) == 0) cgroup_ = own + name;
+}
 
-  Handle Start(const std::string& file, const std::string& parameters, bool /*show*/,
-               const std::string& folder) override {
-    const std::string path = AbsolutePath(file);
-    SpawnSetup setup;
-    // A contestant that prints must neither block on a pipe nor flood our terminal.
-    posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&setup.actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&setup.actions, 1, 2);
-    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&setup.actions, folder.c_str());
+void PosixProcessLauncher::ExemptFromSweep(pid_t pid) { exempt_.insert(pid); }
 
-    sigset_t noSignals, defaults;
-    sigemptyset(&noSignals);
-    sigfillset(&defaults);
-    sigdelset(&defaults, SIGKILL);
-    sigdelset(&defaults, SIGSTOP);
-    posix_spawnattr_setsigmask(&setup.attributes, &noSignals);
-    posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
-    posix_spawnattr_setpgroup(&setup.attributes, 0);
-    posix_spawnattr_setflags(
-        &setup.attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+std::vector<std::string> PosixProcessLauncher::ResolveCommand(const std::string& file,
+                                                              const std::string& parameters) {
+  std::vector<std::string> argv{AbsolutePath(file)};
+  if (!parameters.empty()) argv.push_back(parameters);
+  return argv;
+}
 
-    std::vector<char*> argv{const_cast<char*>(path.c_str())};
-    if (!parameters.empty()) argv.push_back(const_cast<char*>(parameters.c_str()));
-    argv.push_back(nullptr);
+pid_t PosixProcessLauncher::Spawn(const std::vector<std::string>& argv, const std::string& folder) {
+  SpawnSetup setup;
+  // A contestant that prints must neither block on a pipe nor flood our terminal, and it
+  // gets none of our other descriptors.
+  posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&setup.actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&setup.actions, 1, 2);
+  posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&setup.actions, folder.c_str());
 
-    pid_t pid = 0;
-    if (posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attributes, argv.data(), environ) !=
-        0)
-      return NoProcess;
-    Child child;
-    child.pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    children_[pid] = child;
-    return pid;
+  sigset_t noSignals, defaults;
+  sigemptyset(&noSignals);
+  sigfillset(&defaults);
+  sigdelset(&defaults, SIGKILL);
+  sigdelset(&defaults, SIGSTOP);
+  posix_spawnattr_setsigmask(&setup.attributes, &noSignals);
+  posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
+  // A session of its own, and with it a group of its own that it leads: from there no
+  // process of it can join the referee's group (groups are joined within a session only),
+  // nor reach our terminal.
+  posix_spawnattr_setflags(&setup.attributes,
+                           POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, args[0], &setup.actions, &setup.attributes, args.data(), environ) != 0)
+    return 0;
+  return pid;
+}
+
+IProcessLauncher::Handle PosixProcessLauncher::Start(const std::string& file,
+                                                     const std::string& parameters, bool /*show*/,
+                                                     const std::string& folder) {
+  const pid_t pid = Spawn(ResolveCommand(file, parameters), folder);
+  if (pid <= 1) return NoProcess;
+  Child child;
+  child.Pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  child.StartTicks = ProcessStartTicks(pid);
+  child.File = file;
+  if (Confines(file)) child.InCgroup = EnterCgroup(pid);
+  children_[pid] = child;
+  return pid;
+}
+
+bool PosixProcessLauncher::Confines(const std::string& file) const {
+  if (cgroup_.empty()) return false;
+  return use_ == CgroupUse::Always || strayers_.count(file) != 0;
+}
+
+bool PosixProcessLauncher::EnterCgroup(pid_t pid) {
+  if (WriteSmallFile(cgroup_ + "/cgroup.procs", std::to_string(pid))) return true;
+  // This cgroup cannot take processes (no rights, a threaded tree): the sweep alone then.
+  ::rmdir(cgroup_.c_str());
+  cgroup_.clear();
+  return false;
+}
+
+IProcessLauncher::WaitResult PosixProcessLauncher::Wait(Handle process,
+                                                        std::uint32_t milliseconds) {
+  const auto found = children_.find(process);
+  if (found == children_.end() || found->second.Reaped) return WaitResult::Ended;
+  const std::uint64_t deadline = MonotonicMs() + milliseconds;
+  for (;;) {
+    siginfo_t info{};
+    // WNOWAIT leaves the zombie in place, so its pid and group cannot be reused before Close.
+    if (::waitid(P_PID, static_cast<id_t>(process), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+      if (errno == EINTR) continue;
+      // Reaped behind our back (SIGCHLD ignored, say): its pid is no longer ours to signal.
+      found->second.Reaped = true;
+      return WaitResult::Ended;
+    } else if (info.si_pid != 0) {
+      return WaitResult::Ended;
+    }
+    const std::uint64_t now = MonotonicMs();
+    if (now >= deadline) return WaitResult::TimedOut;
+    if (found->second.Pidfd >= 0) {
+      pollfd descriptor{found->second.Pidfd, POLLIN, 0};
+      ::poll(&descriptor, 1, static_cast<int>(deadline - now));
+    } else {
+      // Kernels without pidfd: a short sleep keeps a quick answer cheap.
+      PauseMs(1);
+    }
   }
+}
 
-  WaitResult Wait(Handle process, std::uint32_t milliseconds) override {
-    const auto found = children_.find(process);
-    if (found == children_.end()) return WaitResult::Ended;
-    const std::uint64_t deadline = MonotonicMs() + milliseconds;
-    for (;;) {
-      if (HasEnded(process)) return WaitResult::Ended;
-      const std::uint64_t now = MonotonicMs();
-      if (now >= deadline) return WaitResult::TimedOut;
-      const int left = static_cast<int>(deadline - now);
-      if (found->second.pidfd >= 0) {
-        pollfd descriptor{found->second.pidfd, POLLIN, 0};
-        ::poll(&descriptor, 1, left);
+void PosixProcessLauncher::Terminate(Handle process, std::uint32_t /*exitCode*/) {
+  const auto found = children_.find(process);
+  // Only an unreaped child of ours: its pid, and the group it leads, are still its own.
+  if (found == children_.end() || found->second.Reaped || process <= 1) return;
+  const pid_t pid = static_cast<pid_t>(process);
+  const int pidfd = found->second.Pidfd;
+  if (!IsUnreapedChild(pid, pidfd)) {
+    found->second.Reaped = true;
+    return;
+  }
+  // By pid as well as by group: the contestant may have left its group.
+  if (pidfd >= 0)
+    ::syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0);
+  else
+    ::kill(pid, SIGKILL);
+  ::kill(-pid, SIGKILL);
+}
+
+void PosixProcessLauncher::KillCgroup(std::uint64_t deadline) {
+  if (cgroup_.empty()) return;
+  const std::string events = cgroup_ + "/cgroup.events";
+  if (ReadSmallFile(events).find("populated 1") == std::string::npos) return;
+  WriteSmallFile(cgroup_ + "/cgroup.kill", "1");
+  // The processes leave the cgroup as they die; the sweep reaps them.
+  while (ReadSmallFile(events).find("populated 1") != std::string::npos && MonotonicMs() < deadline)
+    PauseMs(1);
+}
+
+void PosixProcessLauncher::ReapContestant(pid_t pid, Child& child, std::uint64_t deadline) {
+  for (;;) {
+    const pid_t reaped = ::waitpid(pid, nullptr, WNOHANG | __WALL);
+    if (reaped == pid || (reaped < 0 && errno == ECHILD)) {
+      child.Reaped = true;
+      return;
+    }
+    const std::uint64_t now = MonotonicMs();
+    if (now >= deadline) break;
+    if (child.Pidfd >= 0) {
+      pollfd descriptor{child.Pidfd, POLLIN, 0};
+      ::poll(&descriptor, 1, static_cast<int>(deadline - now));
+    } else {
+      PauseMs(1);
+    }
+  }
+  // Stuck in the kernel: still our child, so a later sweep reaps it.
+  leftovers_.insert(pid);
+}
+
+void PosixProcessLauncher::Sweep(std::uint64_t sinceTicks, std::uint64_t limit) {
+  // Killed processes need a moment of CPU to die; the ones of this query are waited for
+  // up to the limit. Earlier leftovers (stuck in the kernel) are tried again, not waited for.
+  std::set<pid_t> fresh;
+  for (;;) {
+    std::set<pid_t> targets = leftovers_;
+    for (const pid_t child : OwnChildren()) {
+      if (exempt_.count(child) || children_.count(child)) continue;
+      // Children that other parts of this process started before the query are not ours.
+      const std::uint64_t started = ProcessStartTicks(child);
+      if (started != 0 && started < sinceTicks) continue;
+      targets.insert(child);
+      if (!leftovers_.count(child)) fresh.insert(child);
+    }
+    if (targets.empty()) return;
+    for (const pid_t target : targets) KillChild(target);
+    bool reapedAny = false;
+    for (const pid_t target : targets) {
+      const pid_t reaped = ::waitpid(target, nullptr, WNOHANG | __WALL);
+      if (reaped == target || (reaped < 0 && errno == ECHILD)) {
+        leftovers_.erase(target);
+        fresh.erase(target);
+        ++strays_;
+        reapedAny = true;
       } else {
-        // Kernels without pidfd: a short sleep keeps a quick answer cheap.
-        timespec pause{0, 1000000};
-        ::nanosleep(&pause, nullptr);
+        leftovers_.insert(target);
       }
     }
+    if (MonotonicMs() >= limit) return;
+    // A round that reaped something may have brought grandchildren back to us.
+    if (reapedAny) continue;
+    if (fresh.empty()) return;
+    PauseMs(1);
   }
+}
 
-  void Terminate(Handle process, std::uint32_t /*exitCode*/) override {
-    ::kill(-static_cast<pid_t>(process), SIGKILL);
-  }
-
-  void Close(Handle process) override {
-    const auto found = children_.find(process);
-    if (found == children_.end()) return;
-    const pid_t pid = static_cast<pid_t>(process);
-    // The leader is not reaped yet, so the group id cannot belong to anyone else.
-    ::kill(-pid, SIGKILL);
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    for (;;) {
-      const pid_t reaped = ::waitpid(-pid, nullptr, 0);
-      if (reaped < 0 && errno != EINTR) break;
-    }
-    if (found->second.pidfd >= 0) ::close(found->second.pidfd);
-    children_.erase(found);
-  }
-
- private:
-  struct Child {
-    int pidfd = -1;
-  };
-
-  static bool HasEnded(Handle process) {
-    siginfo_t info{};
-    // WNOWAIT leaves the zombie in place until Close has ended the rest of the group.
-    if (::waitid(P_PID, static_cast<id_t>(process), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
-      return errno == ECHILD;
-    return info.si_pid != 0;
-  }
-
-  std::map<Handle, Child> children_;
-};
-
-}  // namespace
+void PosixProcessLauncher::Close(Handle process) {
+  const auto found = children_.find(process);
+  if (found == children_.end()) return;
+  const pid_t pid = static_cast<pid_t>(process);
+  Child& child = found->second;
+  strays_ = 0;
+  const std::uint64_t limit = MonotonicMs() + SweepLimitMs;
+  Terminate(process, 1);
+  if (child.InCgroup) KillCgroup(limit);
+  ReapContestant(pid, child, limit);
+  const std::uint64_t since = child.StartTicks;
+  const std::string file = child.File;
+  if (child.Pidfd >= 0) ::close(child.Pidfd);
+  children_.erase(found);
+  Sweep(since, limit);
+  if (strays_ > 0) strayers_.insert(file);
+}
 
 std::shared_ptr<IProcessLauncher> SystemProcessLauncher() {
   return std::make_shared<PosixProcessLauncher>();

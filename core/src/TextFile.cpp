@@ -92,8 +92,8 @@ bool FileExists(const std::string& path) {
 
 void DeleteFileIfPresent(const std::string& path) { ::unlink(path.c_str()); }
 
-void RaiseIfFailed(const FileStatus& status) {
-  if (!status) throw TInOutError(status.Error, status.Message());
+void RaiseIfFailed(const FileStatus& status, const std::string& fileName) {
+  if (!status) throw TInOutError(status.Error, status.Message(), fileName);
 }
 
 }  // namespace zolva

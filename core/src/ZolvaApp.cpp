@@ -29,7 +29,10 @@ TZolvaApp::TZolvaApp(const std::string& path, std::shared_ptr<IProcessLauncher> 
 }
 
 TZolvaApp::~TZolvaApp() {
-  if (Running) {
+  // A runner destroyed by a handler inside its own wait: the wait sees it and touches
+  // nothing of the runner again.
+  *alive_ = false;
+  if (Running && ProcessHandle != IProcessLauncher::NoProcess) {
     launcher_->Terminate(ProcessHandle, 1);
     launcher_->Close(ProcessHandle);
   }
@@ -55,49 +58,67 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
   Running = true;
   Aborted = false;
   LastRunMs = 0;
+  LastStrayProcesses = 0;
   const std::uint32_t launched = TickCount();
-  const IProcessLauncher::Handle process = launcher_->Start(file, parameters, show, folder);
+  IProcessLauncher::Handle process = IProcessLauncher::NoProcess;
+  try {
+    process = launcher_->Start(file, parameters, show, folder);
+  } catch (...) {
+    Running = false;
+    throw;
+  }
   StartFailed = process == IProcessLauncher::NoProcess;
   if (StartFailed) {
     Running = false;
     return false;
   }
   ProcessHandle = process;
+  // Kept here, so that a runner destroyed by the hook leaves the wait something to use.
+  const std::shared_ptr<IProcessLauncher> launcher = launcher_;
+  const std::shared_ptr<bool> alive = alive_;
   const std::uint32_t start = TickCount();
   IProcessLauncher::WaitResult last;
   for (;;) {
-    last = launcher_->Wait(process, WaitSliceMs);
+    last = launcher->Wait(process, WaitSliceMs);
     if (ProcessMessages) ProcessMessages();
+    // The destructor has ended the process and released it.
+    if (!*alive) return false;
     if (Aborted) break;
     if (last != IProcessLauncher::WaitResult::TimedOut) break;
     if (static_cast<std::uint32_t>(TickCount() - start) > timeout) break;
   }
   // A modal box opened between slices can hold the wait past the limit while the
   // program has long finished; a program that has ended is not a time-out.
-  if (last == IProcessLauncher::WaitResult::TimedOut && !Aborted)
-    last = launcher_->Wait(process, 0);
+  if (last == IProcessLauncher::WaitResult::TimedOut && !Aborted) last = launcher->Wait(process, 0);
   bool result = true;
   if (last == IProcessLauncher::WaitResult::TimedOut) {
     TimedOut = true;
-    launcher_->Terminate(process, 1);
+    launcher->Terminate(process, 1);
     result = false;
   }
   LastRunMs = TickCount() - launched;
   Running = false;
-  launcher_->Close(process);
+  launcher->Close(process);
   ProcessHandle = IProcessLauncher::NoProcess;
+  LastStrayProcesses = launcher->StrayProcesses();
   return result;
+}
+
+void TZolvaApp::ClearExchangeNames() {
+  // Whatever a contestant left at the two names goes; what cannot go is our failure.
+  RaiseIfFailed(ClearName(QuestionFileName), QuestionFileName);
+  RaiseIfFailed(ClearName(AnswerFileName), AnswerFileName);
 }
 
 bool TZolvaApp::QueryAuthor() {
   if (!ChangeDirectory(ProgramDir)) return false;
-  RaiseIfFailed(WriteFileBytes(QuestionFileName, InfoQuestion(), WriteMode::Replace));
-  DeleteFileIfPresent(AnswerFileName);
+  ClearExchangeNames();
+  RaiseIfFailed(CreateNew(QuestionFileName, InfoQuestion()), QuestionFileName);
   if (!RunProgram(ProgramPath, "", false, ContestantTimeLimitMs, ProgramDir)) return false;
-  if (!FileExists(AnswerFileName)) return false;
-  std::string author;
-  RaiseIfFailed(ReadAuthorFile(AnswerFileName, author));
-  Author = std::move(author);
+  const AnswerFile answer = ReadAnswer(AnswerFileName, AnswerReadLimit);
+  if (answer.Kind != AnswerKind::Read) return false;
+  RaiseIfFailed(answer.Status, AnswerFileName);
+  Author = ReadAuthorLine(answer.Bytes);
   return true;
 }
 
@@ -108,20 +129,22 @@ bool TZolvaApp::MakeMove(std::uint8_t player, TBoard board) {
     LastError = LangText(TextNotExecuted);
     return false;
   }
+  ClearExchangeNames();
   // A failed question is only looked at once the answer is in; an earlier ending wins.
-  FileStatus io = WriteFileBytes(QuestionFileName, MoveQuestion(player, board), WriteMode::Replace);
-  DeleteFileIfPresent(AnswerFileName);
+  FileStatus io = CreateNew(QuestionFileName, MoveQuestion(player, board));
   if (!RunProgram(ProgramPath, "", false, ContestantTimeLimitMs, ProgramDir)) {
     if (Aborted) return false;
     LastError = LangText(TimedOut ? TextTimedOut : TextNotExecuted);
     return false;
   }
-  if (!FileExists(AnswerFileName)) {
+  const AnswerFile answer = ReadAnswer(AnswerFileName, AnswerReadLimit);
+  if (answer.Kind == AnswerKind::Missing) {
     LastError = LangText(TextNoOutput);
     return false;
   }
-  const FileStatus read = ReadMoveFile(AnswerFileName, ResultBoard);
-  if (io) io = read;
+  if (answer.Kind == AnswerKind::NotAFile) io.Error = io ? EINVAL : io.Error;
+  ResultBoard = ReadMoveAnswer(answer.Bytes);
+  if (io) io = answer.Status;
   if (!io) {
     LastError = LangText(TextBadOutput);
     return false;

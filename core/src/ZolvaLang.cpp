@@ -21,6 +21,8 @@ std::optional<std::string_view> FindEmbedded(int number) {
   return std::nullopt;
 }
 
+}  // namespace
+
 // Cuts after `limit` characters, counting a UTF-8 sequence as one character.
 std::string CutToCharacters(std::string_view text, std::size_t limit) {
   std::size_t characters = 0;
@@ -30,8 +32,6 @@ std::string CutToCharacters(std::string_view text, std::size_t limit) {
   }
   return std::string(text);
 }
-
-}  // namespace
 
 void FillTextTable(const StringResourceLoader& loader) {
   CurrentLanguage = 0;

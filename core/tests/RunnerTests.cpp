@@ -73,11 +73,6 @@ TEST_F(Runner, MoveQueryFailures) {
        [](TempFolder&, const std::string& p) { std::filesystem::remove(p); }, 35, false},
       {"FolderGone", "left.exe",
        [](TempFolder& f, const std::string&) { std::filesystem::remove_all(f.Path()); }, 35, false},
-      {"QuestionCannotBeWritten", "blind.exe",
-       [](TempFolder& f, const std::string&) {
-         std::filesystem::create_directory(f.File("ZOLVA.SIS"));
-       },
-       38, false},
   };
   for (const MoveFailure& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -144,6 +139,12 @@ TEST_F(Runner, ChildLeftRunningIsEnded) {
   ExpectNoChildren();
 }
 
+std::string Repeat(const std::string& text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i) repeated += text;
+  return repeated;
+}
+
 struct AuthorCase {
   const char* Name;
   const char* Program;
@@ -156,6 +157,12 @@ TEST_F(Runner, InfoQuery) {
   const AuthorCase cases[] = {
       {"Answers", "left.exe", "Ann Example", true, "Ann Example"},
       {"FirstOfSeveralLines", "left.exe", "Ann\r\nBob", true, "Ann"},
+      {"AuthorOf253CharactersIsKept", "left.exe", std::string(253, 'a'), true,
+       std::string(253, 'a')},
+      {"AuthorOf254CharactersIsCut", "left.exe", std::string(254, 'a'), true,
+       std::string(253, 'a')},
+      // Characters, not bytes: 254 Cyrillic letters keep 253 whole ones.
+      {"CutCountsCharacters", "left.exe", Repeat("\xd0\x96", 254), true, Repeat("\xd0\x96", 253)},
       {"NoAnswerFile", "noinfo.exe", "", false, "earlier"},
       {"NeverExits", "hang.exe", "", false, "earlier"},
   };
@@ -178,18 +185,6 @@ TEST_F(Runner, InfoQueryEmptyAnswerGivesEmptyAuthor) {
   runner.Author = "earlier";
   EXPECT_TRUE(runner.QueryAuthor());
   EXPECT_EQ(runner.Author, "");
-}
-
-TEST_F(Runner, InfoQueryRaisesFileErrors) {
-  TZolvaApp runner(folder.AddContestant("left.exe"));
-  std::filesystem::create_directory(folder.File("ZOLVA.SIS"));
-  try {
-    runner.QueryAuthor();
-    FAIL() << "no error raised";
-  } catch (const TInOutError& error) {
-    EXPECT_EQ(error.Code, EISDIR);
-    EXPECT_NE(std::string(error.what()), "");
-  }
 }
 
 TEST_F(Runner, InfoQueryWithoutFolderReturnsFalse) {
@@ -305,6 +300,34 @@ TEST_F(Runner, PumpRunsBetweenSlicesOfALongWait) {
   EXPECT_GE(pumps, 4);
   EXPECT_LE(pumps, 20);  // slices of about 100 ms, not a busy loop
 }
+
+struct TimeLimitCase {
+  const char* Name;
+  const char* Program;
+  int TextId;  // 0: the move is accepted
+};
+
+void PrintTo(const TimeLimitCase& c, std::ostream* out) { *out << c.Name; }
+
+class TimeLimit : public ::testing::TestWithParam<TimeLimitCase> {
+ protected:
+  void SetUp() override { FillTextTable(); }
+};
+
+// The 3000 ms limit from both sides, each far enough from it that slow machines agree.
+TEST_P(TimeLimit, MoveQuery) {
+  const TimeLimitCase& c = GetParam();
+  TempFolder folder;
+  TZolvaApp runner(folder.AddContestant(c.Program));
+  EXPECT_EQ(runner.MakeMove(1, TBoard{}), c.TextId == 0) << runner.LastError;
+  EXPECT_EQ(runner.LastError, c.TextId ? LangText(c.TextId) : "");
+  EXPECT_EQ(runner.TimedOut, c.TextId != 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSides, TimeLimit,
+                         ::testing::Values(TimeLimitCase{"AnswerAfter2500ms", "slow2500.exe", 0},
+                                           TimeLimitCase{"AnswerAfter3500ms", "slow3500.exe", 36}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace zolva

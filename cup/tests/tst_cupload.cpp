@@ -11,9 +11,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "CupWindows.h"
 #include "FileRights.h"
+#include "FileSizeLimit.h"
 #include "TempFolder.h"
 #include "zolva/ProgressPanel.h"
 #include "zolva/ReportView.h"
@@ -448,8 +450,8 @@ class CupLoadTest : public QObject {
     QTest::addColumn<bool>("readOnly");
     QTest::addColumn<int>("error");
     QTest::addColumn<QStringList>("rows");
-    QTest::newRow("the question file cannot be written")
-        << "ZOLVA.SIS" << false << EISDIR << QStringList{};
+    // Written on a full disk: the referee's own failure, before any program runs.
+    QTest::newRow("the question file cannot be written") << "" << false << EFBIG << QStringList{};
     QTest::newRow("the roster file cannot be written")
         << "COMPETITORS.CSV" << false << EISDIR
         << QStringList{"1|left-a.exe|Ann", "2|left-b.exe|Bob"};
@@ -468,7 +470,11 @@ class CupLoadTest : public QObject {
     if (!blocked.isEmpty()) std::filesystem::create_directory(folder.File(blocked.toStdString()));
     if (readOnly) ::chmod(folder.Path().c_str(), 0555);
     CupWindows cup;
-    cup.Load(folder.Path());
+    {
+      std::optional<zolva::testing::FileSizeLimit> full;
+      if (error == EFBIG) full.emplace(2);
+      cup.Load(folder.Path());
+    }
 
     QCOMPARE(cup.Dialogs.Messages.size(), std::size_t{1});
     const auto& box = cup.Dialogs.Messages[0];

@@ -60,7 +60,7 @@ bool TfrmZolvadrop::QueryAuthor(QString& ioError) {
   // message shown instead of the wrong-file warning; the earlier program stays.
   try {
     return Runner.QueryAuthor();
-  } catch (const TInOutError& error) {
+  } catch (const std::exception& error) {
     ioError = QString::fromLocal8Bit(error.what());
     return false;
   }

@@ -105,12 +105,27 @@ void TfrmZolvadrop::ShowBoard() {
 
 bool TfrmZolvadrop::RunMove() {
   BusyGuard busy(*this);
-  return Runner.MakeMove(ToMove, GameBoard);
+  fileError_.clear();
+  try {
+    return Runner.MakeMove(ToMove, GameBoard);
+  } catch (const std::exception& error) {
+    // The exchange files could not be prepared: our failure, not the program's.
+    fileError_ = QString::fromLocal8Bit(error.what());
+    return false;
+  }
 }
 
 void TfrmZolvadrop::ContestantFailed(std::uint8_t winner) {
   // An aborted run means the window is closing: nothing is reported.
   if (Runner.Aborted || closing_) return;
+  if (!fileError_.isEmpty()) {
+    // The game stops without a winner, as after a file error of the tournament.
+    Box(fileError_, WindowCaption, QMessageBox::Critical);
+    fileError_.clear();
+    HumanSide = 0;
+    SetStatus(Text(TextClickNewGame));
+    return;
+  }
   if (!Runner.LastError.empty())
     dialogs_.MessageWithDetails(MessageRequest{this, QString::fromStdString(Runner.LastError),
                                                Text(TextStatusCaption), QMessageBox::Information},

@@ -1,14 +1,21 @@
 // Whole games against fixture contestants, their failures, New Game during a
 // game, and closing the window while a contestant thinks.
 
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 
+#include "FileRights.h"
+#include "FileSizeLimit.h"
 #include "TesterRig.h"
 
 using namespace zolva;
@@ -49,6 +56,8 @@ class GameFlowTest : public QObject {
   void closeDuringRun_data();
   void closeDuringRun();
   void closeDuringRunEndsProgram();
+  // Last: it drops root's override of file modes for the rest of this process.
+  void exchangeFileErrorEndsTheGameWithoutWinner();
 };
 
 void GameFlowTest::wholeGames_data() {
@@ -188,8 +197,6 @@ void GameFlowTest::contestantFails() {
   const std::string name = contestant.toStdString();
   if (setup == Setup::QuestionCannotBeWritten) {
     rig.Choose(AddScript(rig.Folder, name, "Script\r\n", std::string(6, '0') + "\r\n"));
-    std::filesystem::remove(rig.Folder.File("ZOLVA.SIS"));
-    std::filesystem::create_directory(rig.Folder.File("ZOLVA.SIS"));
   } else {
     const std::string path = rig.ChooseContestant(name);
     if (setup == Setup::DeletedAfterChoice) std::filesystem::remove(path);
@@ -198,6 +205,9 @@ void GameFlowTest::contestantFails() {
   rig.Dialogs.Messages.clear();
 
   rig.StartGame(opening ? TfrmChoice::ResultNo : TfrmChoice::ResultYes);
+  // A full disk: the 51-byte question fails, the program's short answer still fits.
+  std::optional<zolva::testing::FileSizeLimit> full;
+  if (setup == Setup::QuestionCannotBeWritten) full.emplace(20);
   if (!opening) rig.ClickColumn(3);
 
   QCOMPARE(Describe(rig.Dialogs.Messages),
@@ -441,6 +451,28 @@ void GameFlowTest::closeDuringRunEndsProgram() {
   QCOMPARE(QApplication::exec(), 0);
   QCOMPARE(rig.WaitSlices, 1);
   QVERIFY(rig.Dialogs.Messages.size() == 1);  // only the confirmation of the choice
+}
+
+void GameFlowTest::exchangeFileErrorEndsTheGameWithoutWinner() {
+  if (!zolva::testing::DropFileOverrideRights()) QSKIP("file modes cannot be made to bind");
+  TesterRig rig;
+  rig.ChooseContestant("left.exe");
+  // A tree at ZOLVA.VAL whose inner folder nobody may empty: the tester cannot clear it.
+  const std::string locked = rig.Folder.File("ZOLVA.VAL/locked");
+  std::filesystem::remove(rig.Folder.File("ZOLVA.VAL"));
+  std::filesystem::create_directories(locked);
+  rig.Folder.Write("ZOLVA.VAL/locked/file", "x");
+  ::chmod(locked.c_str(), 0555);
+  rig.Dialogs.Messages.clear();
+
+  rig.StartGame(TfrmChoice::ResultNo);
+  ::chmod(locked.c_str(), 0755);
+  QCOMPARE(rig.Dialogs.Messages.size(), std::size_t{1});
+  const MessageRequest& error = rig.Dialogs.Messages[0];
+  QCOMPARE(error.Icon, QMessageBox::Critical);
+  QCOMPARE(error.Caption, QStringLiteral("Zolvadrop"));
+  QCOMPARE(error.Text, QString::fromLocal8Bit(std::strerror(EACCES)));
+  QCOMPARE(rig.Window.HumanSide, std::uint8_t{0});
 }
 
 QTEST_MAIN(GameFlowTest)

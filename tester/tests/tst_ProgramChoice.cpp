@@ -5,6 +5,7 @@
 #include <QTest>
 #include <filesystem>
 
+#include "FileSizeLimit.h"
 #include "TesterRig.h"
 #include "zolva/ZolvaLang.h"
 
@@ -244,9 +245,12 @@ void ProgramChoiceTest::exchangeFileErrorKeepsPrevious() {
   const std::string first = rig.ChooseContestant("left.exe", "First Author");
   TempFolder other;
   const std::string second = other.AddContestant("left.exe");
-  std::filesystem::create_directory(other.File("ZOLVA.SIS"));
   rig.Dialogs.Messages.clear();
-  rig.Choose(second);
+  {
+    // A full disk: the question cannot be written.
+    zolva::testing::FileSizeLimit full(2);
+    rig.Choose(second);
+  }
 
   QCOMPARE(rig.Dialogs.Messages.size(), std::size_t{2});
   const MessageRequest& error = rig.Dialogs.Messages[1];

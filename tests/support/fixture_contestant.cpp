@@ -20,6 +20,7 @@
 //   nofile      answers the info query, writes no answer to a move query
 //   noinfo      writes no answer to the info query (and plays like left)
 //   third       answers the info query only every third time (counts in "<name>.count")
+//   try<n>      the same, every n-th time
 //   same        answers a move query with the question's board (illegal)
 //   lf, extra, ctrlz      legal answers with LF line ends / trailing text / a Ctrl-Z after them;
 //                         lf also ends its author line with LF alone
@@ -28,10 +29,35 @@
 //   spam        writes megabytes to stdout and stderr, then plays like left
 //   crash       aborts without an answer
 //   blind       answers a move query without reading the question: player 1 at (5, 0)
+//
+// Hostile behaviours, for the tests of containment:
+//   joingroup   tries to move into the referee's own process group, then never exits
+//   selfstop    stops itself with SIGSTOP
+//   busy        spins forever
+//   deaf        ignores every signal it can, then never exits
+//   escape<how> plays like left, leaving a child that leaves the group ("escapesetsid":
+//               a session of its own, "escapepgid": a group of its own, "escapedouble": a
+//               double fork with setsid); the child writes a junk answer after 300 ms and
+//               then sleeps forever
+//   zombies     plays like left, after starting 300 children that leave the group and exit
+//   tree        plays like left, leaving 39 sleeping descendants in sessions of their own
+//   fifo        leaves a FIFO at ZOLVA.VAL
+//   devzero, devstdin   leave a link to /dev/zero or /dev/stdin at ZOLVA.VAL
+//   sparse      leaves an 8 GiB sparse ZOLVA.VAL (both queries)
+//   endless     answers the info query with a 4 MiB author line
+//   dirval      leaves a directory at ZOLVA.VAL
+//   plant       plays like left, then leaves a directory tree at ZOLVA.SIS holding a link
+//               to the file named in "<file name>.target"
+//   link        plays like left, then links ZOLVA.SIS and the result files to the file
+//               named in "<file name>.target"
+//   linklog     plays like left, then links GAMES.LOG to that file
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -128,6 +154,133 @@ int OwnPieces(const Question& q) {
 
 }  // namespace
 
+[[noreturn]] void SleepForever() {
+  for (;;) ::pause();
+}
+
+// Every process a hostile program starts reports here once it stands, so that the
+// program exits only when all of them exist.
+struct Ready {
+  int Fds[2] = {-1, -1};
+  Ready() {
+    if (pipe(Fds) != 0) std::perror("pipe");
+  }
+  void Report() const {
+    if (write(Fds[1], "+", 1) != 1) std::perror("write");
+  }
+  void Await(int count) const {
+    close(Fds[1]);
+    char byte;
+    for (int got = 0; got < count && read(Fds[0], &byte, 1) == 1;) ++got;
+  }
+};
+
+// A child that has left the referee's process group and outlives the query if it can.
+void Escape(const std::string& how, const Ready& ready) {
+  if (fork() != 0) return;
+  if (how == "pgid") {
+    setpgid(0, 0);
+  } else {
+    setsid();
+    if (how == "double" && fork() != 0) _exit(0);
+  }
+  ready.Report();
+  usleep(300000);
+  std::ofstream("ZOLVA.VAL", std::ios::binary | std::ios::trunc) << "junk\r\n";
+  SleepForever();
+}
+
+void Tree(int depth, const Ready& ready) {
+  for (int i = 0; i < 3; ++i) {
+    if (fork() != 0) continue;
+    setsid();
+    ready.Report();
+    if (depth > 0) Tree(depth - 1, ready);
+    SleepForever();
+  }
+}
+
+// Hostile steps taken before the question is read; true when the program is done.
+bool HostileStart(const std::string& behaviour) {
+  if (behaviour == "joingroup") {
+    setpgid(0, getpgid(getppid()));
+    SleepForever();
+  }
+  if (behaviour == "selfstop") {
+    raise(SIGSTOP);
+    SleepForever();
+  }
+  if (behaviour == "busy") {
+    volatile unsigned long spin = 0;
+    for (;;) spin = static_cast<unsigned long>(spin) + 1;
+  }
+  if (behaviour == "deaf") {
+    for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_IGN);
+    SleepForever();
+  }
+  if (behaviour == "fifo") {
+    unlink("ZOLVA.VAL");
+    mkfifo("ZOLVA.VAL", 0644);
+    return true;
+  }
+  if (behaviour == "devzero" || behaviour == "devstdin") {
+    unlink("ZOLVA.VAL");
+    if (symlink(behaviour == "devzero" ? "/dev/zero" : "/dev/stdin", "ZOLVA.VAL") != 0) return true;
+    return true;
+  }
+  if (behaviour == "sparse") {
+    const int fd = open("ZOLVA.VAL", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0 && ftruncate(fd, 8LL << 30) != 0) std::perror("ftruncate");
+    if (fd >= 0) close(fd);
+    return true;
+  }
+  if (behaviour == "dirval") {
+    unlink("ZOLVA.VAL");
+    mkdir("ZOLVA.VAL", 0755);
+    return true;
+  }
+  return false;
+}
+
+// Hostile steps taken after the answer has been written.
+void HostileEnd(const std::string& behaviour, const std::string& file) {
+  const Ready ready;
+  if (behaviour.rfind("escape", 0) == 0) {
+    Escape(behaviour.substr(6), ready);
+    ready.Await(1);
+  }
+  if (behaviour == "zombies") {
+    for (int i = 0; i < 300; ++i)
+      if (fork() == 0) {
+        setsid();
+        ready.Report();
+        _exit(0);
+      }
+    ready.Await(300);
+  }
+  if (behaviour == "tree") {
+    Tree(2, ready);
+    ready.Await(39);
+  }
+  const std::string target = ReadAll(file + ".target");
+  if (behaviour == "plant") {
+    unlink("ZOLVA.SIS");
+    mkdir("ZOLVA.SIS", 0755);
+    mkdir("ZOLVA.SIS/inner", 0755);
+    for (const char* name : {"ZOLVA.SIS/inner/outside", "ZOLVA.SIS/outside"})
+      if (symlink(target.c_str(), name) != 0) std::perror("symlink");
+  }
+  if (behaviour == "link")
+    for (const char* name : {"ZOLVA.SIS", "RESULTS.CSV", "COMPETITORS.CSV"}) {
+      unlink(name);
+      if (symlink(target.c_str(), name) != 0) std::perror("symlink");
+    }
+  if (behaviour == "linklog") {
+    unlink("GAMES.LOG");
+    if (symlink(target.c_str(), "GAMES.LOG") != 0) std::perror("symlink");
+  }
+}
+
 int main(int, char** argv) {
   const std::string file = BaseName(argv[0]);
   std::string behaviour = file.substr(0, file.find_first_of("-."));
@@ -143,6 +296,7 @@ int main(int, char** argv) {
     behaviour = rest == std::string::npos ? "left" : behaviour.substr(rest);
   }
   if (behaviour == "crash") std::abort();
+  if (HostileStart(behaviour)) return 0;
 
   if (behaviour == "blind") {
     WriteAll("ZOLVA.VAL", "000000\r\n000000\r\n000000\r\n000000\r\n000000\r\n100000\r\n");
@@ -155,12 +309,18 @@ int main(int, char** argv) {
   }
   if (first == "0") {
     if (behaviour == "noinfo") return 0;
-    if (behaviour == "third") {
+    if (behaviour == "endless") {
+      WriteAll("ZOLVA.VAL", std::string(4 << 20, 'a') + "\r\n");
+      return 0;
+    }
+    if (behaviour == "third" || behaviour.rfind("try", 0) == 0) {
+      const int every = behaviour == "third" ? 3 : std::max(1, std::atoi(behaviour.c_str() + 3));
       const int count = std::atoi(ReadAll(file + ".count").c_str()) + 1;
       WriteAll(file + ".count", std::to_string(count));
-      if (count % 3 != 0) return 0;
+      if (count % every != 0) return 0;
     }
     WriteAll("ZOLVA.VAL", author + (behaviour == "lf" ? "\n" : "\r\n"));
+    HostileEnd(behaviour, file);
     return 0;
   }
 
@@ -221,5 +381,6 @@ int main(int, char** argv) {
     _exit(0);
   }
   WriteAll("ZOLVA.VAL", answer);
+  HostileEnd(behaviour, file);
   return 0;
 }

@@ -1,19 +1,31 @@
 #include "zolva/Resume.h"
 
-#include <fstream>
 #include <sstream>
 
 #include "zolva/GameRecord.h"
+#include "zolva/TextFile.h"
 
 namespace zolva {
 namespace {
 
-std::optional<std::string> ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+// The run's files sit where contestants write too: a link, a FIFO or an endless file at
+// one of the names must neither hang nor flood the resume.
+constexpr std::size_t RunFileLimit = std::size_t{64} << 20;
+
+std::optional<std::string> ReadWhole(const std::string& path, std::string& unreadable) {
+  const AnswerFile file = ReadAnswer(path, RunFileLimit + 1);
+  if (file.Kind == AnswerKind::Missing) return std::nullopt;
+  std::string problem;
+  const std::string name = path.substr(path.find_last_of('/') + 1);
+  if (file.Kind == AnswerKind::NotAFile)
+    problem = name + " is not a plain file";
+  else if (!file.Status)
+    problem = name + ": " + file.Status.Message();
+  else if (file.Bytes.size() > RunFileLimit)
+    problem = name + " is too large for a run's file";
+  if (problem.empty()) return file.Bytes;
+  if (unreadable.empty()) unreadable = problem;
+  return std::nullopt;
 }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -85,11 +97,15 @@ void CheckRoster(const TRoster& roster, const std::optional<std::string>& compet
 }  // namespace
 
 TRunFiles ReadRunFiles(const std::string& folder) {
-  return {ReadWhole(folder + CompetitorsFileName), ReadWhole(folder + "GAMES.LOG"),
-          ReadWhole(folder + MovesLogFileName)};
+  TRunFiles files;
+  files.Competitors = ReadWhole(folder + CompetitorsFileName, files.Unreadable);
+  files.GamesLog = ReadWhole(folder + "GAMES.LOG", files.Unreadable);
+  files.MovesLog = ReadWhole(folder + MovesLogFileName, files.Unreadable);
+  return files;
 }
 
 TResumePlan PlanResume(const TRoster& roster, const TSchedule& schedule, const TRunFiles& files) {
+  if (!files.Unreadable.empty()) throw TResumeRefused(files.Unreadable);
   CheckRoster(roster, files.Competitors);
   TResumePlan plan;
   if (!files.GamesLog) return plan;

@@ -79,8 +79,8 @@ std::string TRoster::CompetitorsText(bool withTotals) const {
 }
 
 void TRoster::SaveCompetitors(const std::string& fileName, bool withTotals) const {
-  RaiseIfFailed(ChangeDirectory(Folder));
-  RaiseIfFailed(WriteFileBytes(fileName, CompetitorsText(withTotals), WriteMode::Replace));
+  RaiseIfFailed(ChangeDirectory(Folder), Folder);
+  RaiseIfFailed(ReplaceWhole(fileName, CompetitorsText(withTotals)), fileName);
 }
 
 }  // namespace zolva

@@ -1,10 +1,5 @@
 #include "zolva/Tournament.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "zolva/GameRecord.h"
 #include "zolva/TextFile.h"
 
@@ -15,35 +10,24 @@ void Call(const std::function<void()>& hook) {
   if (hook) hook();
 }
 
-// Cuts the file to `length` bytes without following a link a contestant may have put
-// in its place.
-FileStatus CutFile(const std::string& path, std::size_t length) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return {errno != 0 ? errno : EIO};
-  FileStatus status;
-  if (::ftruncate(fd, static_cast<off_t>(length)) != 0) status.Error = errno != 0 ? errno : EIO;
-  if (::close(fd) != 0 && status) status.Error = errno != 0 ? errno : EIO;
-  return status;
-}
-
 }  // namespace
 
 TTournament::TTournament(TRoster& roster, TResultsTable& table) : roster_(roster), table_(table) {}
 
 void TTournament::CreateLog(const char* fileName) const {
-  RaiseIfFailed(ChangeDirectory(roster_.Folder));
-  RaiseIfFailed(WriteFileBytes(fileName, "\r\n", WriteMode::Replace));
+  RaiseIfFailed(ChangeDirectory(roster_.Folder), roster_.Folder);
+  RaiseIfFailed(ReplaceWhole(fileName, "\r\n"), fileName);
 }
 
 void TTournament::AppendLogLine(const char* fileName, const std::string& line) const {
-  RaiseIfFailed(ChangeDirectory(roster_.Folder));
+  RaiseIfFailed(ChangeDirectory(roster_.Folder), roster_.Folder);
   // The log was created when the run started; a log that has gone since is an error.
-  RaiseIfFailed(WriteFileBytes(fileName, line + "\r\n", WriteMode::AppendExisting));
+  RaiseIfFailed(AppendWhole(fileName, line + "\r\n"), fileName);
 }
 
 void TTournament::CutLog(const char* fileName, std::size_t length) const {
-  RaiseIfFailed(ChangeDirectory(roster_.Folder));
-  RaiseIfFailed(CutFile(fileName, length));
+  RaiseIfFailed(ChangeDirectory(roster_.Folder), roster_.Folder);
+  RaiseIfFailed(CutTo(fileName, length), fileName);
 }
 
 void TTournament::Score(const TPairing& game, TOutcome result) {

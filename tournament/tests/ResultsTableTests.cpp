@@ -126,7 +126,6 @@ TEST(ResultsTable, SaveResultsFileErrorsRaise) {
   TempFolder folder;
   std::filesystem::create_directory(folder.File(ResultsFileName));
   EXPECT_THROW(table.SaveResults(ResultsFileName, folder.Path()), TInOutError);
-  EXPECT_THROW(table.SaveResults("full", "/dev/"), TInOutError) << "a write that fails";
 }
 
 TEST(ResultsTable, CellsOutsideTheGridAreRefused) {

@@ -48,6 +48,7 @@ TEST_F(Roster, AddItemAcceptsWhoeverAnswersOneOfThreeInfoQueries) {
       {"AnswersAtOnce", "left-a.exe", "Ann", true, "Ann"},
       {"NeverAnswersIsRefused", "noinfo.exe", "Nobody", false, ""},
       {"AnswersOnTheThirdQuery", "third.exe", "Late Lou", true, "Late Lou"},
+      {"WouldAnswerOnlyOnTheFourthQueryIsRefused", "try4.exe", "Later Liz", false, ""},
       {"EmptyAuthorLineIsAccepted", "empty-author.exe", "\r\n", true, ""},
       {"AuthorWithCommas", "left-b.exe", "Smith, J., PhD", true, "Smith, J., PhD"},
   };
@@ -75,8 +76,9 @@ TEST_F(Roster, AddItemAcceptsWhoeverAnswersOneOfThreeInfoQueries) {
     }
     EXPECT_EQ(roster.Count(), expectedId);
   }
-  // "third" counted its queries: exactly three were needed.
+  // Both counted their queries: three were needed, and no fourth was made.
   EXPECT_EQ(folder.Read("third.exe.count"), "3");
+  EXPECT_EQ(folder.Read("try4.exe.count"), "3");
 }
 
 TEST_F(Roster, DirectoryNamedLikeAProgramIsRefused) {

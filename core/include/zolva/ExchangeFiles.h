@@ -10,6 +10,8 @@
 namespace zolva {
 
 constexpr char EndOfFileByte = 26;  // Ctrl-Z ends a text file for reading
+// The kit keeps an author line to this many characters, as it keeps its own texts.
+constexpr std::size_t MaxAuthorLength = 253;
 
 // "0" CR LF: 3 bytes.
 std::string InfoQuestion();
@@ -19,7 +21,8 @@ std::string MoveQuestion(std::uint8_t player, const TBoard& board);
 // Six bytes per row (byte - '0', modulo 256), then everything up to and including the
 // next LF is skipped. Past the end, and from a Ctrl-Z on, every byte reads as 26.
 TBoard ReadMoveAnswer(std::string_view answer);
-// The first line, without its line end; a CR not followed by LF is dropped.
+// The first line, without its line end, cut after MaxAuthorLength characters; a CR not
+// followed by LF is dropped.
 std::string ReadAuthorLine(std::string_view answer);
 
 // Exactly one cell differs; it was empty, now holds `player`, and lies on row 5

@@ -27,8 +27,12 @@ class IProcessLauncher {
   // Ends the process (and whatever it started) with `exitCode`.
   virtual void Terminate(Handle process, std::uint32_t exitCode) = 0;
 
-  // Releases the handle once the wait is over, leaving nothing of the process behind.
+  // Releases the handle once the wait is over, leaving nothing of the process behind:
+  // whatever the process started is ended too, within a bounded time.
   virtual void Close(Handle process) = 0;
+
+  // How many processes other than the contestant itself the last Close found and ended.
+  virtual std::uint32_t StrayProcesses() const { return 0; }
 };
 
 // The launcher of this platform.

@@ -18,6 +18,9 @@ struct FileStatus {
 
 enum class WriteMode { Replace, Append, AppendExisting };
 
+// The plain steps, kept for the benchmarks' baseline; the kit itself uses the safe
+// steps below.
+
 // Creates (or replaces / appends to) `path` and writes `bytes`; tests open, write and close.
 FileStatus WriteFileBytes(const std::string& path, std::string_view bytes, WriteMode mode);
 
@@ -25,11 +28,38 @@ FileStatus WriteFileBytes(const std::string& path, std::string_view bytes, Write
 FileStatus ReadAuthorFile(const std::string& path, std::string& author);
 FileStatus ReadMoveFile(const std::string& path, TBoard& board);
 
+// Safe steps for files in a folder that a contestant can also write to. None of them
+// follows a link at `name` or blocks on a FIFO or a device.
+
+// Removes whatever stands at `name` (a file, a link, a FIFO, a whole directory tree);
+// fails when something is still there afterwards.
+FileStatus ClearName(const std::string& name);
+// Creates `name`, which must not exist, and writes `bytes`.
+FileStatus CreateNew(const std::string& name, std::string_view bytes);
+// Writes `bytes` to a new file beside `name` and renames it over `name`, so that `name`
+// holds either its old or its new bytes, never a part.
+FileStatus ReplaceWhole(const std::string& name, std::string_view bytes);
+// Appends `bytes` to the existing regular file `name`; a failed append is cut back, so
+// the file ends where it ended before.
+FileStatus AppendWhole(const std::string& name, std::string_view bytes);
+// Cuts the existing regular file `name` to its first `length` bytes.
+FileStatus CutTo(const std::string& name, std::size_t length);
+
+enum class AnswerKind { Missing, NotAFile, Read };
+struct AnswerFile {
+  AnswerKind Kind = AnswerKind::Missing;
+  FileStatus Status;  // a failed open or read of a regular file
+  std::string Bytes;  // at most the limit given
+};
+// Opens `name` without following a link and without blocking; reads at most `limit`
+// bytes, and only from a regular file.
+AnswerFile ReadAnswer(const std::string& name, std::size_t limit);
+
 FileStatus ChangeDirectory(const std::string& path);
 bool FileExists(const std::string& path);
 void DeleteFileIfPresent(const std::string& path);
 
-// Throws TInOutError for a failed status.
-void RaiseIfFailed(const FileStatus& status);
+// Throws TInOutError for a failed status, naming `fileName`.
+void RaiseIfFailed(const FileStatus& status, const std::string& fileName = "");
 
 }  // namespace zolva

@@ -17,12 +17,18 @@ constexpr std::uint32_t ContestantTimeLimitMs = 3000;
 constexpr std::uint32_t WaitSliceMs = 100;
 constexpr const char* QuestionFileName = "ZOLVA.SIS";
 constexpr const char* AnswerFileName = "ZOLVA.VAL";
+// The most of an answer ever read: six board lines, or an author line of MaxAuthorLength
+// characters, fit many times over, so a huge or endless file costs no more than this.
+constexpr std::size_t AnswerReadLimit = 4096;
 
-// The platform's input/output error: the system's error code and its message.
+// The platform's input/output error: the system's error code and its message, and the
+// file (or folder) whose step failed, for front ends that name it.
 class TInOutError : public std::runtime_error {
  public:
-  TInOutError(int code, const std::string& message) : std::runtime_error(message), Code(code) {}
+  TInOutError(int code, const std::string& message, std::string fileName = "")
+      : std::runtime_error(message), Code(code), FileName(std::move(fileName)) {}
   int Code;
+  std::string FileName;
 };
 
 // The folder part of a program path, with its trailing "/", and the file name after it.
@@ -43,9 +49,11 @@ class TZolvaApp {
   TZolvaApp& operator=(const TZolvaApp&) = delete;
 
   void SetProgram(const std::string& path);
-  // The info query. Throws TInOutError when an exchange-file step fails.
+  // The info query. Throws TInOutError when an exchange-file step of the referee fails.
   bool QueryAuthor();
-  // The move query; never throws. On false, LastError says why (empty when aborted).
+  // The move query. On false, LastError says why (empty when aborted). Throws
+  // TInOutError only when ZOLVA.SIS or ZOLVA.VAL cannot be cleared before the start:
+  // that is the referee's failure, not the contestant's.
   bool MakeMove(std::uint8_t player, TBoard board);
   bool RunProgram(const std::string& file, const std::string& parameters, bool show,
                   std::uint32_t timeout, const std::string& folder);
@@ -70,9 +78,15 @@ class TZolvaApp {
   // Milliseconds from the start to the end of the last RunProgram's program; 0 when it
   // could not be started.
   std::uint32_t LastRunMs = 0;
+  // How many processes other than the contestant itself the clean-up after the last
+  // query found and killed.
+  std::uint32_t LastStrayProcesses = 0;
 
  private:
+  void ClearExchangeNames();
+
   std::shared_ptr<IProcessLauncher> launcher_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace zolva

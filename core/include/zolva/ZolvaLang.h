@@ -24,6 +24,9 @@ using StringResourceLoader = std::function<std::optional<std::string_view>(int n
 // a longer text is cut to its first 253 characters.
 void FillTextTable(const StringResourceLoader& loader = {});
 
+// `text` cut after `limit` characters, a UTF-8 sequence counting as one character.
+std::string CutToCharacters(std::string_view text, std::size_t limit);
+
 // The text with id 1..57 in CurrentLanguage; the empty text for anything outside the table.
 const std::string& LangText(int id);
 

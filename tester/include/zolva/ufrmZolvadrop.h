@@ -132,6 +132,7 @@ class TfrmZolvadrop : public QMainWindow {
 
   TUserDialogs& dialogs_;
   bool closing_ = false;
+  QString fileError_;  // why the last move query could not even begin
   // Non-zero while a handler runs that may process messages (the contestant's
   // run, the info query, a board shown at a game's end): New Game and Choose
   // program are refused then, so the runner never runs twice at once.

@@ -18,6 +18,8 @@ struct TRunFiles {
   std::optional<std::string> Competitors;
   std::optional<std::string> GamesLog;
   std::optional<std::string> MovesLog;
+  // A name that holds no plain, readable file of a sane size; a resume is refused with it.
+  std::string Unreadable;
 };
 TRunFiles ReadRunFiles(const std::string& folder);
 

@@ -1,0 +1,107 @@
+#pragma once
+// POSIX launcher. A contestant is an adversary: it may leave its process group, start a
+// session, double-fork, stop itself or flood the machine with children. Containment:
+//
+// - The contestant starts in a session of its own, so it cannot join the referee's
+//   process group (and signal it through that group) or use our terminal.
+// - The referee is a child subreaper, so every process a contestant starts comes back to
+//   it as a child once its parents are dead.
+// - Where the process's cgroup v2 folder is writable, a contestant can be moved into a
+//   cgroup of the launcher's own right after the spawn; Close then ends everything in it
+//   at once with cgroup.kill, a fork bomb included. Moving a process costs about as much
+//   as the whole query of a quick program, so by default only a program that has once
+//   left processes behind is moved, from its next query on (CgroupUse). Otherwise (or
+//   when the contestant forked before the move) the sweep below does the work alone.
+// - Close kills the contestant by its pid and its group, then sweeps: every child of
+//   this process that started no earlier than the contestant, except the pids given to
+//   ExemptFromSweep, is killed and reaped, round after round as grandchildren come back,
+//   until none is left. That takes milliseconds, and SweepLimitMs at the most. Whatever
+//   has not died by then (a process stuck in the kernel) stays on a list and is tried
+//   again by every later Close, without being waited for. Children that other code of
+//   this process started before the query are never touched.
+// - Helper processes of the launcher's own (a server that the spawned program starts, say)
+//   are either started before the first query (the sweep spares older children) or named
+//   to ExemptFromSweep.
+// - Only pids that are children of this process and not yet reaped are ever signalled,
+//   so no signal can reach a pid that has been reused. No wait blocks without a deadline.
+//
+// Starting is two steps, so that other kinds of program slot in: ResolveCommand turns
+// the program into an argument vector, Spawn starts that vector.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "zolva/ProcessLauncher.h"
+
+namespace zolva {
+
+// How long Close may wait for the processes it has just killed to die. They die within
+// milliseconds; only a loaded machine, or a process stuck in the kernel, comes near it.
+constexpr std::uint32_t SweepLimitMs = 1000;
+
+// When a process started, in clock ticks since boot (field 22 of /proc/<pid>/stat);
+// 0 when it cannot be read.
+std::uint64_t ProcessStartTicks(pid_t pid);
+
+enum class CgroupUse {
+  Never,                      // the sweep alone
+  ForProgramsThatLeftStrays,  // programs that once left processes behind
+  Always,
+};
+
+class PosixProcessLauncher final : public IProcessLauncher {
+ public:
+  explicit PosixProcessLauncher(CgroupUse use = CgroupUse::ForProgramsThatLeftStrays);
+  ~PosixProcessLauncher() override;
+  PosixProcessLauncher(const PosixProcessLauncher&) = delete;
+  PosixProcessLauncher& operator=(const PosixProcessLauncher&) = delete;
+
+  Handle Start(const std::string& file, const std::string& parameters, bool show,
+               const std::string& folder) override;
+  WaitResult Wait(Handle process, std::uint32_t milliseconds) override;
+  void Terminate(Handle process, std::uint32_t exitCode) override;
+  void Close(Handle process) override;
+  std::uint32_t StrayProcesses() const override { return strays_; }
+
+  // A process this launcher starts for its own use (a helper server, say) that must
+  // survive the sweep although it may come back to us as a child.
+  void ExemptFromSweep(pid_t pid);
+
+  // Whether a cgroup could be made, and whether `file`'s queries now go into it.
+  bool HasCgroup() const { return !cgroup_.empty(); }
+  bool Confines(const std::string& file) const;
+
+ private:
+  struct Child {
+    int Pidfd = -1;
+    std::uint64_t StartTicks = 0;  // start time in clock ticks since boot
+    bool Reaped = false;
+    bool InCgroup = false;
+    std::string File;
+  };
+
+  static std::vector<std::string> ResolveCommand(const std::string& file,
+                                                 const std::string& parameters);
+  static pid_t Spawn(const std::vector<std::string>& argv, const std::string& folder);
+
+  void MakeCgroup();
+  bool EnterCgroup(pid_t pid);
+  void KillCgroup(std::uint64_t deadline);
+  void ReapContestant(pid_t pid, Child& child, std::uint64_t deadline);
+  void Sweep(std::uint64_t sinceTicks, std::uint64_t limit);
+
+  std::map<Handle, Child> children_;
+  std::set<pid_t> exempt_;
+  std::set<pid_t> leftovers_;  // killed but not yet reaped
+  std::string cgroup_;         // folder of the launcher's cgroup; empty when none
+  CgroupUse use_;
+  std::set<std::string> strayers_;  // programs that left processes behind
+  std::uint32_t strays_ = 0;
+};
+
+}  // namespace zolva
