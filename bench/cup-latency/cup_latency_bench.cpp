@@ -1,16 +1,22 @@
-// How long the zolvacup window's event loop goes unserved during a tournament.
+// How long the zolvacup window leaves the X server unanswered during a tournament, from
+// the load of the contestants to the end of the last game, under a real X server.
 //
-//   cup_latency_bench FIXTURE [CONTESTANTS] [SLOW_MS]
+//   cup_latency_bench CONTESTANT [INSTANT_CONTESTANTS]
 //
-// Runs a whole tournament in the real windows (offscreen) with CONTESTANTS copies of the
-// fixture contestant (default 30, so 870 games), each answering at once, and a zero-interval
-// timer that notes the time between two turns of the event loop. Then a short run of two
-// contestants that take SLOW_MS (default 250) per answer, where the waits are what keeps
-// the loop unserved. Reports the longest gap, the 99th percentile and what the run was
-// doing when the longest gap ended. Target: at most 120 ms.
+// Run it on an X display with the xcb platform (the bench target starts one with
+// xvfb-run). Three tournaments of copies of CONTESTANT: INSTANT_CONTESTANTS (default 30,
+// so 870 games) answering at once, three answering in 50 ms and two in 250 ms. A second
+// connection to the display pings the main window, one ping at a time, as a window
+// manager does; the time until each reply is how long the window went unanswered.
+// Reports the longest and the 99th percentile of each run, and first the same for an idle
+// window, which is what the machine and the X server add by themselves. Target: at most
+// 20 ms.
 
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QEventLoop>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,8 +24,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "XPingProbe.h"
+#include "zolva/ReportView.h"
+#include "zolva/Tournament.h"
 #include "zolva/UserDialogs.h"
 #include "zolva/ZolvaLang.h"
 #include "zolva/ufrmCompetitors.h"
@@ -29,6 +39,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr double TargetMs = 20;
 
 // Chooses the prepared folder and answers every box with OK.
 class BenchDialogs final : public zolva::TUserDialogs {
@@ -46,110 +57,198 @@ class BenchDialogs final : public zolva::TUserDialogs {
   QString folder_;
 };
 
-struct Gaps {
-  std::vector<double> Ms;
-  double WorstMs = 0;
-  QString WorstStatus;
-};
-
-std::filesystem::path MakeFolder(const std::string& fixture, int contestants,
+std::filesystem::path MakeFolder(const std::string& contestant, int count,
                                  const std::string& behaviour) {
   std::string pattern =
-      (std::filesystem::temp_directory_path() / "zolva-cup-bench-XXXXXX").string();
+      (std::filesystem::temp_directory_path() / "zolva-cup-latency-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) {
     std::perror("mkdtemp");
     std::exit(1);
   }
   const std::filesystem::path folder = pattern;
-  for (int i = 1; i <= contestants; ++i) {
+  for (int i = 1; i <= count; ++i) {
     const std::string name = behaviour + "-" + (i < 10 ? "0" : "") + std::to_string(i) + ".exe";
-    std::filesystem::copy_file(fixture, folder / name);
+    std::filesystem::copy_file(contestant, folder / name);
     std::ofstream(folder / (name + ".author")) << "Contestant " << i;
   }
   return folder;
 }
 
-Gaps RunTournament(const std::filesystem::path& folder, double& seconds, int& games) {
+void WaitUntilExposed(QWidget& window) {
+  const Clock::time_point give_up = Clock::now() + std::chrono::seconds(10);
+  while (!(window.windowHandle() && window.windowHandle()->isExposed()) && Clock::now() < give_up) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  QCoreApplication::processEvents();
+}
+
+struct RunResult {
+  std::vector<double> Ms;
+  double Seconds = 0;
+  int Games = 0;
+  QString Worst;        // what the run was doing when the longest wait began
+  QStringList Longest;  // the five longest waits, with when they began
+};
+
+// What the window was at, by time: the load, then each game as its schedule row changes.
+class Phases {
+ public:
+  void Mark(QString what) { marks_.push_back({Clock::now(), std::move(what)}); }
+  QString At(Clock::time_point when) const {
+    QString last = QStringLiteral("before the load");
+    for (const auto& [time, what] : marks_) {
+      if (time > when) break;
+      last = what;
+    }
+    return last;
+  }
+
+ private:
+  std::vector<std::pair<Clock::time_point, QString>> marks_;
+};
+
+RunResult RunTournament(const std::filesystem::path& folder) {
   BenchDialogs dialogs(QString::fromStdString(folder.string()));
   zolva::TfrmCompetitors competitors;
   zolva::TfrmResults results(competitors);
   zolva::TfrmZolvaTrn main(competitors, results, dialogs);
   main.show();
-  main.mnuLoadContestantsClick();
+  WaitUntilExposed(main);
 
-  Gaps gaps;
-  Clock::time_point last = Clock::now();
-  QTimer probe;
-  probe.setInterval(0);
-  QObject::connect(&probe, &QTimer::timeout, [&] {
-    const Clock::time_point now = Clock::now();
-    const double ms = std::chrono::duration<double, std::milli>(now - last).count();
-    gaps.Ms.push_back(ms);
-    if (ms > gaps.WorstMs) {
-      gaps.WorstMs = ms;
-      gaps.WorstStatus = main.StatusText();
-    }
-    last = now;
-  });
-  probe.start();
-  const Clock::time_point start = Clock::now();
-  last = start;
-  main.mnuStartClick();
-  // The gap that ends with the run: the files at the end and the closing box.
-  const double tail = std::chrono::duration<double, std::milli>(Clock::now() - last).count();
-  if (tail > gaps.WorstMs) {
-    gaps.WorstMs = tail;
-    gaps.WorstStatus = "after the last game (files and the closing box)";
+  zolva::bench::XPingProbe probe(static_cast<std::uint32_t>(main.winId()));
+  if (!probe.Ok()) {
+    std::fprintf(stderr,
+                 "cannot connect to the X display (run under X with QT_QPA_PLATFORM=xcb)\n");
+    std::exit(2);
   }
-  gaps.Ms.push_back(tail);
-  seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  probe.stop();
-  games = main.GameCount();
+  Phases phases;
+  QObject::connect(
+      main.lvSchedule->model(), &QAbstractItemModel::dataChanged, [&](const QModelIndex& first) {
+        const int image = main.RowImage(first.row());
+        if (image == zolva::RowImageNone) return;
+        phases.Mark(QStringLiteral("game %1 of %2 %3")
+                        .arg(first.row() + 1)
+                        .arg(main.GameCount())
+                        .arg(image == zolva::RowImagePlaying ? "playing" : "just ended"));
+      });
+  RunResult result;
+  probe.Start();
+  const Clock::time_point start = Clock::now();
+  phases.Mark(QStringLiteral("the load"));
+  main.mnuLoadContestantsClick();
+  phases.Mark(QStringLiteral("the start of the run (the schedule, the log, the results window)"));
+  main.mnuStartClick();
+  phases.Mark(QStringLiteral("the end of the run (the files, the closing box)"));
+  result.Seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  probe.Stop();
+  result.Ms = probe.Latencies();
+  const std::vector<Clock::time_point> sent = probe.SentAt();
+  if (!result.Ms.empty()) {
+    const auto worst = std::max_element(result.Ms.begin(), result.Ms.end()) - result.Ms.begin();
+    // The wait began at most a ping interval before that ping was sent.
+    result.Worst = phases.At(sent[static_cast<std::size_t>(worst)] + std::chrono::milliseconds(1));
+    // The five longest, to tell a stall of the window from the machine's own hiccups.
+    std::vector<std::size_t> order(result.Ms.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return result.Ms[a] > result.Ms[b]; });
+    for (std::size_t i = 0; i < std::min<std::size_t>(5, order.size()); ++i)
+      result.Longest.push_back(
+          QStringLiteral("%1 ms at %2 s, during %3")
+              .arg(result.Ms[order[i]], 0, 'f', 1)
+              .arg(std::chrono::duration<double>(sent[order[i]] - start).count(), 0, 'f', 3)
+              .arg(phases.At(sent[order[i]] + std::chrono::milliseconds(1))));
+  }
+  result.Games = main.GameCount();
   if (!dialogs.Boxes.contains("Congratulations!")) {
     std::fprintf(stderr, "the tournament did not run to its end\n");
     std::exit(1);
   }
-  return gaps;
+  return result;
 }
 
-void Report(const char* title, const Gaps& gaps, double seconds, int games) {
-  std::vector<double> sorted = gaps.Ms;
+// The same pings to an idle main window: what the machine and the X server add by
+// themselves, to read the figures of the runs against.
+RunResult IdleWindow(int seconds) {
+  BenchDialogs dialogs{QString()};
+  zolva::TfrmCompetitors competitors;
+  zolva::TfrmResults results(competitors);
+  zolva::TfrmZolvaTrn main(competitors, results, dialogs);
+  main.show();
+  WaitUntilExposed(main);
+  zolva::bench::XPingProbe probe(static_cast<std::uint32_t>(main.winId()));
+  if (!probe.Ok()) {
+    std::fprintf(stderr,
+                 "cannot connect to the X display (run under X with QT_QPA_PLATFORM=xcb)\n");
+    std::exit(2);
+  }
+  RunResult result;
+  probe.Start();
+  QEventLoop idle;
+  QTimer::singleShot(seconds * 1000, &idle, &QEventLoop::quit);
+  idle.exec();
+  probe.Stop();
+  result.Ms = probe.Latencies();
+  result.Seconds = seconds;
+  result.Worst = QStringLiteral("the idle window");
+  return result;
+}
+
+double Worst(const RunResult& run) {
+  return run.Ms.empty() ? 0 : *std::max_element(run.Ms.begin(), run.Ms.end());
+}
+
+void Report(const std::string& title, const RunResult& run) {
+  std::vector<double> sorted = run.Ms;
   std::sort(sorted.begin(), sorted.end());
   const double p99 =
       sorted.empty() ? 0 : sorted[static_cast<std::size_t>(0.99 * (sorted.size() - 1))];
-  std::printf("%s\n", title);
-  std::printf("  games %d in %.2f s (%.1f games/s), %zu turns of the event loop\n", games, seconds,
-              games / seconds, gaps.Ms.size());
-  std::printf("  longest gap %.1f ms (target <= 120 ms), 99th percentile %.1f ms\n", gaps.WorstMs,
-              p99);
-  std::printf("  longest gap ended while: %s\n", gaps.WorstStatus.toLocal8Bit().constData());
+  std::printf("%s\n", title.c_str());
+  std::printf("  %d games in %.2f s, %zu pings answered\n", run.Games, run.Seconds, run.Ms.size());
+  std::printf("  longest unanswered %.1f ms (target <= %.0f ms), 99th percentile %.2f ms\n",
+              Worst(run), TargetMs, p99);
+  std::printf("  the longest began during: %s\n", run.Worst.toLocal8Bit().constData());
+  for (const QString& wait : run.Longest) std::printf("    %s\n", wait.toLocal8Bit().constData());
+  std::fflush(stdout);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: cup_latency_bench FIXTURE [CONTESTANTS] [SLOW_MS]\n");
+    std::fprintf(stderr, "usage: cup_latency_bench CONTESTANT [INSTANT_CONTESTANTS]\n");
     return 2;
   }
   QApplication app(argc, argv);
+  if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
+    std::fprintf(stderr, "needs the xcb platform on an X display, not %s\n",
+                 QGuiApplication::platformName().toLocal8Bit().constData());
+    return 2;
+  }
   zolva::FillTextTable();
-  // The runners change the current directory, so the fixture is found by its full path.
-  const std::string fixture = std::filesystem::absolute(argv[1]).string();
-  const int contestants = argc > 2 ? std::atoi(argv[2]) : 30;
-  const int slowMs = argc > 3 ? std::atoi(argv[3]) : 250;
+  // The runners change the current directory, so the contestant is found by its full path.
+  const std::string contestant = std::filesystem::absolute(argv[1]).string();
+  const int instant = argc > 2 ? std::atoi(argv[2]) : 30;
 
-  const std::filesystem::path instant = MakeFolder(fixture, contestants, "left");
-  double seconds = 0;
-  int games = 0;
-  const Gaps fast = RunTournament(instant, seconds, games);
-  Report(("instant contestants: " + std::to_string(contestants)).c_str(), fast, seconds, games);
-  std::filesystem::remove_all(instant);
-
-  const std::filesystem::path slow = MakeFolder(fixture, 2, "slow" + std::to_string(slowMs));
-  const Gaps waits = RunTournament(slow, seconds, games);
-  Report(("two contestants answering in " + std::to_string(slowMs) + " ms").c_str(), waits, seconds,
-         games);
-  std::filesystem::remove_all(slow);
-  return fast.WorstMs <= 120 && waits.WorstMs <= 120 ? 0 : 1;
+  struct Speed {
+    std::string Behaviour;
+    int Contestants;
+    std::string Title;
+  };
+  const Speed speeds[] = {
+      {"left", instant, std::to_string(instant) + " contestants answering at once"},
+      {"slow50", 3, "3 contestants answering in 50 ms"},
+      {"slow250", 2, "2 contestants answering in 250 ms"},
+  };
+  Report("an idle window, for comparison (no target)", IdleWindow(3));
+  bool met = true;
+  for (const Speed& speed : speeds) {
+    const std::filesystem::path folder = MakeFolder(contestant, speed.Contestants, speed.Behaviour);
+    const RunResult run = RunTournament(folder);
+    Report(speed.Title, run);
+    met = met && Worst(run) <= TargetMs;
+    std::filesystem::remove_all(folder);
+  }
+  return met ? 0 : 1;
 }

@@ -325,6 +325,11 @@ IProcessLauncher::WaitResult PosixProcessLauncher::Wait(Handle process,
   }
 }
 
+int PosixProcessLauncher::EndDescriptor(Handle process) const {
+  const auto found = children_.find(process);
+  return found == children_.end() ? -1 : found->second.Pidfd;
+}
+
 void PosixProcessLauncher::Terminate(Handle process, std::uint32_t /*exitCode*/) {
   const auto found = children_.find(process);
   // Only an unreaped child of ours: its pid, and the group it leads, are still its own.

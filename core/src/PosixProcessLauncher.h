@@ -64,6 +64,7 @@ class PosixProcessLauncher final : public IProcessLauncher {
   Handle Start(const std::string& file, const std::string& parameters, bool show,
                const std::string& folder) override;
   WaitResult Wait(Handle process, std::uint32_t milliseconds) override;
+  int EndDescriptor(Handle process) const override;
   void Terminate(Handle process, std::uint32_t exitCode) override;
   void Close(Handle process) override;
   std::uint32_t StrayProcesses() const override { return strays_; }

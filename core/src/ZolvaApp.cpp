@@ -77,10 +77,17 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
   const std::shared_ptr<IProcessLauncher> launcher = launcher_;
   const std::shared_ptr<bool> alive = alive_;
   const std::uint32_t start = TickCount();
+  const int descriptor = launcher->EndDescriptor(process);
   IProcessLauncher::WaitResult last;
   for (;;) {
-    last = launcher->Wait(process, WaitSliceMs);
-    if (ProcessMessages) ProcessMessages();
+    if (WaitServingEvents) {
+      // The same slices, with the events served during each rather than after it.
+      WaitServingEvents(descriptor, descriptor < 0 ? PollSliceMs : WaitSliceMs, Aborted);
+      last = launcher->Wait(process, 0);
+    } else {
+      last = launcher->Wait(process, WaitSliceMs);
+      if (ProcessMessages) ProcessMessages();
+    }
     // The destructor has ended the process and released it.
     if (!*alive) return false;
     if (Aborted) break;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -328,6 +329,119 @@ INSTANTIATE_TEST_SUITE_P(BothSides, TimeLimit,
                          ::testing::Values(TimeLimitCase{"AnswerAfter2500ms", "slow2500.exe", 0},
                                            TimeLimitCase{"AnswerAfter3500ms", "slow3500.exe", 36}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// Hands out the system's processes but no descriptor to wait on, as on a platform without one.
+class NoDescriptorLauncher final : public IProcessLauncher {
+ public:
+  Handle Start(const std::string& file, const std::string& parameters, bool show,
+               const std::string& folder) override {
+    return system_->Start(file, parameters, show, folder);
+  }
+  WaitResult Wait(Handle process, std::uint32_t milliseconds) override {
+    return system_->Wait(process, milliseconds);
+  }
+  void Terminate(Handle process, std::uint32_t exitCode) override {
+    system_->Terminate(process, exitCode);
+  }
+  void Close(Handle process) override { system_->Close(process); }
+
+ private:
+  std::shared_ptr<IProcessLauncher> system_ = SystemProcessLauncher();
+};
+
+struct EventWaitCase {
+  const char* Name;
+  const char* Program;
+  bool WithDescriptor;
+  int AbortOnCall;  // 0: never
+  int HoldFirstMs;  // a modal box opened in the first wait; 0: none
+  bool Succeeds;
+  int TextId;  // 0: no text
+  bool TimedOut;
+};
+
+const EventWaitCase EventWaitCases[] = {
+    {"InstantAnswer", "left.exe", true, 0, 0, true, 0, false},
+    {"InstantAnswerWithoutDescriptor", "left.exe", false, 0, 0, true, 0, false},
+    {"AnswerJustWithinTheLimit", "slow2800.exe", true, 0, 0, true, 0, false},
+    {"NeverExits", "hangmove.exe", true, 0, 0, false, 36, true},
+    {"NeverExitsWithoutDescriptor", "hangmove.exe", false, 0, 0, false, 36, true},
+    {"AbortEndsTheWait", "hangmove.exe", true, 2, 0, false, 0, true},
+    {"EndedWhileAModalBoxHeldTheWaitUp", "slow150.exe", true, 0, 3200, true, 0, false},
+};
+
+void PrintTo(const EventWaitCase& c, std::ostream* out) { *out << c.Name; }
+
+class EventWait : public Runner, public ::testing::WithParamInterface<EventWaitCase> {};
+
+// The event wait of a window, without the windows: the descriptor polled, or a sleep
+// when there is none, for at most the time given and not at all once stopped.
+TEST_P(EventWait, ReplacesTheSlices) {
+  const EventWaitCase& c = GetParam();
+  {
+    std::shared_ptr<IProcessLauncher> launcher =
+        c.WithDescriptor ? SystemProcessLauncher() : std::make_shared<NoDescriptorLauncher>();
+    TZolvaApp runner(folder.AddContestant(c.Program), launcher);
+    int calls = 0, pumps = 0, descriptorsMissing = 0;
+    std::uint32_t longest = 0, shortest = ~0u;
+    runner.ProcessMessages = [&] { ++pumps; };
+    runner.WaitServingEvents = [&](int descriptor, std::uint32_t ms, const bool& stop) {
+      ++calls;
+      descriptorsMissing += descriptor < 0;
+      longest = std::max(longest, ms);
+      shortest = std::min(shortest, ms);
+      if (calls == c.AbortOnCall) {
+        EXPECT_TRUE(runner.Abort());
+      }
+      if (calls == 1 && c.HoldFirstMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.HoldFirstMs));
+      if (stop) return;
+      if (descriptor < 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return;
+      }
+      pollfd ended{descriptor, POLLIN, 0};
+      ::poll(&ended, 1, static_cast<int>(ms));
+    };
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(runner.MakeMove(1, TBoard{}), c.Succeeds) << runner.LastError;
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(runner.LastError, c.TextId ? LangText(c.TextId) : "");
+    EXPECT_EQ(runner.TimedOut, c.TimedOut);
+    EXPECT_EQ(runner.Aborted, c.AbortOnCall != 0);
+    if (c.AbortOnCall) {
+      EXPECT_EQ(calls, c.AbortOnCall);
+    }
+    EXPECT_EQ(pumps, 0);
+    EXPECT_EQ(descriptorsMissing, c.WithDescriptor ? 0 : calls);
+    const std::uint32_t slice = c.WithDescriptor ? WaitSliceMs : PollSliceMs;
+    EXPECT_EQ(longest, slice);
+    EXPECT_EQ(shortest, slice);
+    if (c.TimedOut && !c.AbortOnCall) {
+      EXPECT_GE(took, std::chrono::milliseconds(ContestantTimeLimitMs));
+    }
+    ExpectNoChildren();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runner, EventWait, ::testing::ValuesIn(EventWaitCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(Runner, SystemLauncherGivesADescriptorThatSignalsTheEnd) {
+  const std::shared_ptr<IProcessLauncher> launcher = SystemProcessLauncher();
+  const IProcessLauncher::Handle process =
+      launcher->Start(folder.AddContestant("slow200.exe"), "", false, folder.Path());
+  ASSERT_NE(process, IProcessLauncher::NoProcess);
+  const int descriptor = launcher->EndDescriptor(process);
+  ASSERT_GE(descriptor, 0);
+  pollfd ended{descriptor, POLLIN, 0};
+  EXPECT_EQ(::poll(&ended, 1, 0), 0);  // still running
+  EXPECT_EQ(::poll(&ended, 1, 5000), 1);
+  EXPECT_EQ(launcher->Wait(process, 0), IProcessLauncher::WaitResult::Ended);
+  launcher->Close(process);
+  EXPECT_EQ(launcher->EndDescriptor(process), -1);
+  ExpectNoChildren();
+}
 
 }  // namespace
 }  // namespace zolva

@@ -4,9 +4,10 @@
 #include <QVBoxLayout>
 
 #include "zolva/CupLook.h"
-#include "zolva/WindowFont.h"
 #include "zolva/CupText.h"
+#include "zolva/EventWait.h"
 #include "zolva/ReportView.h"
+#include "zolva/WindowFont.h"
 
 namespace zolva {
 
@@ -27,8 +28,10 @@ TfrmCompetitors::TfrmCompetitors(QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(lvCompetitors);
 
-  // The runners wait in slices; the windows stay live in between.
+  // The runners wait for their contestants inside the event loop, so the windows stay
+  // live throughout; the pump is for anything that waits in slices.
   roster_.ProcessMessages = [] { QCoreApplication::processEvents(); };
+  roster_.WaitServingEvents = WaitServingEvents;
   roster_.Events.RowAdded = [this](int id, const std::string& fileName) {
     lvCompetitors->AddRow({QString::number(id), FromBytes(fileName), QString()});
   };

@@ -9,12 +9,14 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 #include "CupWindows.h"
 #include "FileRights.h"
 #include "KnownTournament.h"
 #include "TempFolder.h"
+#include "zolva/EventWait.h"
 #include "zolva/ReportView.h"
 #include "zolva/StringGrid.h"
 #include "zolva/ZolvaImage.h"
@@ -67,6 +69,38 @@ class DuringFirstGame {
 
  private:
   QTimer timer_;
+};
+
+// The board of a move question, or nullopt for the info question.
+std::optional<zolva::TBoard> QuestionBoard(const std::string& question) {
+  if (question.size() != 51) return std::nullopt;
+  zolva::TBoard board;
+  for (int row = 0; row < 6; ++row)
+    for (int col = 0; col < 6; ++col)
+      board.At(row, col) = static_cast<std::uint8_t>(question[3 + row * 8 + col] - '0');
+  return board;
+}
+
+// The boards the view held each time it was painted, in order.
+class PaintedBoards : public QObject {
+ public:
+  explicit PaintedBoards(zolva::TZolvaImage& view) : view_(view) { view.installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) Boards.push_back(view_.Board);
+    return false;
+  }
+  // Paints of a finished board that follow a paint of another board.
+  int FinishedShowings() const {
+    int count = 0;
+    for (std::size_t i = 0; i < Boards.size(); ++i)
+      count += zolva::EvaluateBoard(Boards[i]).Outcome != zolva::OutcomeNone &&
+               (i == 0 || Boards[i] != Boards[i - 1]);
+    return count;
+  }
+  std::vector<zolva::TBoard> Boards;
+
+ private:
+  zolva::TZolvaImage& view_;
 };
 
 QString SystemMessage(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
@@ -165,6 +199,34 @@ class CupRunTest : public QObject {
     QCOMPARE(box.Icon, QMessageBox::Information);
     QCOMPARE(box.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(box.Owner, &cup.Main);
+  }
+
+  // Every board is in the view before the next question is asked, and the last board of
+  // every game is painted before the next game's empty board replaces it.
+  void boardsShownInTheOrderOfTheGame() {
+    TempFolder folder;
+    folder.AddContestant("left-1.exe", "Ann");
+    folder.AddContestant("seq000111242424353535-2.exe", "Dan");
+    folder.AddContestant("seq000111424242535353-3.exe", "Eve");
+    CupWindows cup;
+    int questions = 0, notShownFirst = 0;
+    cup.Competitors.Roster().WaitServingEvents = [&](int descriptor, std::uint32_t ms,
+                                                     const bool& stop) {
+      if (const auto asked = QuestionBoard(folder.Read("ZOLVA.SIS"))) {
+        ++questions;
+        notShownFirst += *asked != cup.Main.Board->Board;
+      }
+      zolva::WaitServingEvents(descriptor, ms, stop);
+    };
+    PaintedBoards painted(*cup.Main.Board);
+    cup.Load(folder.Path());
+    cup.Main.mnuStartClick();
+    QTRY_VERIFY(!painted.Boards.empty() && painted.Boards.back() == cup.Main.Board->Board);
+
+    QCOMPARE(cup.Main.GameCount(), 6);
+    QVERIFY(questions > 6);
+    QCOMPARE(notShownFirst, 0);
+    QCOMPARE(painted.FinishedShowings(), 6);
   }
 
   // The same folder through zolvaref and the library gives these very bytes.

@@ -12,6 +12,7 @@
 #include <QStyle>
 
 #include "WindowParts.h"
+#include "zolva/EventWait.h"
 #include "zolva/TesterTexts.h"
 #include "zolva/Version.h"
 #include "zolva/WindowFont.h"
@@ -69,6 +70,8 @@ TfrmZolvadrop::TfrmZolvadrop(TUserDialogs& dialogs, std::shared_ptr<IProcessLaun
   BoardView->move(0, 0);
   BoardView->OnColumnChosen = [this](std::int32_t column) { BoardColumnChosen(column); };
   Runner.ProcessMessages = [] { QCoreApplication::processEvents(); };
+  // The window is served while the contestant runs, not only between slices.
+  Runner.WaitServingEvents = WaitServingEvents;
 
   CreateControls(client);
   frmMoveList = new TfrmMoveList(this);

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <filesystem>
 
+#include "zolva/EventWait.h"
 #include "zolva/WindowFont.h"
 #include "zolva/ZolvaLang.h"
 
@@ -120,10 +121,12 @@ void TesterRig::StartGame(int choiceResult) {
 }
 
 void TesterRig::DuringWait(std::function<void()> hook) {
-  Window.Runner.ProcessMessages = [this, hook] {
+  // Every slice of the runner's wait passes here first, then waits as the window does.
+  Window.Runner.WaitServingEvents = [this, hook](int descriptor, std::uint32_t ms,
+                                                 const bool& stop) {
     ++WaitSlices;
     if (hook) hook();
-    QCoreApplication::processEvents();
+    WaitServingEvents(descriptor, ms, stop);
   };
 }
 

@@ -42,6 +42,7 @@ bool TRoster::AddItem(const std::string& fileName) {
   auto runner = std::make_unique<TZolvaApp>(Folder + fileName, launcher_);
   // Through the roster, so a hook set after the load reaches every runner.
   runner->ProcessMessages = [this] { Notify(ProcessMessages); };
+  runner->WaitServingEvents = WaitServingEvents;
   TZolvaApp& query = *runner;
   Players[id] = std::move(runner);
 

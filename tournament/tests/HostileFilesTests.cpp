@@ -18,7 +18,10 @@
 #include "FileSizeLimit.h"
 #include "TempFolder.h"
 #include "zolva/ContestantFolder.h"
+#include "zolva/GameRecord.h"
 #include "zolva/ResultsTable.h"
+#include "zolva/Resume.h"
+#include "zolva/Schedule.h"
 #include "zolva/Tournament.h"
 #include "zolva/ZolvaLang.h"
 
@@ -248,6 +251,54 @@ TEST(FullDisk, IsTheRefereesFileErrorNamingTheFile) {
   EXPECT_EQ(disked.Read(CompetitorsFileName), competitors);
   EXPECT_EQ(TemporaryFiles(folder), std::set<std::string>{});
 }
+
+}  // namespace
+}  // namespace zolva
+
+namespace zolva {
+namespace {
+
+struct PlantedRunFile {
+  const char* Name;
+  const char* FileName;
+  std::function<void(const std::string& path)> Plant;
+  const char* Why;
+};
+
+void PrintTo(const PlantedRunFile& c, std::ostream* out) { *out << c.Name; }
+
+class PlantedRunFiles : public ::testing::TestWithParam<PlantedRunFile> {};
+
+// A contestant can leave anything at a run's file names between two games; reading them
+// for a resume must neither block, spin nor follow the link.
+TEST_P(PlantedRunFiles, RefuseTheResumeNamingTheFile) {
+  const PlantedRunFile& c = GetParam();
+  TempFolder folder;
+  folder.Write(GamesLogFileName, "\r\n");
+  folder.Write(MovesLogFileName, "\r\n");
+  std::filesystem::remove(folder.File(c.FileName));
+  c.Plant(folder.File(c.FileName));
+  const TRunFiles files = ReadRunFiles(folder.Path());
+  EXPECT_NE(files.Unreadable.find(c.Why), std::string::npos) << files.Unreadable;
+  TRoster roster;
+  TSchedule schedule;
+  EXPECT_THROW(PlanResume(roster, schedule, files), TResumeRefused);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PlantedRunFiles,
+    ::testing::Values(
+        PlantedRunFile{"FifoAtTheGamesLog", "GAMES.LOG",
+                       [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+                       "GAMES.LOG is not a plain file"},
+        PlantedRunFile{
+            "LinkToDevZeroAtTheMovesLog", "MOVES.LOG",
+            [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+            "MOVES.LOG is not a plain file"},
+        PlantedRunFile{"DirectoryAtTheRoster", "COMPETITORS.CSV",
+                       [](const std::string& p) { std::filesystem::create_directory(p); },
+                       "COMPETITORS.CSV is not a plain file"}),
+    [](const ::testing::TestParamInfo<PlantedRunFile>& info) { return info.param.Name; });
 
 }  // namespace
 }  // namespace zolva

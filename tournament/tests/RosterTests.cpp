@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FileRights.h"
@@ -130,6 +132,27 @@ TEST_F(Roster, HookSetAfterTheLoadReachesEveryRunner) {
   roster.ProcessMessages = [&] { ++calls; };
   EXPECT_TRUE(roster.Player(1).MakeMove(1, TBoard{}));
   EXPECT_GE(calls, 2) << "the wait is cut into 100 ms slices";
+}
+
+TEST_F(Roster, EventWaitReachesTheRunnersEnrolledAfterIt) {
+  folder.AddContestant("slow300-a.exe", "Ann");
+  folder.AddContestant("left-b.exe", "Bob");
+  ASSERT_TRUE(roster.AddItem("left-b.exe"));
+  int waits = 0, pumps = 0;
+  roster.ProcessMessages = [&] { ++pumps; };
+  roster.WaitServingEvents = [&](int, std::uint32_t ms, const bool&) {
+    ++waits;
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  };
+  ASSERT_TRUE(roster.AddItem("slow300-a.exe"));
+  const int infoWaits = waits;
+  EXPECT_GE(infoWaits, 1);
+  EXPECT_TRUE(roster.Player(2).MakeMove(1, TBoard{}));
+  EXPECT_GT(waits, infoWaits);
+  EXPECT_EQ(pumps, 0);
+  // The runner enrolled before keeps its slices and the pump between them.
+  EXPECT_TRUE(roster.Player(1).MakeMove(1, TBoard{}));
+  EXPECT_GE(pumps, 1);
 }
 
 struct CompetitorsCase {

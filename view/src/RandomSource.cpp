@@ -25,6 +25,8 @@ class TClockSeededRandom final : public TRandomSource {
 
 }  // namespace
 
-std::unique_ptr<TRandomSource> ClockSeededRandom() { return std::make_unique<TClockSeededRandom>(); }
+std::unique_ptr<TRandomSource> ClockSeededRandom() {
+  return std::make_unique<TClockSeededRandom>();
+}
 
 }  // namespace zolva

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
+#include <QScreen>
 #include <algorithm>
 #include <utility>
 
@@ -11,7 +12,7 @@ namespace {
 
 constexpr int AnimationIntervalMs = 200;
 constexpr int CellPitch = 34;
-constexpr int HoleLeft = 3;   // the face sits one pixel further right, at 4
+constexpr int HoleLeft = 3;  // the face sits one pixel further right, at 4
 constexpr int HoleTop = 18;
 
 constexpr std::uint8_t WinnerFrames[] = {0, 2, 3, 4};
@@ -34,10 +35,17 @@ bool Contains(const std::uint8_t (&values)[N], std::uint8_t value) {
   return std::find(std::begin(values), std::end(values), value) != std::end(values);
 }
 
-QPoint HoleCorner(int row, int col) { return {col * CellPitch + HoleLeft, row * CellPitch + HoleTop}; }
+QPoint HoleCorner(int row, int col) {
+  return {col * CellPitch + HoleLeft, row * CellPitch + HoleTop};
+}
 
-// An empty image when the resource is missing; drawing it then paints nothing.
-QImage LoadBitmap(const QString& name) { return QImage(QStringLiteral(":/bitmaps/") + name, "BMP"); }
+constexpr int FallbackRefreshRate = 60;
+
+// An empty image when the resource is missing; drawing it then paints nothing. Converted
+// once to the picture's own format, so drawing does not convert it again every time.
+QImage LoadBitmap(const QString& name) {
+  return QImage(QStringLiteral(":/bitmaps/") + name, "BMP").convertToFormat(QImage::Format_RGB32);
+}
 
 // x in the view's pixels; it may lie outside the view while the mouse is captured.
 std::int32_t ColumnAt(int x) { return std::clamp((x - HoleLeft) / CellPitch, 0, BoardCols - 1); }
@@ -49,6 +57,7 @@ TZolvaImage::TZolvaImage(QWidget* parent, std::unique_ptr<TRandomSource> random,
     : QWidget(parent),
       Timer(new QTimer(this)),
       picture_(PictureWidth, PictureHeight, QImage::Format_RGB32),
+      frameTimer_(new QTimer(this)),
       random_(std::move(random)),
       processMessages_(std::move(processMessages)) {
   Mask = LoadBitmap(QStringLiteral("MASK"));
@@ -58,6 +67,9 @@ TZolvaImage::TZolvaImage(QWidget* parent, std::unique_ptr<TRandomSource> random,
   Timer->setInterval(AnimationIntervalMs);
   connect(Timer, &QTimer::timeout, this, &TZolvaImage::AnimateTick);
   Timer->start();
+  frameTimer_->setSingleShot(true);
+  frameTimer_->setTimerType(Qt::PreciseTimer);
+  connect(frameTimer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
   setFixedSize(PictureWidth, PictureHeight);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);  // the pointer follows the mouse without a button held
@@ -67,6 +79,7 @@ TZolvaImage::TZolvaImage(QWidget* parent, std::unique_ptr<TRandomSource> random,
 TZolvaImage::~TZolvaImage() { Timer->stop(); }
 
 void TZolvaImage::SetBoard(TBoard board) {
+  ShowFinishedBoardNow();
   Board = board;
   Waiting = false;
   Locked = false;
@@ -97,13 +110,22 @@ void TZolvaImage::SetLocked(bool value) {
   Refresh();
 }
 
-void TZolvaImage::Repaint() {
+void TZolvaImage::Repaint() { Draw(); }
+
+const QImage& TZolvaImage::Picture() const {
+  if (pictureStale_) Draw();
+  return picture_;
+}
+
+void TZolvaImage::Draw() const {
+  pictureStale_ = false;
   QPainter painter(&picture_);
   // The whole picture, its last column and row included, so no white edge shows.
   painter.fillRect(picture_.rect(), Black);
   painter.fillRect(QRect(QPoint(2, 16), QPoint(206, 221)), BoardColour);
   painter.setPen(Blue);
-  painter.drawPolyline(QPolygon({QPoint(2, 221), QPoint(2, 16), QPoint(206, 16), QPoint(206, 221), QPoint(2, 221)}));
+  painter.drawPolyline(
+      QPolygon({QPoint(2, 221), QPoint(2, 16), QPoint(206, 16), QPoint(206, 221), QPoint(2, 221)}));
 
   painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
   for (int row = 0; row < BoardRows; ++row)
@@ -114,7 +136,8 @@ void TZolvaImage::Repaint() {
     for (int col = 0; col < BoardCols; ++col) {
       const std::uint8_t player = Board.At(row, col);
       if (player != 1 && player != 2) continue;
-      painter.drawImage(HoleCorner(row, col) + QPoint(1, 0), Sprites[player][Frames[row * BoardCols + col]]);
+      painter.drawImage(HoleCorner(row, col) + QPoint(1, 0),
+                        Sprites[player][Frames[row * BoardCols + col]]);
     }
   }
 
@@ -122,12 +145,13 @@ void TZolvaImage::Repaint() {
   if (Waiting && !Locked) DrawPointer(painter);
 }
 
-void TZolvaImage::DrawPointer(QPainter& painter) {
+void TZolvaImage::DrawPointer(QPainter& painter) const {
   if (!ColumnHasRoom(Board, PointerColumn)) return;
   const int left = PointerColumn * CellPitch;
   painter.setBrush(Blue);
   painter.setPen(Navy);
-  painter.drawPolygon(QPolygon({QPoint(left + 14, 3), QPoint(left + 24, 3), QPoint(left + 19, 13)}));
+  painter.drawPolygon(
+      QPolygon({QPoint(left + 14, 3), QPoint(left + 24, 3), QPoint(left + 19, 13)}));
 }
 
 void TZolvaImage::AnimateTick() {
@@ -180,11 +204,13 @@ bool TZolvaImage::FreezeAnimation() {
 
 void TZolvaImage::SetWinFaces() {
   for (int cell = 0; cell < BoardCells; ++cell)
-    Frames[cell] = Board[cell] == Outcome ? WinnerFrames[random_->Random(4)] : LoserFrames[random_->Random(3)];
+    Frames[cell] =
+        Board[cell] == Outcome ? WinnerFrames[random_->Random(4)] : LoserFrames[random_->Random(3)];
   // The run goes on past the four pieces while the winner's pieces continue the line.
   int row = WinLine.StartRow;
   int col = WinLine.StartCol;
-  while (row >= 0 && row < BoardRows && col >= 0 && col < BoardCols && Board.At(row, col) == Outcome) {
+  while (row >= 0 && row < BoardRows && col >= 0 && col < BoardCols &&
+         Board.At(row, col) == Outcome) {
     Frames[row * BoardCols + col] = SunglassesFrame;
     row += WinLine.RowStep;
     col += WinLine.ColStep;
@@ -196,13 +222,37 @@ void TZolvaImage::SetDrawFaces() {
 }
 
 void TZolvaImage::Refresh() {
-  Repaint();
-  update();
+  pictureStale_ = true;
+  if (Outcome != OutcomeNone) finishedBoardUnshown_ = true;
+  ScheduleScreenUpdate();
+}
+
+// A board a game sets every millisecond would otherwise cost a paint and a flush to the
+// display each; the display shows no more than one picture a refresh anyway.
+void TZolvaImage::ScheduleScreenUpdate() {
+  if (frameTimer_->isActive()) return;
+  const QScreen* display = screen();
+  const qreal rate = display ? display->refreshRate() : 0;
+  const int interval = 1000 / static_cast<int>(rate >= 1 ? rate : FallbackRefreshRate);
+  const qint64 since = sinceShown_.isValid() ? sinceShown_.elapsed() : interval;
+  if (since >= interval)
+    update();
+  else
+    frameTimer_->start(static_cast<int>(interval - since));
+}
+
+// Every game's last position reaches the screen, however soon the next game starts.
+void TZolvaImage::ShowFinishedBoardNow() {
+  if (!finishedBoardUnshown_) return;
+  finishedBoardUnshown_ = false;
+  repaint();
 }
 
 void TZolvaImage::paintEvent(QPaintEvent*) {
+  sinceShown_.start();
+  finishedBoardUnshown_ = false;
   QPainter painter(this);
-  painter.drawImage(0, 0, picture_);
+  painter.drawImage(0, 0, Picture());
 }
 
 void TZolvaImage::mouseMoveEvent(QMouseEvent* event) {

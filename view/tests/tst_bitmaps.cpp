@@ -20,7 +20,9 @@ int Mirrored(const int (&left)[16], int row) { return left[row < 16 ? row : 31 -
 bool KeepsTheOutline(int frame) { return frame != 7 && frame != 8 && frame != 12 && frame != 16; }
 
 QImage Load(const QString& name) { return QImage(QStringLiteral(":/bitmaps/") + name, "BMP"); }
-QString SpriteName(int player, int frame) { return QStringLiteral("S%1_%2").arg(player).arg(frame); }
+QString SpriteName(int player, int frame) {
+  return QStringLiteral("S%1_%2").arg(player).arg(frame);
+}
 
 QRgb Rgb(const QImage& image, int x, int y) { return image.pixel(x, y) | 0xff000000u; }
 
@@ -34,7 +36,8 @@ const QList<QRgb> StandardPalette = {
 void AddFrameRows(bool outlineOnly = false) {
   QTest::addColumn<int>("frame");
   for (int frame = 0; frame < TZolvaImage::FrameCount; ++frame)
-    if (!outlineOnly || KeepsTheOutline(frame)) QTest::newRow(qPrintable(QStringLiteral("frame %1").arg(frame))) << frame;
+    if (!outlineOnly || KeepsTheOutline(frame))
+      QTest::newRow(qPrintable(QStringLiteral("frame %1").arg(frame))) << frame;
 }
 
 }  // namespace
@@ -49,7 +52,7 @@ class TestBitmaps : public QObject {
     QCOMPARE(file.size(), 14 + 176);  // the file header, then the bitmap as a resource holds it
     const QByteArray header = file.read(62);
     QCOMPARE(header.left(2), QByteArray("BM"));
-    QCOMPARE(int(header[28]), 1);                                             // bits per pixel
+    QCOMPARE(int(header[28]), 1);                                          // bits per pixel
     QCOMPARE(header.mid(54, 8), QByteArray("\0\0\0\0\xff\xff\xff\0", 8));  // black, then white
     QCOMPARE(Load(QStringLiteral("MASK")).size(), QSize(32, 32));
   }
@@ -75,18 +78,26 @@ class TestBitmaps : public QObject {
     QCOMPARE(face.colorTable(), StandardPalette);
   }
 
+  // In the picture's own format, converted once, with the pixels of the resources.
   void viewLoadsEveryBitmapByName() {
     TZolvaImage view;
-    QCOMPARE(view.Mask, Load(QStringLiteral("MASK")));
+    const auto screenFormat = [](const QImage& image) {
+      return image.convertToFormat(QImage::Format_RGB32);
+    };
+    QCOMPARE(view.Mask.format(), QImage::Format_RGB32);
+    QCOMPARE(view.Mask, screenFormat(Load(QStringLiteral("MASK"))));
     for (int player = 1; player <= 2; ++player)
-      for (int frame = 0; frame < TZolvaImage::FrameCount; ++frame)
-        QCOMPARE(view.Sprites[player][frame], Load(SpriteName(player, frame)));
+      for (int frame = 0; frame < TZolvaImage::FrameCount; ++frame) {
+        QCOMPARE(view.Sprites[player][frame].format(), QImage::Format_RGB32);
+        QCOMPARE(view.Sprites[player][frame], screenFormat(Load(SpriteName(player, frame))));
+      }
     QVERIFY(view.Sprites[0][0].isNull());
   }
 
   void maskIsTheDisk_data() {
     QTest::addColumn<int>("row");
-    for (int row = 0; row < 32; ++row) QTest::newRow(qPrintable(QStringLiteral("row %1").arg(row))) << row;
+    for (int row = 0; row < 32; ++row)
+      QTest::newRow(qPrintable(QStringLiteral("row %1").arg(row))) << row;
   }
   void maskIsTheDisk() {
     QFETCH(int, row);
@@ -94,7 +105,8 @@ class TestBitmaps : public QObject {
     const int left = Mirrored(MaskLeft, row);
     for (int x = 0; x < 32; ++x) {
       const bool inside = x >= left && x <= 31 - left;
-      QVERIFY2(Rgb(mask, x, row) == (inside ? qRgb(0, 0, 0) : qRgb(255, 255, 255)), qPrintable(QString::number(x)));
+      QVERIFY2(Rgb(mask, x, row) == (inside ? qRgb(0, 0, 0) : qRgb(255, 255, 255)),
+               qPrintable(QString::number(x)));
     }
   }
 
@@ -116,7 +128,8 @@ class TestBitmaps : public QObject {
       for (int y = 0; y < 32; ++y) {
         const int left = y == 0 || y == 31 ? 16 : Mirrored(FaceLeft, y);
         for (int x = 0; x < 32; ++x) {
-          const QString where = QStringLiteral("player %1, pixel (%2, %3)").arg(player).arg(x).arg(y);
+          const QString where =
+              QStringLiteral("player %1, pixel (%2, %3)").arg(player).arg(x).arg(y);
           if (x < left || x > 31 - left)
             QVERIFY2(Rgb(face, x, y) == BlackRgb, qPrintable(where));
           else if (x == left || x == 31 - left)
@@ -136,7 +149,8 @@ class TestBitmaps : public QObject {
       for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
           if (Rgb(face, x, y) == BlackRgb) continue;
-          const QString where = QStringLiteral("player %1, pixel (%2, %3)").arg(player).arg(x).arg(y);
+          const QString where =
+              QStringLiteral("player %1, pixel (%2, %3)").arg(player).arg(x).arg(y);
           QVERIFY2(x + 1 < 32 && Rgb(mask, x + 1, y) == BlackRgb, qPrintable(where));
         }
     }
@@ -150,7 +164,8 @@ class TestBitmaps : public QObject {
     int yellow = 0;
     for (int y = 0; y < 32; ++y)
       for (int x = 0; x < 32; ++x) {
-        QVERIFY2(allowed.contains(Rgb(face, x, y)), qPrintable(QStringLiteral("pixel (%1, %2)").arg(x).arg(y)));
+        QVERIFY2(allowed.contains(Rgb(face, x, y)),
+                 qPrintable(QStringLiteral("pixel (%1, %2)").arg(x).arg(y)));
         yellow += Rgb(face, x, y) == YellowRgb;
       }
     QVERIFY(yellow > 400);  // a face, not a few dots
@@ -165,14 +180,16 @@ class TestBitmaps : public QObject {
       for (int x = 0; x < 32; ++x) {
         const QRgb c = Rgb(one, x, y);
         const QRgb expected = c == YellowRgb ? RedRgb : c == GreyRgb ? OliveRgb : c;
-        QVERIFY2(Rgb(two, x, y) == expected, qPrintable(QStringLiteral("pixel (%1, %2)").arg(x).arg(y)));
+        QVERIFY2(Rgb(two, x, y) == expected,
+                 qPrintable(QStringLiteral("pixel (%1, %2)").arg(x).arg(y)));
       }
   }
 
   void everyFrameIsADifferentPicture() {
     for (int a = 0; a < TZolvaImage::FrameCount; ++a)
       for (int b = a + 1; b < TZolvaImage::FrameCount; ++b)
-        QVERIFY2(Load(SpriteName(1, a)) != Load(SpriteName(1, b)), qPrintable(QStringLiteral("%1 and %2").arg(a).arg(b)));
+        QVERIFY2(Load(SpriteName(1, a)) != Load(SpriteName(1, b)),
+                 qPrintable(QStringLiteral("%1 and %2").arg(a).arg(b)));
   }
 
   void sunglassesHaveTheirGlint() {

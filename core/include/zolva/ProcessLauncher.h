@@ -24,6 +24,10 @@ class IProcessLauncher {
   // Waits at most `milliseconds` for the process to end; returns as soon as it has.
   virtual WaitResult Wait(Handle process, std::uint32_t milliseconds) = 0;
 
+  // A descriptor that becomes readable once the process has ended, so a caller can wait
+  // for it among other events; -1 where the platform gives none. Valid until Close.
+  virtual int EndDescriptor(Handle /*process*/) const { return -1; }
+
   // Ends the process (and whatever it started) with `exitCode`.
   virtual void Terminate(Handle process, std::uint32_t exitCode) = 0;
 

@@ -15,6 +15,8 @@ namespace zolva {
 
 constexpr std::uint32_t ContestantTimeLimitMs = 3000;
 constexpr std::uint32_t WaitSliceMs = 100;
+// With an event wait but no descriptor to wait on, the process is looked at this often.
+constexpr std::uint32_t PollSliceMs = 10;
 constexpr const char* QuestionFileName = "ZOLVA.SIS";
 constexpr const char* AnswerFileName = "ZOLVA.VAL";
 // The most of an answer ever read: six board lines, or an author line of MaxAuthorLength
@@ -61,6 +63,13 @@ class TZolvaApp {
 
   // Runs between wait slices; the windows pass their message processing.
   std::function<void()> ProcessMessages;
+  // Used instead of the slices and ProcessMessages when set: waits until `descriptor`
+  // is readable (the program has ended; -1 when there is none to wait on) or
+  // `milliseconds` have passed, serving the window system's events all the while, and
+  // returns early once `stop` reads true after one of them.
+  using TEventWait =
+      std::function<void(int descriptor, std::uint32_t milliseconds, const bool& stop)>;
+  TEventWait WaitServingEvents;
 
   bool TimedOut = false;
   std::string ProgramPath;

@@ -59,6 +59,9 @@ class TRoster {
   std::array<std::int32_t, MaxContestants + 1> Totals{};
   // Handed to every runner as its hook between wait slices.
   std::function<void()> ProcessMessages;
+  // Given to every runner enrolled while it is set, to wait on it among the window
+  // events instead of in slices (TZolvaApp::WaitServingEvents).
+  TZolvaApp::TEventWait WaitServingEvents;
   TRosterEvents Events;
 
  private:

@@ -2,6 +2,7 @@
 // TZolvaImage, the board view: shows a TBoard as holes with faces, evaluates
 // every board it is given, animates the faces, and lets a person choose a column.
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -42,9 +43,10 @@ class TZolvaImage : public QWidget {
   // Ends a pending choice without a column: the pointer goes, clicks are ignored.
   void EndChoice();
   void SetLocked(bool value);
-  void Repaint();        // redraws the whole picture
-  void AnimateTick();    // one tick of the 200 ms timer
-  const QImage& Picture() const { return picture_; }
+  void Repaint();      // redraws the whole picture
+  void AnimateTick();  // one tick of the 200 ms timer
+  // The picture of the current state; the screen catches up within one display refresh.
+  const QImage& Picture() const;
 
   TBoard Board;
   QTimer* Timer;
@@ -65,8 +67,11 @@ class TZolvaImage : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
-  void DrawPointer(class QPainter& painter);
+  void Draw() const;
+  void DrawPointer(class QPainter& painter) const;
   void Refresh();
+  void ScheduleScreenUpdate();
+  void ShowFinishedBoardNow();
   void EndShortExpressions();
   std::uint8_t& RandomCellFrame();
   void RestartAnimation();
@@ -74,7 +79,14 @@ class TZolvaImage : public QWidget {
   void SetWinFaces();
   void SetDrawFaces();
 
-  QImage picture_;
+  // Drawn when it is looked at or painted, so a burst of boards costs one drawing.
+  mutable QImage picture_;
+  mutable bool pictureStale_ = false;
+  // The screen is updated at most once a display refresh; a finished board that has
+  // not reached it yet is shown before the next board replaces it.
+  QTimer* frameTimer_;
+  QElapsedTimer sinceShown_;
+  bool finishedBoardUnshown_ = false;
   std::unique_ptr<TRandomSource> random_;
   std::function<void()> processMessages_;
   int boardsSet_ = 0;

@@ -1,0 +1,230 @@
+// The tournament window against the command line, per move: the same 870 games of 30
+// instant contestants through zolvacup's windows on a real X server and through
+// `zolvaref tournament`, round by round with the order alternating, so both see the
+// same machine. The ratio of their costs per move is what the window adds.
+//
+//   cup_ratio_bench CONTESTANT ZOLVAREF [ROUNDS] [CONTESTANTS]
+//
+// Run it on an X display with the xcb platform (the bench target starts one with
+// xvfb-run). CONTESTANT is the benchmarks' static C contestant. Target: at most 1.25.
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QWindow>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BareSpawn.h"
+#include "zolva/Board.h"
+#include "zolva/UserDialogs.h"
+#include "zolva/ZolvaLang.h"
+#include "zolva/ufrmCompetitors.h"
+#include "zolva/ufrmTable.h"
+#include "zolva/ufrmZolvaTrn.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+int Contestants = 30;
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// User and system time used so far by this process or by its waited-for descendants.
+double CpuSeconds(int who) {
+  rusage usage{};
+  ::getrusage(who, &usage);
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+// The columns each contestant plays, from its name "seq<cols>-NN.exe"; the first moves
+// differ, so the games vary in length and winner.
+std::vector<std::string> MakeFolder(const std::string& folder, const std::string& contestant) {
+  std::filesystem::create_directories(folder);
+  std::vector<std::string> names;
+  for (int i = 1; i <= Contestants; ++i) {
+    const std::string number = (i < 10 ? "0" : "") + std::to_string(i);
+    const std::string name =
+        "seq" + std::to_string(i % 6) + std::to_string(i / 6 % 6) + "-" + number + ".exe";
+    std::filesystem::copy_file(contestant, folder + name,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(folder + name + ".author", std::ios::binary) << "Bench " << number;
+    names.push_back(name);
+  }
+  return names;
+}
+
+// The moves of the whole tournament, played out as the contestants play them.
+long CountMoves(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());  // the order the folder lists them in does not matter
+  const auto column = [](const std::string& name, const zolva::TBoard& board, std::uint8_t player) {
+    int own = 0;
+    for (int cell = 0; cell < zolva::BoardCells; ++cell) own += board[cell] == player;
+    const std::string cols = name.substr(3, name.find('-') - 3);
+    int col = own < static_cast<int>(cols.size()) ? cols[own] - '0' : -1;
+    if (col < 0 || !zolva::ColumnHasRoom(board, col))
+      for (col = 0; col < zolva::BoardCols && !zolva::ColumnHasRoom(board, col); ++col) {
+      }
+    return col;
+  };
+  long moves = 0;
+  for (const std::string& first : names)
+    for (const std::string& second : names) {
+      if (first == second) continue;
+      zolva::TBoard board;
+      std::uint8_t side = 1;
+      while (zolva::EvaluateBoard(board).Outcome == zolva::OutcomeNone) {
+        const int col = column(side == 1 ? first : second, board, side);
+        board.At(zolva::DropRow(board, col), col) = side;
+        side = zolva::Opponent(side);
+        ++moves;
+      }
+    }
+  return moves;
+}
+
+class BenchDialogs final : public zolva::TUserDialogs {
+ public:
+  explicit BenchDialogs(QString folder) : folder_(std::move(folder)) {}
+  QMessageBox::StandardButton Message(const zolva::MessageRequest& request) override {
+    Boxes.push_back(request.Caption);
+    return QMessageBox::Ok;
+  }
+  std::optional<QString> ChooseFolder(QWidget*, const QString&) override { return folder_; }
+  std::optional<QString> ChooseFile(const zolva::OpenFileRequest&) override { return {}; }
+  QStringList Boxes;
+
+ private:
+  QString folder_;
+};
+
+// The load and the whole run in the windows, shown on the display; false when the run
+// did not reach its end.
+bool WindowTournament(const std::string& folder, double& seconds) {
+  BenchDialogs dialogs(QString::fromStdString(folder));
+  zolva::TfrmCompetitors competitors;
+  zolva::TfrmResults results(competitors);
+  zolva::TfrmZolvaTrn main(competitors, results, dialogs);
+  main.show();
+  const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(10);
+  while (!(main.windowHandle() && main.windowHandle()->isExposed()) && Clock::now() < giveUp) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  QCoreApplication::processEvents();
+  const Clock::time_point start = Clock::now();
+  main.mnuLoadContestantsClick();
+  main.mnuStartClick();
+  seconds = Seconds(Clock::now() - start);
+  return dialogs.Boxes.contains("Congratulations!");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s CONTESTANT ZOLVAREF [ROUNDS] [CONTESTANTS]\n", argv[0]);
+    return 2;
+  }
+  QApplication app(argc, argv);
+  if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
+    std::fprintf(stderr, "needs the xcb platform on an X display, not %s\n",
+                 QGuiApplication::platformName().toLocal8Bit().constData());
+    return 2;
+  }
+  zolva::FillTextTable();
+  // Absolute: the programs are started in other folders.
+  const std::string contestant = std::filesystem::absolute(argv[1]).string();
+  const std::string zolvaref = std::filesystem::absolute(argv[2]).string();
+  const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+  if (argc > 4) Contestants = std::clamp(std::atoi(argv[4]), 2, 30);
+  const std::filesystem::path work = std::filesystem::temp_directory_path() /
+                                     ("zolva-cup-ratio-bench-" + std::to_string(::getpid()));
+  const std::string window = work.string() + "/window/", cli = work.string() + "/cli/";
+  const long moves = CountMoves(MakeFolder(window, contestant));
+  MakeFolder(cli, contestant);
+
+  std::vector<double> windowSeconds, cliSeconds, ratios, windowCpu, windowChildrenCpu, cliCpu;
+  for (int round = 0; round < rounds; ++round) {
+    double windowTime = 0, cliTime = 0;
+    bool windowOk = true;
+    int exit = 0;
+    const auto runCli = [&] {
+      const double children = CpuSeconds(RUSAGE_CHILDREN);
+      const Clock::time_point t0 = Clock::now();
+      exit = zolva::bench::SpawnAndWait({zolvaref, "tournament", cli}, "/");
+      cliTime = Seconds(Clock::now() - t0);
+      cliCpu.push_back(CpuSeconds(RUSAGE_CHILDREN) - children);
+    };
+    // Which goes first alternates, so neither always meets the machine as the other left it.
+    if (round % 2 == 0) runCli();
+    const double self = CpuSeconds(RUSAGE_SELF), children = CpuSeconds(RUSAGE_CHILDREN);
+    windowOk = WindowTournament(window, windowTime);
+    windowCpu.push_back(CpuSeconds(RUSAGE_SELF) - self);
+    windowChildrenCpu.push_back(CpuSeconds(RUSAGE_CHILDREN) - children);
+    if (round % 2 != 0) runCli();
+    if (exit != 0 || !windowOk) {
+      std::fprintf(stderr, "round %d failed: zolvaref exit %d, window %s\n", round + 1, exit,
+                   windowOk ? "finished" : "did not finish");
+      return 1;
+    }
+    // Both must have played the very same games, or the comparison means nothing.
+    if (Slurp(window + "GAMES.LOG") != Slurp(cli + "GAMES.LOG")) {
+      std::fprintf(stderr, "round %d: the two logs differ\n", round + 1);
+      return 1;
+    }
+    windowSeconds.push_back(windowTime);
+    cliSeconds.push_back(cliTime);
+    ratios.push_back(windowTime / cliTime);
+    std::printf(
+        "round %d: window %.2f s, zolvaref %.2f s, ratio %.3f; cpu: window %.2f s + contestants "
+        "%.2f s, "
+        "zolvaref with its contestants %.2f s\n",
+        round + 1, windowTime, cliTime, windowTime / cliTime, windowCpu.back(),
+        windowChildrenCpu.back(), cliCpu.back());
+    std::fflush(stdout);
+  }
+  std::filesystem::remove_all(work);
+
+  const double windowMedian = Median(windowSeconds), cliMedian = Median(cliSeconds);
+  std::printf("contestants:            %d (static C)\n", Contestants);
+  std::printf("games:                  %d\n", Contestants * (Contestants - 1));
+  std::printf("moves:                  %ld\n", moves);
+  std::printf("rounds:                 %d (medians below)\n", rounds);
+  std::printf("zolvacup window:        %.2f s, %.3f ms per move\n", windowMedian,
+              windowMedian * 1e3 / moves);
+  std::printf("zolvaref tournament:    %.2f s, %.3f ms per move\n", cliMedian,
+              cliMedian * 1e3 / moves);
+  std::printf(
+      "cpu per move:           window %.3f ms + its contestants %.3f ms; zolvaref with its "
+      "contestants %.3f ms\n",
+      Median(windowCpu) * 1e3 / moves, Median(windowChildrenCpu) * 1e3 / moves,
+      Median(cliCpu) * 1e3 / moves);
+  std::printf("ratio:                  %.3f, median of the rounds' ratios (target <= 1.25)\n",
+              Median(ratios));
+  return 0;
+}
