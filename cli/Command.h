@@ -59,5 +59,6 @@ Command TournamentCommand();
 Command GameCommand();
 Command ScheduleCommand();
 Command CollectCommand();
+Command CheckCommand();
 
 }  // namespace zolva::cli

@@ -3,25 +3,12 @@
 
 #include "BoardInput.h"
 #include "Command.h"
+#include "Compliance.h"
 #include "TournamentReport.h"
 #include "zolva/ZolvaApp.h"
 #include "zolva/ZolvaLang.h"
 
 namespace zolva::cli {
-namespace {
-
-std::string WhyNoAuthor(const TZolvaApp& runner) {
-  if (runner.TimedOut) return "The program did not exit within 3000 ms and was terminated.";
-  if (runner.StartFailed) return LangText(35);
-  // A link, a FIFO or a directory at the answer's name is no answer file.
-  std::error_code error;
-  const auto answer = std::filesystem::symlink_status(runner.ProgramDir + AnswerFileName, error);
-  if (!error && std::filesystem::exists(answer) && !std::filesystem::is_regular_file(answer))
-    return LangText(38);
-  return LangText(37);
-}
-
-}  // namespace
 
 Command InfoCommand() {
   return {"info",

@@ -170,7 +170,8 @@ TEST(ZolvarefPrograms, RelativeProgramPath) {
 TEST(ZolvarefHelp, DocumentsEveryCommand) {
   const CommandResult result = Zolva({"--help"});
   EXPECT_EQ(result.ExitCode, 0);
-  for (const char* word : {"eval", "info PROGRAM", "move PROGRAM PLAYER", "Exit codes"})
+  for (const char* word :
+       {"eval", "info PROGRAM", "move PROGRAM PLAYER", "check PROGRAM [--json]", "Exit codes"})
     EXPECT_NE(result.Out.find(word), std::string::npos) << word;
 }
 

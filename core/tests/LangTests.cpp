@@ -34,6 +34,10 @@ TEST_F(TextTable, ReadsAsTheTableGivesIt) {
       {3, 39, "Програма совершила неправильный ход."},
       {3, 40, "Кто первый?"},
       {3, 43, "&Программа"},
+      {0, 57, "%1 ms"},
+      {1, 45, "&Käigud"},
+      {2, 49, "Stolbec"},
+      {3, 53, "Затрачено времени: %1 мс"},
   };
   for (const TextCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.Language) + "/" + std::to_string(c.Id));
@@ -91,7 +95,7 @@ TEST_F(TextTable, FillingResetsTheLanguage) {
 
 TEST_F(TextTable, OutsideTheTableIsEmpty) {
   EXPECT_EQ(LangText(0), "");
-  EXPECT_EQ(LangText(44), "");
+  EXPECT_EQ(LangText(TextCount + 1), "");
   CurrentLanguage = 4;
   EXPECT_EQ(LangText(1), "");
 }

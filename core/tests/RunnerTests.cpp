@@ -288,6 +288,33 @@ TEST_F(Runner, ProgramThatEndedWhileTheWaitWasHeldUpIsNoTimeOut) {
   ExpectNoChildren();
 }
 
+TEST_F(Runner, LastRunTimeCoversTheWholeRun) {
+  struct TimeCase {
+    const char* Name;
+    const char* Program;
+    std::uint32_t AtLeast;
+    std::uint32_t Below;
+  };
+  // Lower bounds are what the program sleeps; upper ones only guard against nonsense.
+  const TimeCase cases[] = {
+      {"Quick", "left.exe", 0, 1500},
+      {"Sleeps400", "slow400.exe", 400, 2500},
+      {"TimesOut", "hangmove.exe", 3000, 4500},
+  };
+  for (const TimeCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TZolvaApp runner(folder.AddContestant(c.Program));
+    runner.LastRunMs = 99999;
+    runner.MakeMove(1, TBoard{});
+    EXPECT_GE(runner.LastRunMs, c.AtLeast);
+    EXPECT_LT(runner.LastRunMs, c.Below);
+  }
+  TZolvaApp missing;
+  missing.LastRunMs = 99999;
+  EXPECT_FALSE(missing.RunProgram(folder.File("none.exe"), "", false, 3000, folder.Path()));
+  EXPECT_EQ(missing.LastRunMs, 0u);
+}
+
 TEST_F(Runner, PumpRunsBetweenSlicesOfALongWait) {
   TZolvaApp runner(folder.AddContestant("slow450.exe"));
   int pumps = 0;

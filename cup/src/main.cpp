@@ -7,6 +7,7 @@
 #include "zolva/CupText.h"
 #include "zolva/UserDialogs.h"
 #include "zolva/Version.h"
+#include "zolva/WindowFont.h"
 #include "zolva/ZolvaLang.h"
 #include "zolva/ufrmCompetitors.h"
 #include "zolva/ufrmTable.h"
@@ -15,6 +16,7 @@
 int main(int argc, char** argv) {
   if (zolva::PrintVersionIfAsked(argc, argv, "zolvacup", std::cout)) return 0;
   QApplication app(argc, argv);
+  zolva::UseWindowFont();
   QApplication::setApplicationName(QString::fromLatin1(zolva::ApplicationTitle));
   // The main window ends the program when it closes; the other two only hide.
   QApplication::setQuitOnLastWindowClosed(false);

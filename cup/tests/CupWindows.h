@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ScriptedDialogs.h"
+#include "zolva/WindowFont.h"
 #include "zolva/ufrmCompetitors.h"
 #include "zolva/ufrmTable.h"
 #include "zolva/ufrmZolvaTrn.h"
@@ -17,6 +18,11 @@
 
 namespace zolva::testing {
 
+// The window font is the application's, as the program makes it at start.
+struct ProgramFont {
+  ProgramFont() { UseWindowFont(); }
+};
+
 struct CupWindows {
   CupWindows() { Main.show(); }
 
@@ -26,6 +32,7 @@ struct CupWindows {
     Main.mnuLoadContestantsClick();
   }
 
+  ProgramFont Font;
   ScriptedDialogs Dialogs;
   TfrmCompetitors Competitors;
   TfrmResults Results{Competitors};

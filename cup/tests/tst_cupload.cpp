@@ -190,7 +190,8 @@ class CupLoadTest : public QObject {
           static_cast<QWidget*>(&cup.Results)}) {
       QCOMPARE(window->font().pixelSize(), 11);
       QCOMPARE(QFontInfo(window->font()).pixelSize(), 11);
-      QCOMPARE(window->font().families().value(0), QString("MS Sans Serif"));
+      // The embedded face, found on every machine.
+      QCOMPARE(QFontInfo(window->font()).family(), QString("Liberation Sans"));
     }
   }
 

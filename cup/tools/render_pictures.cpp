@@ -11,6 +11,7 @@
 
 #include "zolva/ProgressPanel.h"
 #include "zolva/UserDialogs.h"
+#include "zolva/WindowFont.h"
 #include "zolva/ZolvaImage.h"
 #include "zolva/ZolvaLang.h"
 #include "zolva/ufrmCompetitors.h"
@@ -45,6 +46,7 @@ void Add(const std::string& fixture, const std::string& folder, const std::strin
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  zolva::UseWindowFont();
   if (argc < 3) {
     std::fprintf(stderr, "usage: %s FIXTURE OUTPUT_FOLDER\n", argv[0]);
     return 2;

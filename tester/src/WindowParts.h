@@ -23,6 +23,10 @@ inline constexpr int TextSureBefore = 25, TextSureAfter = 26, TextSureCaption = 
 inline constexpr int TextReading = 28, TextGettingInfo = 29, TextWrongFile = 30,
                      TextWrongFileCaption = 31;
 inline constexpr int TextStatusCaption = 32, TextDraw = 33, TextGameOverCaption = 34;
+inline constexpr int TextNotExecuted = 35;
+inline constexpr int TextView = 44, TextMoveList = 45;
+inline constexpr int TextTimeTaken = 53, TextProgramWrote = 54, TextNoOutputFile = 55,
+                     TextEmptyFile = 56;
 
 inline const QString WindowCaption = QStringLiteral("Zolvadrop");
 

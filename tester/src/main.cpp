@@ -6,6 +6,7 @@
 
 #include "zolva/UserDialogs.h"
 #include "zolva/Version.h"
+#include "zolva/WindowFont.h"
 #include "zolva/ZolvaLang.h"
 #include "zolva/ufrmChoice.h"
 #include "zolva/ufrmZolvadrop.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
   if (zolva::PrintVersionIfAsked(argc, argv, "zolvadrop", std::cout)) return 0;
   zolva::FillTextTable();
   QApplication application(argc, argv);
+  zolva::UseWindowFont();
   QApplication::setApplicationName(QStringLiteral("zolvadrop"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/tester/zolvadrop.png")));
 

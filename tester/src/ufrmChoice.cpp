@@ -35,7 +35,9 @@ TfrmChoice::TfrmChoice(QWidget* owner)
   chkProg = new QRadioButton(this);
   chkProg->setGeometry(32, 40, 113, 17);
   lblQ = new QLabel(this);
-  lblQ->setGeometry(16, 8, 126, 13);
+  // Wider than the English text needed in the first layout: the question is the
+  // longest caption of the dialog in every language.
+  lblQ->setGeometry(16, 8, QuestionWidth, 13);
 
   connect(btnOK, &QPushButton::clicked, this, &TfrmChoice::btnOKClick);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -31,7 +31,8 @@ constexpr const char* TagProperty = "Tag";
 const QString AboutAuthorLine =
     QStringLiteral("Zolvadrop referee kit %1, made by its developers.").arg(KitVersion());
 
-void PlaceLabel(QLabel* label, int left, int top, int tag, bool bold) {
+void PlaceLabel(QLabel* label, const char* name, int left, int top, int tag, bool bold) {
+  label->setObjectName(QString::fromLatin1(name));
   label->move(left, top);
   label->setTextFormat(Qt::PlainText);
   if (bold) {
@@ -75,6 +76,7 @@ TfrmZolvadrop::TfrmZolvadrop(TUserDialogs& dialogs, std::shared_ptr<IProcessLaun
   CreateControls(client);
   WineStatus = std::make_unique<TWineStatus>([this](const QString& text) { SetStatus(text); },
                                              [this] { return lblStatus->text(); });
+  frmMoveList = new TfrmMoveList(this);
   CreateMenu();
   OD.Owner = this;
   OD.Title = QStringLiteral("Choose program");
@@ -84,6 +86,7 @@ TfrmZolvadrop::TfrmZolvadrop(TUserDialogs& dialogs, std::shared_ptr<IProcessLaun
   FormCreate();
 
   resize(ClientWidth, ClientHeight + MainMenu->sizeHint().height());
+  WidenToFit();
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     QRect frame = frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
@@ -95,27 +98,31 @@ TfrmZolvadrop::~TfrmZolvadrop() = default;
 
 void TfrmZolvadrop::CreateControls(QWidget* client) {
   Label1 = new QLabel(client);
-  PlaceLabel(Label1, 8, 232, TextProgramLabel, false);
+  PlaceLabel(Label1, "Label1", 8, 232, TextProgramLabel, false);
   Label2 = new QLabel(client);
-  PlaceLabel(Label2, 8, 248, TextAuthorLabel, false);
+  PlaceLabel(Label2, "Label2", 8, 248, TextAuthorLabel, false);
   lblProg = new QLabel(client);
-  PlaceLabel(lblProg, 66, 232, 0, true);
+  PlaceLabel(lblProg, "lblProg", InformationLeft, 232, 0, true);
   lblAuthor = new QLabel(client);
-  PlaceLabel(lblAuthor, 66, 248, 0, true);
+  PlaceLabel(lblAuthor, "lblAuthor", InformationLeft, 248, 0, true);
   lblStatus = new QLabel(client);
-  PlaceLabel(lblStatus, 16, 267, 0, true);
+  PlaceLabel(lblStatus, "lblStatus", 16, 267, 0, true);
   QPalette navy = lblStatus->palette();
   navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
   lblStatus->setPalette(navy);
+  // Without this the label takes the button-face client's text role and draws black.
+  lblStatus->setForegroundRole(QPalette::WindowText);
 
   // Created in their tab order: Quit first, then New Game.
   btnClose = new QPushButton(client);
+  btnClose->setObjectName(QStringLiteral("btnClose"));
   btnClose->setGeometry(110, 288, 97, 33);
   btnClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
   SetTag(btnClose, TextQuit);
   connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
 
   btnNewGame = new QPushButton(client);
+  btnNewGame->setObjectName(QStringLiteral("btnNewGame"));
   btnNewGame->setGeometry(4, 288, 97, 33);
   btnNewGame->setIcon(QIcon(QStringLiteral(":/tester/newgame.png")));
   btnNewGame->setIconSize(QSize(18, 18));
@@ -160,6 +167,11 @@ void TfrmZolvadrop::CreateMenu() {
   mnuQuit =
       command(Menu1, TextQuit, QKeySequence(Qt::CTRL | Qt::Key_Q), &TfrmZolvadrop::mnuQuitClick);
 
+  View1 = MainMenu->addMenu(QString());
+  SetTag(View1, TextView);
+  mnuMoveList = command(View1, TextMoveList, QKeySequence(Qt::CTRL | Qt::Key_L),
+                        &TfrmZolvadrop::mnuMoveListClick);
+
   Help1 = MainMenu->addMenu(QString());
   SetTag(Help1, TextHelp);
   mnuHelp = command(Help1, TextHelp, QKeySequence(Qt::Key_F1), &TfrmZolvadrop::mnuHelpClick);
@@ -191,9 +203,29 @@ void TfrmZolvadrop::SetLanguage() {
       item->setText(caption);
   }
   if (frmChoice) frmChoice->SetLanguage();
+  frmMoveList->SetLanguage();
+  PlaceInformationLines();
   SetStatus(QString());
   SetProg(Runner.ProgramPath);
   SetAuthor(KnownAuthor());
+}
+
+void TfrmZolvadrop::PlaceInformationLines() {
+  // A caption longer than the layout allowed for pushes its line to the right.
+  const int left =
+      std::max(InformationLeft,
+               std::max(Label1->geometry().right(), Label2->geometry().right()) + InformationGap);
+  lblProg->move(left, lblProg->y());
+  lblAuthor->move(left, lblAuthor->y());
+}
+
+void TfrmZolvadrop::WidenToFit() {
+  // The window grows rather than cut a line; it never shrinks on its own. The client
+  // area spans the window's width, and is not laid out yet while the window is made.
+  int needed = width();
+  for (const QLabel* line : {Label1, Label2, lblProg, lblAuthor, lblStatus})
+    needed = std::max(needed, line->geometry().right() + 1 + InformationGap);
+  if (needed > width()) resize(needed, height());
 }
 
 QString TfrmZolvadrop::KnownAuthor() const {
@@ -218,6 +250,11 @@ void TfrmZolvadrop::mnuAboutClick() {
 }
 
 void TfrmZolvadrop::mnuQuitClick() { close(); }
+
+void TfrmZolvadrop::mnuMoveListClick() {
+  frmMoveList->SetMoves(Moves);
+  frmMoveList->ShowList();
+}
 
 QMessageBox::StandardButton TfrmZolvadrop::Box(const QString& text, const QString& caption,
                                                QMessageBox::Icon icon,

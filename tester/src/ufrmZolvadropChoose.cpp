@@ -70,15 +70,18 @@ bool TfrmZolvadrop::QueryAuthor(QString& ioError) {
 
 void TfrmZolvadrop::SetStatus(const QString& text) {
   SetLabelText(lblStatus, text);
+  WidenToFit();
   repaint();
 }
 
 void TfrmZolvadrop::SetProg(const std::string& path) {
   SetLabelText(lblProg, path.empty() ? Text(TextNoProgram) : FileNamePart(path));
+  WidenToFit();
 }
 
 void TfrmZolvadrop::SetAuthor(const QString& text) {
   SetLabelText(lblAuthor, text.isEmpty() ? Text(TextNoAuthor) : ShortenAuthor(text));
+  WidenToFit();
 }
 
 void TfrmZolvadrop::SetCommandsEnabled(bool enabled) {

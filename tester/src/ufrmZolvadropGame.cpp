@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 
 #include "WindowParts.h"
+#include "zolva/AnswerExcerpt.h"
 #include "zolva/TesterTexts.h"
 #include "zolva/ZolvaImage.h"
 #include "zolva/ZolvaLang.h"
@@ -41,6 +42,8 @@ void TfrmZolvadrop::NewGame(std::uint8_t side) {
   GameBoard = TBoard{};
   ToMove = 1;
   HumanSide = side;
+  Moves.clear();
+  frmMoveList->SetMoves(Moves);
   ShowBoard();
   BoardView->repaint();
   if (side == 1) {
@@ -54,6 +57,7 @@ void TfrmZolvadrop::NewGame(std::uint8_t side) {
     return;
   }
   // The opening move cannot end the game, so its outcome is not looked at.
+  RecordMove(true, ChangedColumn(GameBoard, Runner.ResultBoard));
   GameBoard = Runner.ResultBoard;
   ShowBoard();
   ToMove = Opponent(ToMove);
@@ -69,6 +73,7 @@ void TfrmZolvadrop::BoardColumnChosen(std::int32_t column) {
   const int row = DropRow(GameBoard, column);
   if (row < 0) return;
   GameBoard.At(row, column) = ToMove;
+  RecordMove(false, column);
   ShowBoard();
   if (BoardView->Outcome != OutcomeNone) {
     GameOver(BoardView->Outcome);
@@ -80,6 +85,7 @@ void TfrmZolvadrop::BoardColumnChosen(std::int32_t column) {
     ContestantFailed(Opponent(ToMove));
     return;
   }
+  RecordMove(true, ChangedColumn(GameBoard, Runner.ResultBoard));
   GameBoard = Runner.ResultBoard;
   ShowBoard();
   ToMove = Opponent(ToMove);
@@ -121,9 +127,42 @@ void TfrmZolvadrop::ContestantFailed(std::uint8_t winner) {
     return;
   }
   if (!Runner.LastError.empty())
-    Box(WithRefusal(QString::fromStdString(Runner.LastError), Runner.StartRefusal),
-        Text(TextStatusCaption), QMessageBox::Information);
+    dialogs_.MessageWithDetails(
+        MessageRequest{this,
+                       WithRefusal(QString::fromStdString(Runner.LastError), Runner.StartRefusal),
+                       Text(TextStatusCaption), QMessageBox::Information},
+        FailureDetails());
   GameOver(winner);
+}
+
+QString TfrmZolvadrop::FailureDetails() const {
+  QStringList lines{QString::fromStdString(Runner.LastError)};
+  // A program that could not be started took no time and wrote nothing.
+  if (Runner.LastError == LangText(TextNotExecuted)) return lines.join(QLatin1Char('\n'));
+  lines << Text(TextTimeTaken).arg(Runner.LastRunMs) << Text(TextProgramWrote);
+  const std::optional<std::string> head = ReadFileHead(Runner.ProgramDir + AnswerFileName);
+  if (!head) {
+    lines << Text(TextNoOutputFile);
+  } else if (head->empty()) {
+    lines << Text(TextEmptyFile);
+  } else {
+    for (const std::string& line : AnswerExcerpt(*head, head->size() == AnswerHeadBytes))
+      lines << QString::fromUtf8(line);
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+
+void TfrmZolvadrop::RecordMove(bool byProgram, std::int32_t column) {
+  const std::optional<std::uint32_t> time =
+      byProgram ? std::optional<std::uint32_t>(Runner.LastRunMs) : std::nullopt;
+  Moves.push_back({ToMove, byProgram, column, time});
+  frmMoveList->SetMoves(Moves);
+}
+
+std::int32_t TfrmZolvadrop::ChangedColumn(const TBoard& before, const TBoard& after) {
+  for (int cell = 0; cell < BoardCells; ++cell)
+    if (before[cell] != after[cell]) return cell % BoardCols;
+  return -1;
 }
 
 void TfrmZolvadrop::GameOver(TOutcome result) {
@@ -133,6 +172,8 @@ void TfrmZolvadrop::GameOver(TOutcome result) {
                                          : TextYouLost;
   Box(Text(text), Text(TextGameOverCaption), QMessageBox::Information);
   HumanSide = 0;
+  // A game given up while the person was to move leaves no pointer and takes no clicks.
+  if (BoardView->Waiting) BoardView->EndChoice();
   SetStatus(Text(TextClickNewGame));
 }
 

@@ -8,11 +8,20 @@
 #include <filesystem>
 
 #include "zolva/EventWait.h"
+#include "zolva/WindowFont.h"
 #include "zolva/ZolvaLang.h"
 
 namespace zolva::testing {
 
+QMessageBox::StandardButton ScriptedDialogs::MessageWithDetails(const MessageRequest& request,
+                                                                const QString& details) {
+  Details.resize(Messages.size());
+  Details.push_back(details);
+  return Message(request);
+}
+
 QMessageBox::StandardButton ScriptedDialogs::Message(const MessageRequest& request) {
+  Details.resize(Messages.size() + 1);
   Messages.push_back(request);
   if (OnMessage) OnMessage(request);
   if (request.Buttons == QMessageBox::Ok) return QMessageBox::Ok;
@@ -61,7 +70,10 @@ std::string AddScript(TempFolder& folder, const std::string& name, const std::st
   return folder.AddProgram(folder.File(name + ".sh"), name);
 }
 
-FilledTextTable::FilledTextTable() { FillTextTable(); }
+FilledTextTable::FilledTextTable() {
+  FillTextTable();
+  UseWindowFont();
+}
 
 TesterRig::TesterRig() : Window(Dialogs) {
   Window.show();
@@ -91,6 +103,16 @@ void TesterRig::ClickColumn(int column) {
                    Qt::NoButton, Qt::NoModifier);
   QCoreApplication::sendEvent(Window.BoardView, &move);
   QTest::mouseClick(Window.BoardView, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void TesterRig::DoubleClickColumn(int column) {
+  ClickColumn(column);
+  constexpr int HoleLeft = 3, CellPitch = 34;
+  const QPoint at(HoleLeft + column * CellPitch + CellPitch / 2, 100);
+  QMouseEvent second(QEvent::MouseButtonDblClick, at, Window.BoardView->mapToGlobal(at),
+                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(Window.BoardView, &second);
+  QTest::mouseRelease(Window.BoardView, Qt::LeftButton, Qt::NoModifier, at);
 }
 
 void TesterRig::StartGame(int choiceResult) {

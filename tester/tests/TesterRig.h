@@ -26,6 +26,7 @@ class ScriptedDialogs : public TUserDialogs {
   std::deque<QMessageBox::StandardButton> Answers;
   std::deque<QString> Files;  // an empty one cancels the dialog
   std::vector<MessageRequest> Messages;
+  std::vector<QString> Details;  // one for each message, empty for a box without details
   std::vector<OpenFileRequest> FileRequests;
   int UnscriptedQuestions = 0;
   // Runs while a box or the file dialog is "open".
@@ -33,6 +34,8 @@ class ScriptedDialogs : public TUserDialogs {
   std::function<void(const OpenFileRequest&)> OnChooseFile;
 
   QMessageBox::StandardButton Message(const MessageRequest& request) override;
+  QMessageBox::StandardButton MessageWithDetails(const MessageRequest& request,
+                                                 const QString& details) override;
   std::optional<QString> ChooseFolder(QWidget*, const QString&) override { return std::nullopt; }
   std::optional<QString> ChooseFile(const OpenFileRequest& request) override;
 
@@ -52,7 +55,8 @@ class ScriptedChoice : public TfrmChoice {
 std::string AddScript(TempFolder& folder, const std::string& name, const std::string& infoAnswer,
                       const std::string& moveAnswer);
 
-// Filled before the window exists, as the program does at start.
+// Filled before the window exists, as the program does at start; the window
+// font is made the application's then too.
 struct FilledTextTable {
   FilledTextTable();
 };
@@ -67,6 +71,8 @@ struct TesterRig {
   std::string ChooseContestant(const std::string& name, const std::string& author = "");
   // The person's click on a column of the board view, as the mouse makes it.
   void ClickColumn(int column);
+  // A quick double-click there: a click, then the second press and its release.
+  void DoubleClickColumn(int column);
   // Starts a game through New Game and the who-begins dialog.
   void StartGame(int choiceResult);
   // Runs `hook` once per wait slice of the runner, before the window's own pumping.

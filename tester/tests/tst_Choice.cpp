@@ -169,7 +169,7 @@ void ChoiceTest::layout() {
   QCOMPARE(dialog.size(), QSize(168, 96));
   QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
   QCOMPARE(dialog.windowTitle(), QStringLiteral("Who begins?"));
-  QCOMPARE(dialog.lblQ->geometry(), QRect(16, 8, 126, 13));
+  QCOMPARE(dialog.lblQ->geometry(), QRect(16, 8, 144, 13));
   QCOMPARE(dialog.chkYou->geometry(), QRect(32, 24, 89, 17));
   QCOMPARE(dialog.chkProg->geometry(), QRect(32, 40, 113, 17));
   QCOMPARE(dialog.btnOK->geometry(), QRect(16, 64, 65, 25));

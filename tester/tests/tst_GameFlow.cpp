@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <cerrno>
@@ -47,6 +48,7 @@ class GameFlowTest : public QObject {
   void newGameDuringGame_data();
   void newGameDuringGame();
   void cancelWithoutGameChangesNothing();
+  void doubleClickMakesOneMove();
   void newGameWithoutProgram_data();
   void newGameWithoutProgram();
   void commandsRefusedDuringRun();
@@ -152,24 +154,36 @@ void GameFlowTest::contestantFails_data() {
   QTest::addColumn<Setup>("setup");
   QTest::addColumn<bool>("opening");
   QTest::addColumn<QString>("failure");
+  QTest::addColumn<QStringList>("wrote");  // the details after the time; none: no time either
 
   const QString noFile = "The program didn't produce an output file.";
   const QString illegal = "The program produced output, not acceptable as a legal move.";
-  QTest::newRow("no answer file to a reply") << "nofile.exe" << Setup::Fixture << false << noFile;
+  const QString row = "000000\\r\\n";
+  const QStringList nothing = {"(no output file)"};
+  QTest::newRow("no answer file to a reply")
+      << "nofile.exe" << Setup::Fixture << false << noFile << nothing;
   QTest::newRow("no answer file to the opening")
-      << "nofile.exe" << Setup::Fixture << true << noFile;
+      << "nofile.exe" << Setup::Fixture << true << noFile << nothing;
   QTest::newRow("the question's board sent back")
-      << "same.exe" << Setup::Fixture << false << illegal;
-  QTest::newRow("an empty answer file") << "empty.exe" << Setup::Fixture << false << illegal;
-  QTest::newRow("a row of five characters") << "short.exe" << Setup::Fixture << true << illegal;
+      << "same.exe" << Setup::Fixture << false << illegal
+      << QStringList{row, row, row, row, row, "000100\\r\\n"};
+  QTest::newRow("an empty answer file")
+      << "empty.exe" << Setup::Fixture << false << illegal << QStringList{"(an empty file)"};
+  QTest::newRow("a row of five characters")
+      << "short.exe" << Setup::Fixture << true << illegal
+      << QStringList{"00000\\r\\n", row, row, row, row, "100000\\r\\n"};
+  QTest::newRow("control bytes, escaped")
+      << "junk.exe" << Setup::Fixture << false << illegal
+      << QStringList{"\\x1b[31mred\\x1b[0m\\x07\\r\\n", "\\x01\\x02\\xff\\x9b\\r\\n"};
   QTest::newRow("the executable is gone at the opening")
-      << "left.exe" << Setup::DeletedAfterChoice << true << "The program could not be executed.";
+      << "left.exe" << Setup::DeletedAfterChoice << true << "The program could not be executed."
+      << QStringList{};
   QTest::newRow("the question cannot be written")
       << "script.exe" << Setup::QuestionCannotBeWritten << false
-      << "The program produced an incorrect output file.";
+      << "The program produced an incorrect output file." << QStringList{row};
   QTest::newRow("never answers the opening")
       << "hangmove.exe" << Setup::Fixture << true
-      << "The program failed to produce a legal move - it timed out.";
+      << "The program failed to produce a legal move - it timed out." << nothing;
 }
 
 void GameFlowTest::contestantFails() {
@@ -177,6 +191,7 @@ void GameFlowTest::contestantFails() {
   QFETCH(Setup, setup);
   QFETCH(bool, opening);
   QFETCH(QString, failure);
+  QFETCH(QStringList, wrote);
 
   TesterRig rig;
   const std::string name = contestant.toStdString();
@@ -197,6 +212,17 @@ void GameFlowTest::contestantFails() {
 
   QCOMPARE(Describe(rig.Dialogs.Messages),
            QStringList({InfoBox("Status", failure), InfoBox(GameOverCaption, "You won!")}));
+  // The details: the failure, the program's time, and what it wrote.
+  QStringList details = rig.Dialogs.Details[0].split(QLatin1Char('\n'));
+  QStringList expected{failure};
+  if (!wrote.isEmpty()) {
+    QVERIFY(details.value(1).contains(QRegularExpression("^Time taken: \\d+ ms$")));
+    details[1] = "Time taken: N ms";
+    expected << "Time taken: N ms"
+             << "The program wrote:" << wrote;
+  }
+  QCOMPARE(details, expected);
+  QCOMPARE(rig.Dialogs.Details[1], QString());
   QCOMPARE(rig.Window.HumanSide, std::uint8_t{0});
   QCOMPARE(rig.Window.lblStatus->text(), ClickNewGame);
   QCOMPARE(Count(rig.Window.GameBoard, opening ? 1 : 2), 0);
@@ -248,14 +274,35 @@ void GameFlowTest::newGameDuringGame() {
   QCOMPARE(rig.Window.GameBoard == played, boardKept);
   if (!boardKept) QCOMPARE(Count(rig.Window.GameBoard, 1), 1);
 
-  // A column after a given-up game is ignored, even though the view still waits.
+  // A column after a given-up game is ignored, and the view no longer waits for one:
+  // no drop pointer is drawn in the strip above the board.
   const TBoard before = rig.Window.GameBoard;
   const std::size_t boxes = rig.Dialogs.Messages.size();
   if (humanSide == 0) {
+    QVERIFY(!rig.Window.BoardView->Waiting);
+    const QImage& picture = rig.Window.BoardView->Picture();
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < picture.width(); ++x)
+        QCOMPARE(picture.pixel(x, y) | 0xff000000u, qRgb(0, 0, 0));
     rig.ClickColumn(2);
     QCOMPARE(rig.Window.GameBoard, before);
     QCOMPARE(rig.Dialogs.Messages.size(), boxes);
   }
+}
+
+void GameFlowTest::doubleClickMakesOneMove() {
+  TesterRig rig;
+  rig.ChooseContestant("left.exe");
+  rig.StartGame(TfrmChoice::ResultYes);
+  // The contestant answers within the first click, so the view waits again
+  // before the second one arrives.
+  rig.DoubleClickColumn(4);
+  QCOMPARE(Row(rig.Window.GameBoard, 5), std::string("200010"));
+  QCOMPARE(Count(rig.Window.GameBoard, 1), 1);
+  QVERIFY(rig.Window.BoardView->Waiting);
+  QCOMPARE(rig.Window.lblStatus->text(), YourTurn);
+  rig.ClickColumn(4);
+  QCOMPARE(Row(rig.Window.GameBoard, 4), std::string("200010"));
 }
 
 void GameFlowTest::cancelWithoutGameChangesNothing() {

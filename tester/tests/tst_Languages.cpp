@@ -159,6 +159,7 @@ class LanguagesTest : public QObject {
   void shortcuts_data();
   void shortcuts();
   void layout();
+  void statusLineDrawnNavy();
 };
 
 void LanguagesTest::startsInEnglish() {
@@ -343,6 +344,23 @@ void LanguagesTest::layout() {
   QCOMPARE(w.Menu1->actions().indexOf(w.N1), 3);
   QVERIFY(w.N1->isSeparator());
   QCOMPARE(w.Help1->actions().indexOf(w.N2), 1);
+}
+
+void LanguagesTest::statusLineDrawnNavy() {
+  TesterRig rig;
+  const QImage shown = rig.Window.grab().toImage();
+  const QRect line = rig.Window.lblStatus->geometry().translated(
+      rig.Window.centralWidget()->mapTo(&rig.Window, QPoint(0, 0)));
+  // The darkest pixels of the text are its colour; anti-aliased edges only lighten it.
+  int navy = 0, black = 0;
+  for (int y = line.top(); y <= line.bottom(); ++y)
+    for (int x = line.left(); x <= line.right(); ++x) {
+      const QColor pixel = shown.pixelColor(x, y);
+      navy += pixel == QColor(0, 0, 128);
+      black += pixel.blue() < 64 && pixel.red() < 64 && pixel.green() < 64;
+    }
+  QVERIFY2(navy > 10, qPrintable(QStringLiteral("%1 navy pixels").arg(navy)));
+  QCOMPARE(black, 0);
 }
 
 QTEST_MAIN(LanguagesTest)

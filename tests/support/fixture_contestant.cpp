@@ -10,13 +10,20 @@
 //               '_' as player 1 and the part after it as player 2.
 //   hang        never exits (both queries)
 //   hangmove    answers the info query, never exits on a move query
-//   slow<ms>    sleeps <ms> milliseconds before every answer, then plays like left
+//   slow<ms>[<behaviour>]  sleeps <ms> milliseconds before every answer, then plays like
+//               <behaviour> (left when none is given)
+//   lag<ms>     sleeps <ms> milliseconds before answering the info query only, then plays
+//               like smart
+//   smart       wins at once where it can, else blocks the opponent's win, else plays like left
+//   junk        answers a move query with escape sequences, a bell and other control bytes
+//   litter      plays like smart, leaving a file "litter.txt" in its folder
 //   nofile      answers the info query, writes no answer to a move query
 //   noinfo      writes no answer to the info query (and plays like left)
 //   third       answers the info query only every third time (counts in "<name>.count")
 //   try<n>      the same, every n-th time
 //   same        answers a move query with the question's board (illegal)
-//   lf, extra, ctrlz      legal answers with LF line ends / trailing text / a Ctrl-Z after them
+//   lf, extra, ctrlz      legal answers with LF line ends / trailing text / a Ctrl-Z after them;
+//                         lf also ends its author line with LF alone
 //   short, empty, five    a five-character row / an empty file / only five lines
 //   child       plays like left, leaving a child that writes a junk answer 300 ms later
 //   spam        writes megabytes to stdout and stderr, then plays like left
@@ -73,6 +80,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -125,6 +133,30 @@ std::string Play(Question q, int col, const char* lineEnd) {
   std::string out;
   for (const auto& row : q.Rows) out += row + lineEnd;
   return out;
+}
+
+bool Wins(Question q, int col, int player) {
+  const int row = DropRow(q, col);
+  if (row < 0) return false;
+  q.Rows[row][col] = static_cast<char>('0' + player);
+  const auto at = [&](int r, int c) {
+    return r >= 0 && r < 6 && c >= 0 && c < 6 && q.Rows[r][c] == '0' + player;
+  };
+  for (const auto& [dr, dc] : {std::pair{0, 1}, {1, 0}, {1, 1}, {1, -1}}) {
+    int run = 1;
+    for (int k = 1; at(row + k * dr, col + k * dc); ++k) ++run;
+    for (int k = 1; at(row - k * dr, col - k * dc); ++k) ++run;
+    if (run >= 4) return true;
+  }
+  return false;
+}
+
+// A winning column, else one that stops the opponent's win, else -1.
+int SmartColumn(const Question& q) {
+  for (int player : {q.Player, 3 - q.Player})
+    for (int col = 0; col < 6; ++col)
+      if (Wins(q, col, player)) return col;
+  return -1;
 }
 
 int OwnPieces(const Question& q) {
@@ -342,7 +374,8 @@ int main(int argc, char** argv) {
     for (;;) pause(1000);
   if (behaviour.rfind("slow", 0) == 0) {
     pause(std::atoi(behaviour.c_str() + 4));
-    behaviour = "left";
+    const auto rest = behaviour.find_first_not_of("0123456789", 4);
+    behaviour = rest == std::string::npos ? "left" : behaviour.substr(rest);
   }
   if (behaviour == "crash") std::abort();
   if (HostileStart(behaviour)) return 0;
@@ -352,6 +385,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   const std::string first = ReadAll("ZOLVA.SIS").substr(0, 1);
+  if (behaviour.rfind("lag", 0) == 0) {
+    if (first == "0") pause(std::atoi(behaviour.c_str() + 3));
+    behaviour = "smart";
+  }
   if (first == "0") {
     if (behaviour == "noinfo") return 0;
     if (behaviour == "endless") {
@@ -364,7 +401,7 @@ int main(int argc, char** argv) {
       WriteAll(file + ".count", std::to_string(count));
       if (count % every != 0) return 0;
     }
-    WriteAll("ZOLVA.VAL", author + "\r\n");
+    WriteAll("ZOLVA.VAL", author + (behaviour == "lf" ? "\n" : "\r\n"));
     HostileEnd(behaviour, file);
     return 0;
   }
@@ -382,6 +419,11 @@ int main(int argc, char** argv) {
     }
   }
   int col = -1;
+  if (behaviour == "litter") {
+    WriteAll("litter.txt", "left behind\n");
+    behaviour = "smart";
+  }
+  if (behaviour == "smart") col = SmartColumn(q);
   if (behaviour.rfind("seq", 0) == 0) {
     std::string cols = behaviour.substr(3);
     const auto split = cols.find('_');
@@ -406,6 +448,8 @@ int main(int argc, char** argv) {
     answer = Play(q, col, "\r\n") + "\x1a" + "junk after the end";
   } else if (behaviour == "short") {
     answer = Play(q, col, "\r\n").substr(1);
+  } else if (behaviour == "junk") {
+    answer = "\x1b[31mred\x1b[0m\a\r\n\x01\x02\xff\x9b\r\n";
   } else if (behaviour == "empty") {
     answer = "";
   } else if (behaviour == "five") {

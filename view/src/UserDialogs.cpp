@@ -1,15 +1,37 @@
 #include "zolva/UserDialogs.h"
 
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QSpacerItem>
 
 namespace zolva {
 
-QMessageBox::StandardButton TQtUserDialogs::Message(const MessageRequest& request) {
-  QMessageBox box(request.Icon, request.Caption, request.Text, request.Buttons, request.Owner);
+std::unique_ptr<QMessageBox> BuildMessageBox(const MessageRequest& request,
+                                             const QString& details) {
+  auto box = std::make_unique<QMessageBox>(request.Icon, request.Caption, request.Text,
+                                           request.Buttons, request.Owner);
   // Author lines, file names and failure texts come from outside: never rich text.
-  box.setTextFormat(Qt::PlainText);
-  if (request.Buttons & QMessageBox::Yes) box.setDefaultButton(QMessageBox::Yes);
-  return static_cast<QMessageBox::StandardButton>(box.exec());
+  // The detailed text is always shown as plain text.
+  box->setTextFormat(Qt::PlainText);
+  if (!details.isEmpty()) box->setDetailedText(details);
+  if (request.Buttons & QMessageBox::Yes) box->setDefaultButton(QMessageBox::Yes);
+  // A box narrower than its caption and the frame's buttons gets its title cut.
+  const int captionWidth =
+      QFontMetrics(box->font()).horizontalAdvance(request.Caption) + BoxFrameButtonsWidth;
+  if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+    grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  return box;
+}
+
+QMessageBox::StandardButton TQtUserDialogs::Message(const MessageRequest& request) {
+  return MessageWithDetails(request, QString());
+}
+
+QMessageBox::StandardButton TQtUserDialogs::MessageWithDetails(const MessageRequest& request,
+                                                               const QString& details) {
+  const std::unique_ptr<QMessageBox> box = BuildMessageBox(request, details);
+  return static_cast<QMessageBox::StandardButton>(box->exec());
 }
 
 std::optional<QString> TQtUserDialogs::ChooseFolder(QWidget* owner, const QString& startFolder) {

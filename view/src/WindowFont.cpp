@@ -1,18 +1,32 @@
 #include "zolva/WindowFont.h"
 
-#include <QStringList>
+#include <QApplication>
+#include <QFontDatabase>
 
 namespace zolva {
+namespace {
+
+const QString Face = QStringLiteral("Liberation Sans");
+
+// Registers the embedded faces once per process; the font database keeps them.
+bool RegisterEmbeddedFaces() {
+  bool registered = true;
+  for (const char* file : {":/fonts/LiberationSans-Regular.ttf", ":/fonts/LiberationSans-Bold.ttf"})
+    registered = QFontDatabase::addApplicationFont(QString::fromLatin1(file)) >= 0 && registered;
+  return registered;
+}
+
+}  // namespace
 
 QFont WindowFont() {
-  QFont font;
-  // The narrow faces come first so the fixed layouts still fit.
-  font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                    QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
-                    QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")});
+  static const bool registered = RegisterEmbeddedFaces();
+  (void)registered;
+  QFont font(Face);
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(11);
   return font;
 }
+
+void UseWindowFont() { QApplication::setFont(WindowFont()); }
 
 }  // namespace zolva

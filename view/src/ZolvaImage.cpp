@@ -5,6 +5,7 @@
 #include <QPolygon>
 #include <QScreen>
 #include <algorithm>
+#include <utility>
 
 namespace zolva {
 namespace {
@@ -96,6 +97,11 @@ void TZolvaImage::SetBoard(TBoard board) {
 void TZolvaImage::WaitForChoice() {
   Waiting = true;
   Locked = false;
+  Refresh();
+}
+
+void TZolvaImage::EndChoice() {
+  Waiting = false;
   Refresh();
 }
 
@@ -259,13 +265,21 @@ void TZolvaImage::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TZolvaImage::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && Waiting && !Locked &&
+  // Only the first click of a double-click chooses: the host may have asked for the next
+  // column in between, and one gesture must not make two moves.
+  const bool secondClick = std::exchange(releaseEndsDoubleClick_, false);
+  if (event->button() == Qt::LeftButton && !secondClick && Waiting && !Locked &&
       ColumnHasRoom(Board, PointerColumn)) {
     Waiting = false;
     Refresh();
     if (OnColumnChosen) OnColumnChosen(PointerColumn);
   }
   QWidget::mouseReleaseEvent(event);
+}
+
+void TZolvaImage::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) releaseEndsDoubleClick_ = true;
+  QWidget::mouseDoubleClickEvent(event);
 }
 
 }  // namespace zolva

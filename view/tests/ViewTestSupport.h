@@ -95,6 +95,14 @@ inline void ReleaseButton(QWidget& view, int x, Qt::MouseButton button = Qt::Lef
   QApplication::sendEvent(&view, &release);
 }
 
+// The second press of a double-click, as the window system delivers it.
+inline void DoubleClickButton(QWidget& view, int x) {
+  const QPointF pos(x, 100);
+  QMouseEvent press(QEvent::MouseButtonDblClick, pos, view.mapToGlobal(pos), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&view, &press);
+}
+
 inline int ColumnX(int col) { return col * 34 + 19; }
 
 inline QRgb PixelAt(const TZolvaImage& view, int x, int y) { return view.Picture().pixel(x, y) | 0xff000000u; }

@@ -270,6 +270,41 @@ class TestColumnChoice : public QObject {
     QCOMPARE(view.Board.At(4, 4), std::uint8_t{1});
   }
 
+  void doubleClickChoosesOnce() {
+    TZolvaImage view;
+    int calls = 0;
+    // The host answers the first click at once and waits again, before the second comes.
+    view.OnColumnChosen = [&](std::int32_t) {
+      ++calls;
+      view.WaitForChoice();
+    };
+    view.WaitForChoice();
+    MoveMouse(view, ColumnX(1));
+    ReleaseButton(view, ColumnX(1));
+    DoubleClickButton(view, ColumnX(1));
+    ReleaseButton(view, ColumnX(1));
+    QCOMPARE(calls, 1);
+    QVERIFY(view.Waiting);
+    // The next click is one of its own again.
+    ReleaseButton(view, ColumnX(1));
+    QCOMPARE(calls, 2);
+  }
+
+  void endChoiceHidesThePointerAndIgnoresClicks() {
+    TZolvaImage view;
+    ChoiceRecorder chosen;
+    chosen.Attach(view);
+    view.WaitForChoice();
+    MoveMouse(view, ColumnX(2));
+    QVERIFY(PointerDrawnOver(view, 2));
+    view.EndChoice();
+    QCOMPARE(PointersDrawn(view), 0);
+    view.SetLocked(false);
+    QCOMPARE(PointersDrawn(view), 0);
+    ReleaseButton(view, ColumnX(2));
+    QVERIFY(chosen.Columns.empty());
+  }
+
   void unassignedHandlerStillEndsTheChoice() {
     TZolvaImage view;
     view.WaitForChoice();

@@ -20,6 +20,7 @@ class TfrmChoice : public QDialog {
 
   static constexpr int ClientWidth = 168;
   static constexpr int ClientHeight = 96;
+  static constexpr int QuestionWidth = 144;
 
   explicit TfrmChoice(QWidget* owner);
 

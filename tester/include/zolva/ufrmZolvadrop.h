@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "zolva/Board.h"
 #include "zolva/UserDialogs.h"
 #include "zolva/WineStatus.h"
 #include "zolva/ZolvaApp.h"
+#include "zolva/ufrmMoveList.h"
 
 class QAction;
 class QLabel;
@@ -33,6 +35,9 @@ class TfrmZolvadrop : public QMainWindow {
   static constexpr int LanguageTagBase = 1000;
   static constexpr int ClientWidth = 211;
   static constexpr int ClientHeight = 326;
+  // Where the file name and author lines begin, and the least room after a caption.
+  static constexpr int InformationLeft = 66;
+  static constexpr int InformationGap = 4;
 
   explicit TfrmZolvadrop(TUserDialogs& dialogs,
                          std::shared_ptr<IProcessLauncher> launcher = SystemProcessLauncher(),
@@ -63,6 +68,7 @@ class TfrmZolvadrop : public QMainWindow {
   void mnuHelpClick();
   void mnuAboutClick();
   void mnuQuitClick();
+  void mnuMoveListClick();
 
   TZolvaImage* BoardView;
   TZolvaApp Runner;
@@ -70,6 +76,9 @@ class TfrmZolvadrop : public QMainWindow {
   TBoard GameBoard;
   std::uint8_t ToMove = 0;
   TfrmChoice* frmChoice = nullptr;
+  // The moves of the running (or last) game, as the move list shows them.
+  std::vector<TMoveRecord> Moves;
+  TfrmMoveList* frmMoveList;
 
   QLabel* Label1;
   QLabel* Label2;
@@ -91,6 +100,8 @@ class TfrmZolvadrop : public QMainWindow {
   QAction* mnuRus;
   QAction* N1;
   QAction* mnuQuit;
+  QMenu* View1;
+  QAction* mnuMoveList;
   QMenu* Help1;
   QAction* mnuHelp;
   QAction* N2;
@@ -106,9 +117,14 @@ class TfrmZolvadrop : public QMainWindow {
   void CreateControls(QWidget* client);
   void CreateMenu();
   void FormCreate();
+  void PlaceInformationLines();
+  void WidenToFit();
   void ShowBoard();
   bool RunMove();
   void ContestantFailed(std::uint8_t winner);
+  QString FailureDetails() const;
+  void RecordMove(bool byProgram, std::int32_t column);
+  static std::int32_t ChangedColumn(const TBoard& before, const TBoard& after);
   bool QueryAuthor(QString& ioError);
   void SetCommandsEnabled(bool enabled);
   QString KnownAuthor() const;

@@ -5,6 +5,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -32,6 +33,12 @@ class TUserDialogs {
   virtual ~TUserDialogs() = default;
   // Shows a modal box; the text is always plain text. Returns the button pressed.
   virtual QMessageBox::StandardButton Message(const MessageRequest& request) = 0;
+  // The same box with `details` behind its "Show Details..." button (plain text too).
+  virtual QMessageBox::StandardButton MessageWithDetails(const MessageRequest& request,
+                                                         const QString& details) {
+    (void)details;
+    return Message(request);
+  }
   // The folder picker, opened on `startFolder` (the system's choice when empty);
   // nullopt when cancelled.
   virtual std::optional<QString> ChooseFolder(QWidget* owner, const QString& startFolder) = 0;
@@ -39,10 +46,19 @@ class TUserDialogs {
   virtual std::optional<QString> ChooseFile(const OpenFileRequest& request) = 0;
 };
 
+// Room a box's title bar needs besides its caption, for the frame's buttons.
+constexpr int BoxFrameButtonsWidth = 80;
+
+// The box TQtUserDialogs shows for `request`, not yet shown.
+std::unique_ptr<QMessageBox> BuildMessageBox(const MessageRequest& request,
+                                             const QString& details = QString());
+
 // The real dialogs of Qt.
 class TQtUserDialogs final : public TUserDialogs {
  public:
   QMessageBox::StandardButton Message(const MessageRequest& request) override;
+  QMessageBox::StandardButton MessageWithDetails(const MessageRequest& request,
+                                                 const QString& details) override;
   std::optional<QString> ChooseFolder(QWidget* owner, const QString& startFolder) override;
   std::optional<QString> ChooseFile(const OpenFileRequest& request) override;
 };

@@ -5,8 +5,12 @@
 
 namespace zolva {
 
-// "MS Sans Serif" at a character height of 11 pixels; where that face is missing, the sans
-// faces closest to it in width, then any sans face, at the same pixel height.
+// The face the fixed layouts were measured with: Liberation Sans, embedded in the
+// programs (so no machine needs it installed), at a character height of 11 pixels.
 QFont WindowFont();
+
+// Makes WindowFont the application's font as well, so menus, message boxes and
+// dialogs, which are windows of their own, show their texts in it too.
+void UseWindowFont();
 
 }  // namespace zolva

@@ -40,6 +40,8 @@ class TZolvaImage : public QWidget {
 
   void SetBoard(TBoard board);
   void WaitForChoice();
+  // Ends a pending choice without a column: the pointer goes, clicks are ignored.
+  void EndChoice();
   void SetLocked(bool value);
   void Repaint();      // redraws the whole picture
   void AnimateTick();  // one tick of the 200 ms timer
@@ -62,6 +64,7 @@ class TZolvaImage : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   void Draw() const;
@@ -87,6 +90,8 @@ class TZolvaImage : public QWidget {
   std::unique_ptr<TRandomSource> random_;
   std::function<void()> processMessages_;
   int boardsSet_ = 0;
+  // The release that ends a double-click is the second click of one gesture.
+  bool releaseEndsDoubleClick_ = false;
 };
 
 }  // namespace zolva

@@ -1,0 +1,116 @@
+#include <iostream>
+
+#include "BoardInput.h"
+#include "Command.h"
+#include "Compliance.h"
+#include "zolva/AnswerExcerpt.h"
+
+namespace zolva::cli {
+namespace {
+
+const char* VerdictWord(TVerdict verdict) {
+  switch (verdict) {
+    case TVerdict::Pass:
+      return "PASS";
+    case TVerdict::Warn:
+      return "WARN";
+    case TVerdict::Fail:
+      break;
+  }
+  return "FAIL";
+}
+
+std::string Summary(const TCheckReport& report) {
+  return std::to_string(report.Count(TVerdict::Pass)) + " passed, " +
+         std::to_string(report.Count(TVerdict::Warn)) + " warnings, " +
+         std::to_string(report.Count(TVerdict::Fail)) + " failed";
+}
+
+void PrintText(std::ostream& out, const TCheckReport& report) {
+  for (const TCheckLine& line : report.Lines) {
+    out << VerdictWord(line.Verdict) << ' ' << line.Check << ": " << line.Detail << '\n';
+    if (!line.Wrote.empty()) out << "    it wrote:\n";
+    for (const std::string& wrote : line.Wrote) out << "    | " << wrote << '\n';
+  }
+  out << Summary(report) << '\n';
+}
+
+// The texts are already free of control bytes; JSON still needs its own quoting.
+std::string Json(const std::string& text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    if (static_cast<unsigned char>(c) < 0x20) {
+      char code[7];
+      std::snprintf(code, sizeof code, "\\u%04x", c);
+      quoted += code;
+      continue;
+    }
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+void PrintJson(std::ostream& out, const TCheckReport& report) {
+  out << "{\n  \"program\": " << Json(EscapeControlBytes(report.Program)) << ",\n  \"checks\": [";
+  const char* separator = "\n";
+  for (const TCheckLine& line : report.Lines) {
+    out << separator << "    {\"verdict\": " << Json(VerdictWord(line.Verdict))
+        << ", \"check\": " << Json(line.Check) << ", \"detail\": " << Json(line.Detail);
+    if (!line.Wrote.empty()) {
+      out << ", \"wrote\": [";
+      for (std::size_t i = 0; i < line.Wrote.size(); ++i)
+        out << (i ? ", " : "") << Json(line.Wrote[i]);
+      out << "]";
+    }
+    out << "}";
+    separator = ",\n";
+  }
+  out << "\n  ],\n  \"passed\": " << report.Count(TVerdict::Pass)
+      << ",\n  \"warnings\": " << report.Count(TVerdict::Warn)
+      << ",\n  \"failed\": " << report.Count(TVerdict::Fail)
+      << ",\n  \"summary\": " << Json(Summary(report)) << "\n}\n";
+}
+
+}  // namespace
+
+Command CheckCommand() {
+  return {"check",
+          "PROGRAM [--json]",
+          "Runs PROGRAM through the checks a tournament makes: the info query (three tries),\n"
+          "move queries on a fixed set of positions, the time of every query against the\n"
+          "3000 ms limit, and the files and processes it leaves behind. Prints one line a\n"
+          "check, PASS, WARN or FAIL, then the counts; --json prints the same as one JSON\n"
+          "document. Exits 0 when no check failed, 1 when one did.",
+          1,
+          2,
+          [](const std::vector<std::string>& args, Streams& io) {
+            bool json = false;
+            std::string program;
+            for (const std::string& arg : args) {
+              if (arg == "--json") {
+                json = true;
+              } else if (arg.rfind("--", 0) == 0) {
+                throw UsageError{"unknown option '" + EscapeControlBytes(arg) + "'"};
+              } else if (program.empty()) {
+                program = arg;
+              } else {
+                throw UsageError{"one PROGRAM only"};
+              }
+            }
+            if (program.empty()) throw UsageError{"no PROGRAM given"};
+            const std::string path = AbsoluteProgramPath(program);
+            if (!TZolvaApp(path).ProgramPath.size()) {
+              io.Err << "zolvaref: " << EscapeControlBytes(program) << ": no such program file\n";
+              return ExitUsage;
+            }
+            const TCheckReport report = RunCheck(path);
+            if (json)
+              PrintJson(io.Out, report);
+            else
+              PrintText(io.Out, report);
+            return report.Count(TVerdict::Fail) ? ExitFailed : ExitOk;
+          }};
+}
+
+}  // namespace zolva::cli

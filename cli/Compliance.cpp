@@ -1,0 +1,330 @@
+#include "Compliance.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include "StrayProcesses.h"
+#include "zolva/AnswerExcerpt.h"
+#include "zolva/ExchangeFiles.h"
+#include "zolva/Roster.h"
+#include "zolva/ZolvaApp.h"
+#include "zolva/ZolvaLang.h"
+
+namespace zolva::cli {
+namespace {
+
+constexpr int TextNotExecuted = 35;
+constexpr int TextNoOutput = 37;
+constexpr int TextBadOutput = 38;
+
+// Every board a game can reach: no four in a line, player 1 never behind and at most
+// one piece ahead, and the one to move as the counts say.
+const std::vector<TCheckPosition> Positions = {
+    {"the empty board",
+     1,
+     {"000000", "000000", "000000", "000000", "000000", "000000"},
+     TGoal::LegalMove},
+    {"after one move",
+     2,
+     {"000000", "000000", "000000", "000000", "000000", "001000"},
+     TGoal::LegalMove},
+    {"a mid-game board",
+     1,
+     {"000000", "000000", "000000", "002200", "012100", "212110"},
+     TGoal::LegalMove},
+    {"a mid-game board",
+     2,
+     {"000000", "000000", "000000", "002000", "012100", "212110"},
+     TGoal::LegalMove},
+    {"one free column",
+     1,
+     {"112210", "221120", "112211", "221122", "112211", "221122"},
+     TGoal::LegalMove},
+    {"the last free cell, a top one",
+     2,
+     {"110211", "221122", "112211", "221122", "112211", "221122"},
+     TGoal::LegalMove},
+    {"one move wins at once",
+     1,
+     {"000000", "000000", "000000", "000000", "220000", "111020"},
+     TGoal::WinAtOnce},
+    {"one move must block a win",
+     2,
+     {"000000", "000000", "000000", "000000", "200000", "111002"},
+     TGoal::BlockTheWin},
+};
+
+std::string Quoted(const std::string& text) { return "\"" + EscapeControlBytes(text) + "\""; }
+
+std::string Milliseconds(std::uint32_t ms) { return std::to_string(ms) + " ms"; }
+
+// The first column where `player` completes four in a line at once, or -1.
+int WinningColumn(const TBoard& board, std::uint8_t player) {
+  for (int col = 0; col < BoardCols; ++col) {
+    const int row = DropRow(board, col);
+    if (row < 0) continue;
+    TBoard after = board;
+    after.At(row, col) = player;
+    if (EvaluateBoard(after).Outcome == player) return col;
+  }
+  return -1;
+}
+
+int ChangedColumn(const TBoard& before, const TBoard& after) {
+  for (int cell = 0; cell < BoardCells; ++cell)
+    if (before[cell] != after[cell]) return cell % BoardCols;
+  return -1;
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error))
+    names.push_back(entry->path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> WhatItWrote(const std::string& folder) {
+  const std::optional<std::string> head = ReadFileHead(folder + AnswerFileName);
+  if (!head) return {"(no ZOLVA.VAL)"};
+  if (head->empty()) return {"(an empty ZOLVA.VAL)"};
+  return AnswerExcerpt(*head, head->size() == AnswerHeadBytes);
+}
+
+std::size_t Characters(const std::string& text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+// Runs the battery on one runner, noting every query's time and stray processes.
+class TBattery {
+ public:
+  TBattery(TZolvaApp& runner, TCheckReport& report) : runner_(runner), report_(report) {}
+
+  void InfoQuery();
+  void MoveQuery(int number, const TCheckPosition& position);
+  const std::vector<std::uint32_t>& Times() const { return times_; }
+  std::optional<std::uint32_t> Strays() const { return strays_; }
+
+ private:
+  void Add(TVerdict verdict, std::string check, std::string detail,
+           std::vector<std::string> wrote = {}) {
+    report_.Lines.push_back({verdict, std::move(check), std::move(detail), std::move(wrote)});
+  }
+  void Ran() {
+    if (runner_.StartFailed) return;
+    times_.push_back(runner_.LastRunMs);
+    const std::optional<std::uint32_t> strays = StrayProcessesAfterLastQuery(runner_);
+    if (!strays) strays_.reset();
+    if (strays && strays_) *strays_ += *strays;
+  }
+  void JudgeMove(const std::string& check, const std::string& what, const TCheckPosition& position,
+                 const TBoard& board);
+
+  TZolvaApp& runner_;
+  TCheckReport& report_;
+  std::vector<std::uint32_t> times_;
+  std::optional<std::uint32_t> strays_ = 0;
+};
+
+void TBattery::InfoQuery() {
+  int tries = 0;
+  bool answered = false;
+  try {
+    while (!answered && tries < AuthorQueryTries) {
+      ++tries;
+      answered = runner_.QueryAuthor();
+      Ran();
+    }
+  } catch (const TInOutError& error) {
+    Ran();
+    Add(TVerdict::Fail, "info query", "exchange file error: " + EscapeControlBytes(error.what()));
+    return;
+  }
+  const std::string triesText = std::to_string(AuthorQueryTries);
+  if (!answered) {
+    Add(TVerdict::Fail, "info query",
+        "no answer in " + triesText +
+            " tries, so the tournament leaves it out: " + WhyNoAuthor(runner_),
+        WhatItWrote(runner_.ProgramDir));
+    return;
+  }
+  const std::string took = Milliseconds(runner_.LastRunMs);
+  if (tries == 1)
+    Add(TVerdict::Pass, "info query", "author " + Quoted(runner_.Author) + " (" + took + ")");
+  else
+    Add(TVerdict::Warn, "info query",
+        "author " + Quoted(runner_.Author) + ", but only on try " + std::to_string(tries) + " of " +
+            triesText + "; the tester asks once (" + took + ")");
+  const std::optional<std::string> answer = ReadFileHead(runner_.ProgramDir + AnswerFileName);
+  for (TCheckLine& line : AuthorChecks(runner_.Author, answer.value_or(std::string())))
+    report_.Lines.push_back(std::move(line));
+}
+
+void TBattery::MoveQuery(int number, const TCheckPosition& position) {
+  const TBoard board = BoardOf(position);
+  const std::string check = "move " + std::to_string(number);
+  const std::string what =
+      std::string(position.Name) + ", player " + std::to_string(position.Player);
+  const bool legal = runner_.MakeMove(position.Player, board);
+  Ran();
+  if (!legal) {
+    // A missing program leaves no failure text of its own; it cannot be executed.
+    const std::string failure =
+        runner_.LastError.empty() ? LangText(TextNotExecuted) : runner_.LastError;
+    Add(TVerdict::Fail, check, what + ": " + failure + " (" + Milliseconds(runner_.LastRunMs) + ")",
+        WhatItWrote(runner_.ProgramDir));
+    return;
+  }
+  JudgeMove(check, what, position, board);
+}
+
+void TBattery::JudgeMove(const std::string& check, const std::string& what,
+                         const TCheckPosition& position, const TBoard& board) {
+  const TBoard& after = runner_.ResultBoard;
+  const std::string played = what + ": column " + std::to_string(ChangedColumn(board, after));
+  const std::string took = " (" + Milliseconds(runner_.LastRunMs) + ")";
+  const std::uint8_t player = position.Player;
+  if (position.Goal == TGoal::WinAtOnce && EvaluateBoard(after).Outcome != player) {
+    Add(TVerdict::Warn, check,
+        played + ", but column " + std::to_string(WinningColumn(board, player)) + " wins at once" +
+            took);
+    return;
+  }
+  if (position.Goal == TGoal::BlockTheWin) {
+    const int open = WinningColumn(after, Opponent(player));
+    if (open >= 0) {
+      Add(TVerdict::Warn, check,
+          played + ", leaving player " + std::to_string(Opponent(player)) + " the win in column " +
+              std::to_string(open) + took);
+      return;
+    }
+  }
+  const char* const goal = position.Goal == TGoal::WinAtOnce     ? ", wins at once"
+                           : position.Goal == TGoal::BlockTheWin ? ", blocks the win"
+                                                                 : "";
+  Add(TVerdict::Pass, check, played + goal + took);
+}
+
+}  // namespace
+
+int TCheckReport::Count(TVerdict verdict) const {
+  return static_cast<int>(std::count_if(
+      Lines.begin(), Lines.end(), [&](const TCheckLine& line) { return line.Verdict == verdict; }));
+}
+
+const std::vector<TCheckPosition>& CheckPositions() { return Positions; }
+
+TBoard BoardOf(const TCheckPosition& position) {
+  TBoard board;
+  for (int row = 0; row < BoardRows; ++row)
+    for (int col = 0; col < BoardCols; ++col)
+      board.At(row, col) = static_cast<std::uint8_t>(position.Rows[row][col] - '0');
+  return board;
+}
+
+std::string WhyNoAuthor(const TZolvaApp& runner) {
+  if (runner.TimedOut) return "The program did not exit within 3000 ms and was terminated.";
+  if (runner.StartFailed) return LangText(TextNotExecuted);
+  // A link, a FIFO or a directory at the answer's name is no answer file.
+  std::error_code error;
+  const auto answer = std::filesystem::symlink_status(runner.ProgramDir + AnswerFileName, error);
+  if (!error && std::filesystem::exists(answer) && !std::filesystem::is_regular_file(answer))
+    return LangText(TextBadOutput);
+  return LangText(TextNoOutput);
+}
+
+TCheckLine TimeCheck(std::vector<std::uint32_t> times) {
+  if (times.empty()) return {TVerdict::Warn, "query times", "no query ran", {}};
+  std::sort(times.begin(), times.end());
+  const std::size_t n = times.size();
+  const std::uint32_t median = n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+  const std::uint32_t longest = times.back();
+  std::string detail = "median " + Milliseconds(median) + ", longest " + Milliseconds(longest) +
+                       " over " + std::to_string(n) + " queries (limit " +
+                       Milliseconds(ContestantTimeLimitMs) + ")";
+  if (longest <= SlowQueryMs) return {TVerdict::Pass, "query times", detail, {}};
+  return {TVerdict::Warn,
+          "query times",
+          detail + "; above " + Milliseconds(SlowQueryMs) + " a slower machine may time out",
+          {}};
+}
+
+std::vector<TCheckLine> AuthorChecks(const std::string& author, std::string_view answer) {
+  std::vector<TCheckLine> lines;
+  const auto warn = [&](std::string detail) {
+    lines.push_back({TVerdict::Warn, "author line", std::move(detail), {}});
+  };
+  if (author.empty()) warn("empty: the roster and the tester show no author");
+  if (author.find(',') != std::string::npos)
+    warn("has a comma, which adds a field to COMPETITORS.CSV and RESULTS.CSV");
+  if (std::any_of(author.begin(), author.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+      }))
+    warn("has control bytes: " + Quoted(author));
+  // The runner keeps only the start of a long line; the answer as written tells its length.
+  const std::size_t lineEnd = answer.find('\n');
+  std::string written(answer.substr(0, lineEnd));
+  if (!written.empty() && written.back() == '\r') written.pop_back();
+  const std::size_t length = std::max(Characters(author), Characters(written));
+  if (length > MaxAuthorLength)
+    warn("is longer than the " + std::to_string(MaxAuthorLength) +
+         " characters the kit keeps; the files and windows get its first " +
+         std::to_string(MaxAuthorLength));
+  else if (length > AuthorShownWhole)
+    warn("is " + std::to_string(length) + " characters long; the tester shows " +
+         std::to_string(AuthorShownWhole) + " whole, longer ones as their first 22 and \"...\"");
+  if (lineEnd != std::string_view::npos && (lineEnd == 0 || answer[lineEnd - 1] != '\r'))
+    warn("ends with LF alone; the kit's files end their lines with CR LF");
+  if (lines.empty())
+    lines.push_back({TVerdict::Pass, "author line", "fits the kit's files and windows", {}});
+  return lines;
+}
+
+TCheckLine LeftoverFilesCheck(const std::vector<std::string>& before,
+                              const std::vector<std::string>& after) {
+  std::string names;
+  int count = 0;
+  for (const std::string& name : after) {
+    if (name == QuestionFileName || name == AnswerFileName) continue;
+    if (std::find(before.begin(), before.end(), name) != before.end()) continue;
+    names += (count++ ? ", " : "") + Quoted(name);
+  }
+  if (count == 0)
+    return {TVerdict::Pass, "files left behind", "none besides ZOLVA.SIS and ZOLVA.VAL", {}};
+  return {TVerdict::Warn,
+          "files left behind",
+          std::to_string(count) + " in the program's folder, which all contestants share: " + names,
+          {}};
+}
+
+TCheckReport RunCheck(const std::string& path, std::shared_ptr<IProcessLauncher> launcher) {
+  TCheckReport report;
+  report.Program = path;
+  TZolvaApp runner(path, std::move(launcher));
+  const std::vector<std::string> before = FolderEntries(runner.ProgramDir);
+  TBattery battery(runner, report);
+  battery.InfoQuery();
+  for (std::size_t i = 0; i < Positions.size(); ++i)
+    battery.MoveQuery(static_cast<int>(i + 1), Positions[i]);
+  report.Lines.push_back(TimeCheck(battery.Times()));
+  report.Lines.push_back(LeftoverFilesCheck(before, FolderEntries(runner.ProgramDir)));
+  if (const std::optional<std::uint32_t> strays = battery.Strays()) {
+    if (*strays == 0)
+      report.Lines.push_back({TVerdict::Pass, "processes left behind", "none", {}});
+    else
+      report.Lines.push_back({TVerdict::Fail,
+                              "processes left behind",
+                              "the clean-up after its queries ended " + std::to_string(*strays) +
+                                  " processes it left running",
+                              {}});
+  }
+  return report;
+}
+
+}  // namespace zolva::cli

@@ -1,0 +1,66 @@
+#pragma once
+// The compliance check of one contestant program: a fixed battery of queries asked
+// as the tournament asks them, each judged as the runner judges it, and what the
+// program leaves behind, as one verdict a line.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zolva/Board.h"
+#include "zolva/ProcessLauncher.h"
+#include "zolva/ZolvaApp.h"
+
+namespace zolva::cli {
+
+enum class TVerdict { Pass, Warn, Fail };
+
+struct TCheckLine {
+  TVerdict Verdict;
+  std::string Check;               // what was checked, e.g. "move 3"
+  std::string Detail;              // the finding, outside text escaped
+  std::vector<std::string> Wrote;  // for a refused answer: what the program wrote, escaped
+};
+
+struct TCheckReport {
+  std::string Program;
+  std::vector<TCheckLine> Lines;
+  int Count(TVerdict verdict) const;
+};
+
+// What a position asks of the program beyond a legal answer.
+enum class TGoal { LegalMove, WinAtOnce, BlockTheWin };
+
+struct TCheckPosition {
+  const char* Name;
+  std::uint8_t Player;
+  const char* Rows[BoardRows];  // row 0 first
+  TGoal Goal;
+};
+
+const std::vector<TCheckPosition>& CheckPositions();
+TBoard BoardOf(const TCheckPosition& position);
+
+// Query times above this are warned of: a slower machine may push them over the limit.
+constexpr std::uint32_t SlowQueryMs = 1500;
+// The length of author line the tester shows whole.
+constexpr std::size_t AuthorShownWhole = 25;
+
+// The line about query times: median and longest of `times`.
+TCheckLine TimeCheck(std::vector<std::uint32_t> times);
+// The lines about an author line; `answer` is the start of the answer file as written.
+std::vector<TCheckLine> AuthorChecks(const std::string& author, std::string_view answer);
+// The line about files in the folder that were not there before, besides the exchange files.
+TCheckLine LeftoverFilesCheck(const std::vector<std::string>& before,
+                              const std::vector<std::string>& after);
+
+// Why an info query gave no author, in words.
+std::string WhyNoAuthor(const TZolvaApp& runner);
+
+// Runs the whole battery on the program at `path` (absolute).
+TCheckReport RunCheck(const std::string& path,
+                      std::shared_ptr<IProcessLauncher> launcher = SystemProcessLauncher());
+
+}  // namespace zolva::cli
