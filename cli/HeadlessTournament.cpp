@@ -71,7 +71,7 @@ int HeadlessTournament::Run(const RunRequest& request) {
     schedule.Build(roster_);
     if (request.Collect) {
       // Only the roster is checked against the run's files: the logs are made anew.
-      PlanResume(roster_, schedule, {before.Competitors, std::nullopt, std::nullopt});
+      PlanResume(roster_, schedule, {before.Competitors, std::nullopt, std::nullopt, {}});
       auto games =
           std::make_shared<std::vector<TGameResult>>(CollectRecords(roster_, schedule, records));
       tournament_.Hooks.PlayMatch = [games](int k) { return (*games)[k]; };
