@@ -17,8 +17,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# Tests and test discovery run the built programs through Wine.
+# Tests and test discovery run the built programs through Wine, by way of a script that
+# keeps Wine's lingering console hosts away from ctest's pipes.
 find_program(ZOLVA_WINE wine)
 if(ZOLVA_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${ZOLVA_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run)
 endif()

@@ -47,6 +47,10 @@ struct CheckCase {
 };
 
 TEST(ZolvarefCheck, Contestants) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the Windows job object ends what a program leaves without counting it, so "
+                  "the report has no processes line there";
+#endif
   const std::string refused = "The program produced output, not acceptable as a legal move.";
   const CheckCase cases[] = {
       {"Good",
@@ -141,6 +145,10 @@ TEST(ZolvarefCheck, Contestants) {
 }
 
 TEST(ZolvarefCheck, JsonSaysWhatTheLinesSay) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the Windows job object ends what a program leaves without counting it, so "
+                  "the report has no processes line there";
+#endif
   TempFolder folder;
   const std::string path = folder.AddContestant("junk.exe", "Ann");
   const CommandResult text = Check({path});

@@ -113,6 +113,44 @@ class Win32ProcessLauncher final : public IProcessLauncher {
  public:
   Handle Start(const std::string& file, const std::string& parameters, bool show,
                const std::string& folder) override {
+    // Under load, Wine now and then refuses a start that succeeds a moment later, and a
+    // sound contestant would lose its game for it; a missing or foreign file is refused
+    // at once.
+    for (int attempt = 0;; ++attempt) {
+      const Handle process = TryStart(file, parameters, show, folder);
+      if (process != NoProcess || attempt == 2) return process;
+      const DWORD error = GetLastError();
+      if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+          error == ERROR_BAD_EXE_FORMAT || error == ERROR_DIRECTORY)
+        return NoProcess;
+      Sleep(20);
+    }
+  }
+
+  WaitResult Wait(Handle process, std::uint32_t milliseconds) override {
+    const DWORD result = WaitForSingleObject(reinterpret_cast<HANDLE>(process), milliseconds);
+    return result == WAIT_TIMEOUT ? WaitResult::TimedOut : WaitResult::Ended;
+  }
+
+  void Terminate(Handle process, std::uint32_t exitCode) override {
+    const auto found = jobs_.find(process);
+    if (found != jobs_.end()) TerminateJobObject(found->second, exitCode);
+  }
+
+  void Close(Handle process) override {
+    const auto found = jobs_.find(process);
+    if (found == jobs_.end()) return;
+    // The contestant has ended; whatever it started ends with the job.
+    TerminateJobObject(found->second, 1);
+    AwaitEmptyJob(found->second);
+    CloseHandle(found->second);
+    CloseHandle(reinterpret_cast<HANDLE>(process));
+    jobs_.erase(found);
+  }
+
+ private:
+  Handle TryStart(const std::string& file, const std::string& parameters, bool show,
+                  const std::string& folder) {
     HANDLE job = CreateContainingJob();
     if (!job) return NoProcess;
     std::string commandLine = QuotedArgument(file);
@@ -160,28 +198,6 @@ class Win32ProcessLauncher final : public IProcessLauncher {
     return process;
   }
 
-  WaitResult Wait(Handle process, std::uint32_t milliseconds) override {
-    const DWORD result = WaitForSingleObject(reinterpret_cast<HANDLE>(process), milliseconds);
-    return result == WAIT_TIMEOUT ? WaitResult::TimedOut : WaitResult::Ended;
-  }
-
-  void Terminate(Handle process, std::uint32_t exitCode) override {
-    const auto found = jobs_.find(process);
-    if (found != jobs_.end()) TerminateJobObject(found->second, exitCode);
-  }
-
-  void Close(Handle process) override {
-    const auto found = jobs_.find(process);
-    if (found == jobs_.end()) return;
-    // The contestant has ended; whatever it started ends with the job.
-    TerminateJobObject(found->second, 1);
-    AwaitEmptyJob(found->second);
-    CloseHandle(found->second);
-    CloseHandle(reinterpret_cast<HANDLE>(process));
-    jobs_.erase(found);
-  }
-
- private:
   std::map<Handle, HANDLE> jobs_;
 };
 

@@ -82,10 +82,14 @@ TEST(AnswerExcerpt, ReadsOnlyTheHeadOfARegularFile) {
   TempFolder folder;
   folder.Write("big", std::string(5000, 'x'));
   folder.Write("small", "0\r\n");
+#ifndef _WIN32
   ::mkfifo(folder.File("pipe").c_str(), 0600);  // opening it for reading would block
+#endif
   EXPECT_EQ(ReadFileHead(folder.File("big"))->size(), AnswerHeadBytes);
   EXPECT_EQ(*ReadFileHead(folder.File("small")), "0\r\n");
+#ifndef _WIN32
   EXPECT_EQ(ReadFileHead(folder.File("pipe")), std::nullopt);
+#endif
   EXPECT_EQ(ReadFileHead(folder.Path()), std::nullopt);
   EXPECT_EQ(ReadFileHead(folder.File("missing")), std::nullopt);
 }
