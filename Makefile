@@ -41,8 +41,9 @@ windows: deps
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOLVA_GUI=OFF
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
+# Wine's programs are busy while they start, so no more tests at once than cores.
 windows-test: windows
-	cd $(WINDOWS_BUILD) && ../scripts/wine-build-env . ctest -j $(TEST_JOBS) --output-on-failure
+	cd $(WINDOWS_BUILD) && ../scripts/wine-build-env . ctest -j $(JOBS) --output-on-failure
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WINDOWS_BUILD)

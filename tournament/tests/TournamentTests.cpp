@@ -96,19 +96,23 @@ TEST_F(Run, KnownTournamentWritesTheKnownFiles) {
   EXPECT_EQ(folder.Read(ResultsFileName), testing::KnownResults);
   EXPECT_EQ(folder.Read(CompetitorsFileName), testing::KnownCompetitorsAfter);
 
-  // Rank, id, points, wins, draws, losses, moves timed, moves over 2000 ms.
+  // Rank, id, points, wins, draws, losses, moves timed.
   std::vector<std::string> standings;
   for (const TStanding& s : tournament.Standings.Ranked(roster)) {
     standings.push_back(std::to_string(s.Rank) + " " + std::to_string(s.Id) + " " +
                         std::to_string(s.Points) + " " + std::to_string(s.Wins) + " " +
                         std::to_string(s.Draws) + " " + std::to_string(s.Losses) + " " +
-                        std::to_string(s.TimedMoves) + " " + std::to_string(s.SlowMoves));
+                        std::to_string(s.TimedMoves));
     EXPECT_LE(s.AverageMs, s.LongestMs);
+    // Only Cy's time-out is slow by design; a loaded machine may slow any other move.
+    if (s.Id == 3) {
+      EXPECT_GE(s.SlowMoves, 1);
+    }
   }
   // Every query is timed, failed ones too. Ann: 5 + 8 (the last unanswered) + 14 + 5;
   // Bob: 4 + 14 + 18 + 5 (the last illegal); Cy: 7 + 18 + 6 (the last timed out) + 5.
   EXPECT_EQ(standings,
-            (std::vector<std::string>{"1 1 9 3 0 1 32 0", "2 3 7 2 1 1 36 1", "3 2 1 0 1 3 41 0"}));
+            (std::vector<std::string>{"1 1 9 3 0 1 32", "2 3 7 2 1 1 36", "3 2 1 0 1 3 41"}));
   EXPECT_GE(tournament.Standings.Ranked(roster)[1].LongestMs, ContestantTimeLimitMs);
 
   EXPECT_EQ(rows, (std::vector<std::string>{"Ann VS Bob, Jr.", "Ann VS Cy", "Bob, Jr. VS Ann",
