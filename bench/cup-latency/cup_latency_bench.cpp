@@ -27,10 +27,10 @@
 #include <thread>
 #include <vector>
 
+#include "BenchDialogs.h"
 #include "XPingProbe.h"
 #include "zolva/ReportView.h"
 #include "zolva/Tournament.h"
-#include "zolva/UserDialogs.h"
 #include "zolva/ZolvaLang.h"
 #include "zolva/ufrmCompetitors.h"
 #include "zolva/ufrmTable.h"
@@ -40,22 +40,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr double TargetMs = 20;
-
-// Chooses the prepared folder and answers every box with OK.
-class BenchDialogs final : public zolva::TUserDialogs {
- public:
-  explicit BenchDialogs(QString folder) : folder_(std::move(folder)) {}
-  QMessageBox::StandardButton Message(const zolva::MessageRequest& request) override {
-    Boxes.push_back(request.Caption);
-    return QMessageBox::Ok;
-  }
-  std::optional<QString> ChooseFolder(QWidget*, const QString&) override { return folder_; }
-  std::optional<QString> ChooseFile(const zolva::OpenFileRequest&) override { return {}; }
-  QStringList Boxes;
-
- private:
-  QString folder_;
-};
 
 std::filesystem::path MakeFolder(const std::string& contestant, int count,
                                  const std::string& behaviour) {

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "BareSpawn.h"
+#include "BenchDialogs.h"
 #include "zolva/Board.h"
-#include "zolva/UserDialogs.h"
 #include "zolva/ZolvaLang.h"
 #include "zolva/ufrmCompetitors.h"
 #include "zolva/ufrmTable.h"
@@ -106,21 +106,6 @@ long CountMoves(std::vector<std::string> names) {
     }
   return moves;
 }
-
-class BenchDialogs final : public zolva::TUserDialogs {
- public:
-  explicit BenchDialogs(QString folder) : folder_(std::move(folder)) {}
-  QMessageBox::StandardButton Message(const zolva::MessageRequest& request) override {
-    Boxes.push_back(request.Caption);
-    return QMessageBox::Ok;
-  }
-  std::optional<QString> ChooseFolder(QWidget*, const QString&) override { return folder_; }
-  std::optional<QString> ChooseFile(const zolva::OpenFileRequest&) override { return {}; }
-  QStringList Boxes;
-
- private:
-  QString folder_;
-};
 
 // The load and the whole run in the windows, shown on the display; false when the run
 // did not reach its end.

@@ -5,20 +5,17 @@
 
 #include "CommandRun.h"
 #include "TempFolder.h"
+#include "ZolvarefRun.h"
 
 namespace {
 
 using zolva::testing::CommandResult;
 using zolva::testing::RunCommand;
 using zolva::testing::TempFolder;
+using zolva::testing::Zolva;
+using zolva::testing::Zolvaref;
 
-const std::string Zolvaref = ZOLVAREF_PATH;
 const std::string Empty = "000000\n000000\n000000\n000000\n000000\n000000\n";
-
-CommandResult Zolva(std::vector<std::string> args, const std::string& input = "") {
-  args.insert(args.begin(), Zolvaref);
-  return RunCommand(args, input);
-}
 
 struct EvalCase {
   const char* Name;

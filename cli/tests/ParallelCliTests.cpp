@@ -18,19 +18,15 @@
 #include "CommandRun.h"
 #include "KnownTournament.h"
 #include "TempFolder.h"
+#include "ZolvarefRun.h"
 
 namespace {
 
 using zolva::testing::CommandResult;
 using zolva::testing::RunCommand;
 using zolva::testing::TempFolder;
-
-const std::string Zolvaref = ZOLVAREF_PATH;
-
-CommandResult Zolva(std::vector<std::string> args) {
-  args.insert(args.begin(), Zolvaref);
-  return RunCommand(args);
-}
+using zolva::testing::Zolva;
+using zolva::testing::Zolvaref;
 
 // `sh -c` with the command line `script`, for pipes, globs and GNU parallel.
 CommandResult Shell(const std::string& script) { return RunCommand({"sh", "-c", script}); }

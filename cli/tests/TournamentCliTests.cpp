@@ -17,19 +17,15 @@
 #include "FileRights.h"
 #include "KnownTournament.h"
 #include "TempFolder.h"
+#include "ZolvarefRun.h"
 
 namespace {
 
 using zolva::testing::CommandResult;
 using zolva::testing::RunCommand;
 using zolva::testing::TempFolder;
-
-const std::string Zolvaref = ZOLVAREF_PATH;
-
-CommandResult Zolva(std::vector<std::string> args) {
-  args.insert(args.begin(), Zolvaref);
-  return RunCommand(args);
-}
+using zolva::testing::Zolva;
+using zolva::testing::Zolvaref;
 
 // zolvaref started in the background, so that the test can signal it.
 class Background {

@@ -7,28 +7,11 @@
 #include <map>
 #include <vector>
 
+#include "zolva/CommandLineWord.h"
 #include "zolva/ProcessLauncher.h"
 
 namespace zolva {
 namespace {
-
-// The command line the C runtime splits back into argv[0] = file: quoted, with the
-// backslashes before a quote doubled.
-std::string QuotedArgument(const std::string& word) {
-  std::string quoted = "\"";
-  std::size_t backslashes = 0;
-  for (char c : word) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-    backslashes = 0;
-    quoted += c;
-  }
-  quoted.append(backslashes * 2, '\\');
-  return quoted + "\"";
-}
 
 // A job that ends every process in it once its last handle closes. Breakaway is not
 // allowed, so a child asked to leave the job is never started at all.
@@ -153,7 +136,7 @@ class Win32ProcessLauncher final : public IProcessLauncher {
                   const std::string& folder) {
     HANDLE job = CreateContainingJob();
     if (!job) return NoProcess;
-    std::string commandLine = QuotedArgument(file);
+    std::string commandLine = QuotedCommandLineWord(file);
     if (!parameters.empty()) commandLine += " " + parameters;
 
     // A contestant that prints must neither block nor flood our console: its standard

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "TempFolder.h"
+#include "WindowsEscapes.h"
 #include "zolva/ZolvaApp.h"
 #include "zolva/ZolvaLang.h"
 
@@ -68,20 +69,8 @@ TEST_F(WindowsRunner, NamesInAnyCaseAreTheSameFile) {
   EXPECT_EQ(runner.ResultBoard, expected);
 }
 
-struct EscapeCase {
-  const char* Program;
-  const char* How;
-};
-
 TEST_F(WindowsRunner, ChildrenLeaveNothingAfterTheQuery) {
-  const EscapeCase cases[] = {
-      {"child.exe", "a plain child"},
-      {"detached.exe", "DETACHED_PROCESS"},
-      {"newgroup.exe", "CREATE_NEW_PROCESS_GROUP"},
-      {"newconsole.exe", "CREATE_NEW_CONSOLE"},
-      {"breakaway.exe", "CREATE_BREAKAWAY_FROM_JOB"},
-  };
-  for (const EscapeCase& c : cases) {
+  for (const testing::EscapeCase& c : testing::WindowsEscapeCases) {
     SCOPED_TRACE(c.How);
     TempFolder own;
     TZolvaApp runner(own.AddContestant(c.Program));

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "TempFolder.h"
+#include "WindowsEscapes.h"
 #include "zolva/ProgramFormat.h"
 #include "zolva/WineHost.h"
 #include "zolva/ZolvaApp.h"
@@ -169,20 +170,8 @@ TEST_F(WindowsContestant, HangIsEndedAtTheTimeLimit) {
   ExpectOnlyWineLeft();
 }
 
-struct EscapeCase {
-  const char* Program;
-  const char* How;
-};
-
 TEST_F(WindowsContestant, ChildrenLeaveNothingAfterTheQuery) {
-  const EscapeCase cases[] = {
-      {"child.exe", "a plain child"},
-      {"detached.exe", "DETACHED_PROCESS"},
-      {"newgroup.exe", "CREATE_NEW_PROCESS_GROUP"},
-      {"newconsole.exe", "CREATE_NEW_CONSOLE"},
-      {"breakaway.exe", "CREATE_BREAKAWAY_FROM_JOB"},
-  };
-  for (const EscapeCase& c : cases) {
+  for (const testing::EscapeCase& c : testing::WindowsEscapeCases) {
     SCOPED_TRACE(c.How);
     TempFolder own;
     TZolvaApp runner(own.AddPeContestant(c.Program));

@@ -12,29 +12,12 @@
 #include <stdexcept>
 
 #include "TempFolder.h"
+#include "zolva/CommandLineWord.h"
 
 namespace zolva::testing {
 namespace {
 
 #ifdef _WIN32
-// One word of a command line as the C runtime splits it: quoted, with backslashes
-// doubled only where a quote follows them.
-std::string Quote(const std::string& word) {
-  std::string quoted = "\"";
-  std::size_t backslashes = 0;
-  for (char c : word) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-    backslashes = 0;
-    quoted += c;
-  }
-  quoted.append(backslashes * 2, '\\');
-  return quoted + "\"";
-}
-
 HANDLE InheritedFile(const std::string& path, bool write) {
   SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
   return CreateFileA(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ,
@@ -48,7 +31,8 @@ CommandResult RunCommand(const std::vector<std::string>& argv, const std::string
   TempFolder io;
   io.Write("in", input);
   std::string line;
-  for (const std::string& word : argv) line += (line.empty() ? "" : " ") + Quote(word);
+  for (const std::string& word : argv)
+    line += (line.empty() ? "" : " ") + QuotedCommandLineWord(word);
   STARTUPINFOA startup{};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESTDHANDLES;
