@@ -148,8 +148,8 @@ void TBattery::InfoQuery() {
   const std::string triesText = std::to_string(AuthorQueryTries);
   if (!answered) {
     Add(TVerdict::Fail, "info query",
-        "no answer in " + triesText +
-            " tries, so the tournament leaves it out: " + WhyNoAuthor(runner_),
+        "no answer in " + triesText + " tries, so the tournament leaves it out: " +
+            WhyNoAuthor(runner_) + RefusalNote(runner_),
         WhatItWrote(runner_.ProgramDir));
     return;
   }
@@ -175,7 +175,8 @@ void TBattery::MoveQuery(int number, const TCheckPosition& position) {
   if (!legal) {
     // A missing program leaves no failure text of its own; it cannot be executed.
     const std::string failure =
-        runner_.LastError.empty() ? LangText(TextNotExecuted) : runner_.LastError;
+        (runner_.LastError.empty() ? LangText(TextNotExecuted) : runner_.LastError) +
+        RefusalNote(runner_);
     Add(TVerdict::Fail, check, what + ": " + failure + " (" + Milliseconds(runner_.LastRunMs) + ")",
         WhatItWrote(runner_.ProgramDir));
     return;
@@ -225,6 +226,11 @@ TBoard BoardOf(const TCheckPosition& position) {
     for (int col = 0; col < BoardCols; ++col)
       board.At(row, col) = static_cast<std::uint8_t>(position.Rows[row][col] - '0');
   return board;
+}
+
+std::string RefusalNote(const TZolvaApp& runner) {
+  if (!runner.StartFailed || runner.StartRefusal.empty()) return {};
+  return " (" + runner.StartRefusal + ")";
 }
 
 std::string WhyNoAuthor(const TZolvaApp& runner) {

@@ -56,6 +56,10 @@ std::vector<TCheckLine> AuthorChecks(const std::string& author, std::string_view
 TCheckLine LeftoverFilesCheck(const std::vector<std::string>& before,
                               const std::vector<std::string>& after);
 
+// " (reason)" where the kit itself refused to start the program (a Windows program it
+// cannot run, say), else nothing.
+std::string RefusalNote(const TZolvaApp& runner);
+
 // Why an info query gave no author, in words.
 std::string WhyNoAuthor(const TZolvaApp& runner);
 

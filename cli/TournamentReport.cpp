@@ -85,7 +85,7 @@ void PrintStandings(std::ostream& out, const std::vector<TStanding>& standings) 
         << Padded(std::to_string(s.Losses), 6, true) << "  "
         << Padded(s.TimedMoves > 0 ? std::to_string(s.AverageMs) : "-", 6, true) << "  "
         << Padded(s.TimedMoves > 0 ? std::to_string(s.LongestMs) : "-", 6, true) << "  "
-        << Padded(std::to_string(s.SlowMoves), 8, true) << '\n';
+        << Padded(s.TimedMoves > 0 ? std::to_string(s.SlowMoves) : "-", 8, true) << '\n';
   }
 }
 

@@ -95,7 +95,8 @@ TEST_P(SerialAndParallel, GiveTheSameFiles) {
   EXPECT_TRUE(IsEmptyFolder(temporary.Path())) << "the workers' copies are removed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Jobs, SerialAndParallel, ::testing::Values(2, 4));
+// 0 is one worker per core.
+INSTANTIATE_TEST_SUITE_P(Jobs, SerialAndParallel, ::testing::Values(2, 4, 0));
 
 TEST(ZolvarefJobs, AHangingContestantHoldsUpOnlyItsOwnGames) {
   TempFolder folder, temporary;
@@ -186,6 +187,9 @@ TEST(ZolvarefJobs, CtrlCWithFourWorkersLeavesNoProcessAndResumes) {
   EXPECT_EQ(folder.Read("RESULTS.CSV"),
             ",1,2,3,Total\r\n1. slow150-a.exe,X,3,3,6\r\n2. slow150-b.exe,3,X,3,6\r\n"
             "3. slow150-c.exe,3,3,X,6\r\n");
+  EXPECT_EQ(folder.Read("COMPETITORS.CSV"),
+            "1,slow150-a.exe,slow150-a.exe,6\r\n2,slow150-b.exe,slow150-b.exe,6\r\n"
+            "3,slow150-c.exe,slow150-c.exe,6\r\n");
   EXPECT_TRUE(IsEmptyFolder(temporary.Path()));
 }
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -361,6 +362,32 @@ TEST(ZolvarefTournament, ResumesAfterKill9) {
     EXPECT_EQ(folder.Read("COMPETITORS.CSV"), zolva::testing::KnownCompetitorsAfter);
     EXPECT_NE(resumed.Out.find("Game 6/6: Cy VS Bob, Jr."), std::string::npos) << resumed.Out;
   }
+}
+
+// Times are known only for games played in this run: Ann, out of the last game, has none.
+TEST(ZolvarefTournament, ResumedGamesHaveNoMoveTimes) {
+  const auto firstLines = [](const std::string& log, int lines) {
+    std::size_t end = 0;
+    for (int k = 0; k < lines; ++k) end = log.find("\r\n", end) + 2;
+    return log.substr(0, end);
+  };
+  TempFolder folder;
+  for (const auto& k : zolva::testing::KnownContestants) folder.AddContestant(k.FileName, k.Author);
+  folder.Write("COMPETITORS.CSV", zolva::testing::KnownCompetitorsBefore);
+  folder.Write("GAMES.LOG", firstLines(zolva::testing::KnownGamesLog, 6));
+  folder.Write("MOVES.LOG", firstLines(zolva::testing::KnownMovesLog, 6));
+  const CommandResult resumed = Zolva({"tournament", "--resume", folder.Path()});
+  ASSERT_EQ(resumed.ExitCode, 0) << resumed.Err;
+  EXPECT_EQ(folder.Read("RESULTS.CSV"), zolva::testing::KnownResults);
+  std::vector<std::string> times;  // in rank order: Ann, Cy, Bob
+  WithoutMoveTimes(resumed.Out, times);
+  ASSERT_EQ(times.size(), 3u) << resumed.Out;
+  const auto cells = [](std::string row) {
+    row.erase(std::remove(row.begin(), row.end(), ' '), row.end());
+    return row;
+  };
+  EXPECT_EQ(cells(times[0]), "---") << resumed.Out;
+  for (int k : {1, 2}) EXPECT_EQ(cells(times[k]).find('-'), std::string::npos) << resumed.Out;
 }
 
 struct ResumeRefusalCase {

@@ -91,6 +91,16 @@ TEST(ZolvarefWindowsPrograms, RefusedProgramsSayWhy) {
     const CommandResult info = RunCommand(command);
     EXPECT_EQ(info.ExitCode, 1);
     EXPECT_EQ(info.Err, "zolvaref: The program could not be executed.\n" + c.Because);
+    // check gives the same reason, on the info query's line.
+    command[command.size() - 2] = "check";
+    const CommandResult check = RunCommand(command);
+    EXPECT_EQ(check.ExitCode, 1);
+    const std::string reason = c.Because.substr(10, c.Because.size() - 11);  // no "zolvaref: "
+    EXPECT_NE(check.Out.find("FAIL info query: no answer in 3 tries, so the tournament leaves it "
+                             "out: The program could not be executed. (" +
+                             reason + ")\n"),
+              std::string::npos)
+        << check.Out;
   }
 }
 
@@ -132,6 +142,7 @@ TEST(ZolvarefWindowsPrograms, MixedTournamentGivesTheNativeOnesFiles) {
   EXPECT_EQ(folder.Read("GAMES.LOG"), zolva::testing::KnownGamesLog);
   EXPECT_EQ(folder.Read("RESULTS.CSV"), zolva::testing::KnownResults);
   EXPECT_EQ(folder.Read("COMPETITORS.CSV"), zolva::testing::KnownCompetitorsAfter);
+  EXPECT_EQ(folder.Read("MOVES.LOG"), zolva::testing::KnownMovesLog);
 }
 
 }  // namespace

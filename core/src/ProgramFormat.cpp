@@ -1,7 +1,14 @@
 #include "zolva/ProgramFormat.h"
 
-#include <cstdint>
+#ifdef _WIN32
 #include <fstream>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <cstdint>
 
 namespace zolva {
 namespace {
@@ -27,6 +34,61 @@ std::uint32_t NewHeaderOffset(std::string_view head) {
   return Little(head, NewHeaderOffsetAt, 4);
 }
 
+#ifdef _WIN32
+// No FIFO can stand at a program's path there.
+class ProgramHead {
+ public:
+  explicit ProgramHead(const std::string& path) : in_(path, std::ios::binary) {}
+  std::string Read(std::size_t at, std::size_t count) {
+    std::string bytes(count, '\0');
+    in_.clear();  // a short read before leaves the stream failed
+    in_.seekg(static_cast<std::streamoff>(at));
+    in_.read(bytes.data(), static_cast<std::streamsize>(count));
+    bytes.resize(static_cast<std::size_t>(in_.gcount()));
+    return bytes;
+  }
+
+ private:
+  std::ifstream in_;
+};
+#else
+// Any other contestant in the folder may have put a FIFO or a device at a program's path:
+// it is opened without waiting for a writer and read only when it is a plain file, so the
+// format check can never block the referee.
+class ProgramHead {
+ public:
+  explicit ProgramHead(const std::string& path)
+      : descriptor_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
+    struct stat status {};
+    if (descriptor_ >= 0 && (::fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode))) {
+      ::close(descriptor_);
+      descriptor_ = -1;
+    }
+  }
+  ~ProgramHead() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+  }
+  ProgramHead(const ProgramHead&) = delete;
+  ProgramHead& operator=(const ProgramHead&) = delete;
+
+  std::string Read(std::size_t at, std::size_t count) {
+    std::string bytes(count, '\0');
+    std::size_t got = 0;
+    while (descriptor_ >= 0 && got < count) {
+      const ssize_t n =
+          ::pread(descriptor_, bytes.data() + got, count - got, static_cast<off_t>(at + got));
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return bytes;
+  }
+
+ private:
+  int descriptor_;
+};
+#endif
+
 }  // namespace
 
 ProgramFormat ProgramFormatOf(std::string_view head) {
@@ -49,18 +111,12 @@ ProgramFormat ProgramFormatOf(std::string_view head) {
 }
 
 ProgramFormat ReadProgramFormat(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return ProgramFormat::Other;
-  std::string head(DosHeaderSize, '\0');
-  in.read(head.data(), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<std::size_t>(in.gcount()));
+  ProgramHead file(path);
+  std::string head = file.Read(0, DosHeaderSize);
   if (!IsMz(head)) return ProgramFormat::Other;
   const std::uint32_t offset = NewHeaderOffset(head);
-  if (offset >= DosHeaderSize && offset <= MaxNewHeaderOffset) {
-    std::string rest(offset + NewHeaderBytes - head.size(), '\0');
-    in.read(rest.data(), static_cast<std::streamsize>(rest.size()));
-    head += rest.substr(0, static_cast<std::size_t>(in.gcount()));
-  }
+  if (offset >= DosHeaderSize && offset <= MaxNewHeaderOffset)
+    head += file.Read(head.size(), offset + NewHeaderBytes - head.size());
   return ProgramFormatOf(head);
 }
 

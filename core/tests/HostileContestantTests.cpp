@@ -3,6 +3,7 @@
 // it started is left running or as a zombie, the next innocent query in its folder gets
 // what it gets in a clean folder, and no file outside the folder changes.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <set>
 #include <sstream>
 #include <string>
@@ -280,6 +282,30 @@ TEST(FullDisk, InfoQueryRaisesFileErrorsNamingTheFile) {
     EXPECT_EQ(error.Code, EFBIG);
     EXPECT_EQ(error.FileName, "ZOLVA.SIS");
     EXPECT_NE(std::string(error.what()), "");
+  }
+}
+
+// A rival may put a FIFO (or a link to one) where a program stands: the start is refused
+// at once instead of blocking the referee before any time limit begins.
+TEST(PlantedProgram, FifoAtTheProgramsPathCannotBeExecuted) {
+  FillTextTable();
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "a link to a FIFO" : "a FIFO");
+    TempFolder folder;
+    const std::string fifo = folder.File(linked ? "pipe" : "rival.exe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0700), 0);
+    if (linked) std::filesystem::create_symlink(fifo, folder.File("rival.exe"));
+    TZolvaApp runner(folder.File("rival.exe"));
+    auto query = std::async(std::launch::async, [&runner] { return runner.MakeMove(1, TBoard{}); });
+    if (query.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      // A writer that comes and goes lets the blocked read end.
+      const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+      query.wait();
+      FAIL() << "the start waited on the FIFO";
+    }
+    EXPECT_FALSE(query.get());
+    EXPECT_EQ(runner.LastError, LangText(35));
   }
 }
 

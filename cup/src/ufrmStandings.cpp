@@ -17,9 +17,10 @@ constexpr int HeaderMargin = 12;
 
 QString Number(long long value) { return QString::number(value); }
 
-// A contestant without a timed move (every game of it resumed from the logs) has no times.
-QString Milliseconds(const TStanding& row, std::uint32_t ms) {
-  return row.TimedMoves > 0 ? Number(ms) : QStringLiteral("-");
+// A contestant without a timed move (every game of it resumed from the logs) has no times,
+// so no count of slow moves either.
+QString Timed(const TStanding& row, long long value) {
+  return row.TimedMoves > 0 ? Number(value) : QStringLiteral("-");
 }
 
 }  // namespace
@@ -62,8 +63,8 @@ void TfrmStandings::ShowStandings(const std::vector<TStanding>& standings, const
   for (const TStanding& row : standings)
     lvStandings->AddRow({Number(row.Rank), FromBytes(roster.FileName(row.Id)),
                          FromBytes(row.Author), Number(row.Points), Number(row.Wins),
-                         Number(row.Draws), Number(row.Losses), Milliseconds(row, row.AverageMs),
-                         Milliseconds(row, row.LongestMs), Number(row.SlowMoves)});
+                         Number(row.Draws), Number(row.Losses), Timed(row, row.AverageMs),
+                         Timed(row, row.LongestMs), Timed(row, row.SlowMoves)});
 }
 
 }  // namespace zolva

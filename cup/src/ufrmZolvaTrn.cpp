@@ -68,15 +68,18 @@ class TCommandScope {
 };
 
 // Whether the files of a load's folder hold a run of the roster just loaded that has not
-// finished; a folder where no run has begun has none to resume.
-bool Resumable(const TRoster& roster, const TRunFiles& files) {
+// finished; a folder where no run has begun has none to resume. `why` gets the reason when
+// there is a run that cannot be resumed.
+bool Resumable(const TRoster& roster, const TRunFiles& files, std::string& why) {
+  why.clear();
   if (!files.GamesLog) return false;
   TSchedule schedule;
   schedule.Build(roster);
   try {
     PlanResume(roster, schedule, files);
     return true;
-  } catch (const TResumeRefused&) {
+  } catch (const TResumeRefused& refused) {
+    why = refused.what();
     return false;
   }
 }
@@ -186,6 +189,7 @@ void TfrmZolvaTrn::CreateMenu() {
   };
   Main1 = menuBar()->addMenu(QStringLiteral("&Main"));
   Main1->setObjectName(QStringLiteral("Main1"));
+  Main1->setToolTipsVisible(true);
   mnuHelp = item(Main1, "mnuHelp", "&Help", ImageBook, &TfrmZolvaTrn::btnHelpClick);
   mnuLoad = item(Main1, "mnuLoad", "&Load Contestants...", ImageTick,
                  &TfrmZolvaTrn::mnuLoadContestantsClick);
@@ -313,7 +317,7 @@ void TfrmZolvaTrn::mnuLoadContestantsClick() {
       switch (LoadContestants(competitors_.Roster(), results_.Table(), *folder, hooks)) {
         case TLoadResult::Loaded:
           startAllowed_ = true;
-          resumeAllowed_ = Resumable(competitors_.Roster(), found);
+          SetResumable(found);
           mnuShowCompetitors->setEnabled(true);
           mnuShowResults->setEnabled(true);
           mnuShowStandings->setEnabled(true);
@@ -370,6 +374,15 @@ void TfrmZolvaTrn::mnuResumeClick() {
   RunTournament(&*plan);
 }
 
+void TfrmZolvaTrn::SetResumable(const TRunFiles& files) {
+  std::string why;
+  resumeAllowed_ = Resumable(competitors_.Roster(), files, why);
+  // The menu item stays disabled for a run it cannot go on with; its tip says why.
+  mnuResume->setToolTip(why.empty() ? QString()
+                                    : QStringLiteral("The tournament cannot be resumed: ") +
+                                          FromBytes(why));
+}
+
 bool TfrmZolvaTrn::RunTournament(const TResumePlan* plan) {
   bool finished = false;
   std::optional<std::string> failure;
@@ -384,7 +397,7 @@ bool TfrmZolvaTrn::RunTournament(const TResumePlan* plan) {
     // What is left in the folder now is what a later resume would go on with.
     const TRunFiles left = ReadRunFiles(competitors_.Roster().Folder);
     runCompetitors_ = left.Competitors;
-    resumeAllowed_ = !finished && Resumable(competitors_.Roster(), left);
+    SetResumable(left);
   }
   if (failure)
     ShowError(std::runtime_error(*failure));

@@ -131,32 +131,50 @@ class CupLongTest : public QObject {
     QCOMPARE(cup.Main.StatusText(), QString("Finished"));
     QVERIFY2(cup.Main.Progress->text().startsWith("game 6 of 6, "),
              qPrintable(cup.Main.Progress->text()));
+    // Times are known only for the games played now: a contestant with none shows none.
+    const auto* standings = cup.Main.frmStandings->lvStandings;
+    int untimed = 0;
+    for (int row = 0; row < standings->rowCount(); ++row) {
+      const bool none = standings->Text(row, 7) == "-";
+      untimed += none;
+      QCOMPARE(standings->Text(row, 8) == "-", none);
+      QCOMPARE(standings->Text(row, 9) == "-", none);
+    }
+    if (games == 0) QCOMPARE(untimed, 0);
+    if (games == 5) QCOMPARE(untimed, 1);  // the last game leaves one of the three out
   }
 
   void resumeIsOfferedOnlyForAnUnfinishedRunOfTheRoster_data() {
     QTest::addColumn<std::function<void(TempFolder&)>>("prepare");
     QTest::addColumn<bool>("offered");
+    QTest::addColumn<QString>("why");  // the disabled item's tip
     QTest::newRow("interrupted run")
-        << std::function<void(TempFolder&)>([](TempFolder& f) { Interrupted(f, 3); }) << true;
-    QTest::newRow("no run yet") << std::function<void(TempFolder&)>(AddThree) << false;
+        << std::function<void(TempFolder&)>([](TempFolder& f) { Interrupted(f, 3); }) << true << "";
+    QTest::newRow("no run yet") << std::function<void(TempFolder&)>(AddThree) << false << "";
     QTest::newRow("finished run") << std::function<void(TempFolder&)>([](TempFolder& f) {
       Interrupted(f, 6);
       f.Write("COMPETITORS.CSV", Uninterrupted().Competitors);
-    }) << false;
+    }) << false << "The tournament cannot be resumed: ";
     QTest::newRow("another roster") << std::function<void(TempFolder&)>([](TempFolder& f) {
       Interrupted(f, 3);
       f.AddContestant("left-0.exe", "Zed");
-    }) << false;
+    }) << false << "The tournament cannot be resumed: the roster differs";
   }
   void resumeIsOfferedOnlyForAnUnfinishedRunOfTheRoster() {
     QFETCH(std::function<void(TempFolder&)>, prepare);
     QFETCH(bool, offered);
+    QFETCH(QString, why);
     TempFolder folder;
     prepare(folder);
     CupWindows cup;
     QVERIFY(!cup.Main.mnuResume->isEnabled());
     cup.Load(folder.Path());
     QCOMPARE(cup.Main.mnuResume->isEnabled(), offered);
+    const QString tip = cup.Main.mnuResume->toolTip();
+    if (why.isEmpty())
+      QVERIFY2(!tip.contains("cannot be resumed"), qPrintable(tip));
+    else
+      QVERIFY2(tip.startsWith(why), qPrintable(tip));
   }
 
   void resumeRefusesLogsChangedSinceTheLoad() {

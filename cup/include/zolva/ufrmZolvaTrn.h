@@ -98,6 +98,7 @@ class TfrmZolvaTrn : public QMainWindow {
   void RequestQuit();
   void QuitIfRequested();
   bool RunTournament(const TResumePlan* plan);
+  void SetResumable(const TRunFiles& files);
   void ShowStandings();
   friend class TCommandEnd;
 
