@@ -43,7 +43,12 @@ void PrintHelp(std::ostream& out) {
       start = end + 1;
     }
   }
-  out << "\nExit codes: 0 success, 1 the program or the run failed, 2 bad arguments or input.\n";
+  out << "\nExit codes: 0 success, 1 the program or the run failed, 2 bad arguments or input.\n"
+         "\nOptions:\n\n"
+         "  --help, -h\n"
+         "      Prints this help and exits, as do 'zolvaref help' and 'zolvaref COMMAND --help'.\n\n"
+         "  --version, -V\n"
+         "      Prints the program's name and version and exits.\n";
 }
 
 const Command* Find(const std::string& name) {

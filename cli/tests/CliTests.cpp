@@ -168,7 +168,8 @@ TEST(ZolvarefHelp, DocumentsEveryCommand) {
   const CommandResult result = Zolva({"--help"});
   EXPECT_EQ(result.ExitCode, 0);
   for (const char* word :
-       {"eval", "info PROGRAM", "move PROGRAM PLAYER", "check PROGRAM [--json]", "Exit codes"})
+       {"eval", "info PROGRAM", "move PROGRAM PLAYER", "check PROGRAM [--json]", "Exit codes",
+        "\n  --help, -h\n", "\n  --version, -V\n"})
     EXPECT_NE(result.Out.find(word), std::string::npos) << word;
 }
 
