@@ -64,7 +64,6 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
   Aborted = false;
   LastRunMs = 0;
   LastStrayProcesses = 0;
-  const std::uint32_t launched = TickCount();
   IProcessLauncher::Handle process = IProcessLauncher::NoProcess;
   try {
     process = launcher_->Start(file, parameters, show, folder);
@@ -82,6 +81,8 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
   // Kept here, so that a runner destroyed by the hook leaves the wait something to use.
   const std::shared_ptr<IProcessLauncher> launcher = launcher_;
   const std::shared_ptr<bool> alive = alive_;
+  // The program's time runs on the limit's clock, which starts once the launcher is done:
+  // what it prepares first (Wine, the first time) is the kit's, not the program's.
   const std::uint32_t start = TickCount();
   const int descriptor = launcher->EndDescriptor(process);
   IProcessLauncher::WaitResult last;
@@ -109,7 +110,7 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
     launcher->Terminate(process, 1);
     result = false;
   }
-  LastRunMs = TickCount() - launched;
+  LastRunMs = TickCount() - start;
   Running = false;
   launcher->Close(process);
   ProcessHandle = IProcessLauncher::NoProcess;

@@ -315,6 +315,35 @@ TEST_F(Runner, LastRunTimeCoversTheWholeRun) {
   EXPECT_EQ(missing.LastRunMs, 0u);
 }
 
+// A launcher whose start first prepares something slow, as Wine's first start does.
+class SlowStartLauncher final : public IProcessLauncher {
+ public:
+  Handle Start(const std::string& file, const std::string& parameters, bool show,
+               const std::string& folder) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    return system_->Start(file, parameters, show, folder);
+  }
+  WaitResult Wait(Handle process, std::uint32_t milliseconds) override {
+    return system_->Wait(process, milliseconds);
+  }
+  void Terminate(Handle process, std::uint32_t exitCode) override {
+    system_->Terminate(process, exitCode);
+  }
+  void Close(Handle process) override { system_->Close(process); }
+
+ private:
+  std::shared_ptr<IProcessLauncher> system_ = SystemProcessLauncher();
+};
+
+// The time is the program's, on the clock of the limit: the kit's own preparation before the
+// start is not in it.
+TEST_F(Runner, LastRunTimeLeavesOutTheLaunchersPreparation) {
+  TZolvaApp runner(std::make_shared<SlowStartLauncher>());
+  runner.SetProgram(folder.AddContestant("left.exe"));
+  ASSERT_TRUE(runner.MakeMove(1, TBoard{})) << runner.LastError;
+  EXPECT_LT(runner.LastRunMs, 600u);
+}
+
 TEST_F(Runner, PumpRunsBetweenSlicesOfALongWait) {
   TZolvaApp runner(folder.AddContestant("slow450.exe"));
   int pumps = 0;
