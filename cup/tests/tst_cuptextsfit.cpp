@@ -6,6 +6,7 @@
 #include <QFontInfo>
 #include <QMenu>
 #include <QtTest>
+#include <functional>
 
 #include "CupWindows.h"
 #include "TempFolder.h"
@@ -17,6 +18,13 @@ using zolva::testing::TempFolder;
 using zolva::testing::TextsThatDoNotFit;
 
 namespace {
+
+using Scene = std::function<void(CupWindows&, TempFolder&)>;
+
+void AddNumbered(TempFolder& folder, int count) {
+  for (int i = 1; i <= count; ++i)
+    folder.AddContestant("left-" + std::to_string(100 + i) + ".exe", "Author " + std::to_string(i));
+}
 
 QStringList ShownWindowsMisfits(const CupWindows& cup) {
   QStringList misfits;
@@ -30,12 +38,16 @@ QStringList ShownWindowsMisfits(const CupWindows& cup) {
 
 }  // namespace
 
+Q_DECLARE_METATYPE(Scene)
+
 class CupTextsFitTest : public QObject {
   Q_OBJECT
 
  private slots:
   void windows_data();
   void windows();
+  void boxes_data();
+  void boxes();
 };
 
 void CupTextsFitTest::windows_data() {
@@ -65,6 +77,58 @@ void CupTextsFitTest::windows() {
     const QStringList cut = TextsThatDoNotFit(box.get());
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
   }
+}
+
+// The boxes a run of the windows above does not raise.
+void CupTextsFitTest::boxes_data() {
+  QTest::addColumn<Scene>("scene");
+  QTest::addColumn<QString>("caption");
+  QTest::newRow("help") << Scene([](CupWindows& cup, TempFolder&) { cup.Main.mnuHelp->trigger(); })
+                        << "Help";
+  QTest::newRow("more than thirty") << Scene([](CupWindows& cup, TempFolder& folder) {
+    AddNumbered(folder, 31);
+    cup.Load(folder.Path());
+  }) << "Error";
+  QTest::newRow("a refused program") << Scene([](CupWindows& cup, TempFolder& folder) {
+    AddNumbered(folder, 2);
+    folder.AddContestant("noinfo-z.exe");
+    cup.Load(folder.Path());
+  }) << "Note";
+  QTest::newRow("nobody to compete")
+      << Scene([](CupWindows& cup, TempFolder& folder) { cup.Load(folder.Path()); })
+      << "Noone to compete!";
+  QTest::newRow("resume refused") << Scene([](CupWindows& cup, TempFolder& folder) {
+    AddNumbered(folder, 2);
+    cup.Load(folder.Path());
+    cup.Main.mnuStartClick();
+    // The run's first game only, then a log of another run once the load has offered it.
+    const auto firstGame = [](const std::string& log) {
+      return log.substr(0, log.find("\r\n", 2) + 2);
+    };
+    folder.Write("GAMES.LOG", firstGame(folder.Read("GAMES.LOG")));
+    folder.Write("MOVES.LOG", firstGame(folder.Read("MOVES.LOG")));
+    folder.Write("COMPETITORS.CSV", "1,Author 1,left-101.exe\r\n2,Author 2,left-102.exe\r\n");
+    cup.Load(folder.Path());
+    folder.Write("GAMES.LOG", "\r\nSomebody Else VS Another One - Draw.\r\n");
+    cup.Main.mnuResume->trigger();
+  }) << "Resume Tournament";
+}
+
+void CupTextsFitTest::boxes() {
+  QFETCH(Scene, scene);
+  QFETCH(QString, caption);
+  TempFolder folder;
+  CupWindows cup;
+  scene(cup, folder);
+  bool raised = false;
+  for (const zolva::MessageRequest& request : cup.Dialogs.Messages) {
+    raised = raised || request.Caption == caption;
+    const std::unique_ptr<QMessageBox> box = zolva::BuildMessageBox(request);
+    box->show();
+    const QStringList cut = TextsThatDoNotFit(box.get());
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+  }
+  QVERIFY2(raised, qPrintable(caption));
 }
 
 QTEST_MAIN(CupTextsFitTest)
