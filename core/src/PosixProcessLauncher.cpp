@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 extern char** environ;
 
@@ -45,10 +46,10 @@ std::string AbsolutePath(const std::string& file) {
   return std::string(buffer.data()) + "/" + file;
 }
 
-// Reads a small file of /proc or of the cgroup tree whole; empty when it cannot.
-std::string ReadSmallFile(const std::string& path) {
+// Reads a small file of /proc or of the cgroup tree whole; nullopt when it cannot be opened.
+std::optional<std::string> ReadSmallFileIfAny(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
+  if (fd < 0) return std::nullopt;
   std::string text;
   char buffer[4096];
   for (;;) {
@@ -59,6 +60,11 @@ std::string ReadSmallFile(const std::string& path) {
   }
   ::close(fd);
   return text;
+}
+
+// The same, empty when it cannot.
+std::string ReadSmallFile(const std::string& path) {
+  return ReadSmallFileIfAny(path).value_or(std::string());
 }
 
 bool WriteSmallFile(const std::string& path, const std::string& text) {
@@ -98,25 +104,27 @@ void AddNumbers(const std::string& text, std::set<pid_t>& into) {
   }
 }
 
-// The children of this process, each thread's included (an orphan may come back to
-// any thread of a subreaper).
+// Appends the children listed for thread `task` of this process; false when the kernel
+// keeps no such list.
+bool AddThreadChildren(pid_t task, std::set<pid_t>& children) {
+  const std::optional<std::string> listed =
+      ReadSmallFileIfAny("/proc/self/task/" + std::to_string(task) + "/children");
+  if (listed) AddNumbers(*listed, children);
+  return listed.has_value();
+}
+
+// The children of this process that a query can leave: the contestants are children of the
+// thread that started them, which is the one that sweeps, and an orphan comes back to the
+// first live thread of a subreaper, its leader. The other threads (a window has a dozen) are
+// not read: that would cost four system calls each, every query.
 std::set<pid_t> OwnChildren() {
   std::set<pid_t> children;
-  DIR* tasks = ::opendir("/proc/self/task");
-  bool listed = false;
-  if (tasks) {
-    while (const dirent* task = ::readdir(tasks)) {
-      if (task->d_name[0] == '.') continue;
-      const std::string path = std::string("/proc/self/task/") + task->d_name + "/children";
-      if (::access(path.c_str(), R_OK) != 0) continue;
-      listed = true;
-      AddNumbers(ReadSmallFile(path), children);
-    }
-    ::closedir(tasks);
-  }
+  const pid_t self = ::getpid();
+  const pid_t thread = static_cast<pid_t>(::syscall(SYS_gettid));
+  bool listed = AddThreadChildren(self, children);
+  if (thread != self) listed = AddThreadChildren(thread, children) || listed;
   if (listed) return children;
   // Kernels without the children lists: look for our pid as the parent of every process.
-  const pid_t self = ::getpid();
   DIR* all = ::opendir("/proc");
   if (!all) return children;
   while (const dirent* entry = ::readdir(all)) {

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -17,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "FileSizeLimit.h"
 #include "PosixProcessLauncher.h"
@@ -204,6 +206,38 @@ INSTANTIATE_TEST_SUITE_P(
             Hostile{"LinksTheQuestionOutside", "link", Query::Move, Accepted, false, 0, 0}),
         ::testing::Values(Containment::Cgroup, Containment::SweepAlone)),
     CaseName);
+
+// Only the sweeping thread's children and the leader's (where orphans come back) are read:
+// a query asked from another thread, while yet more threads run, still ends everything its
+// contestant started.
+TEST(Sweep, EndsEscapersOfAQueryAskedFromAnotherThread) {
+  FillTextTable();
+  struct EscapeCase {
+    const char* Program;
+    std::uint32_t Strays;
+  };
+  const EscapeCase cases[] = {{"escapesetsid.exe", 1}, {"escapedouble.exe", 2}, {"tree.exe", 39}};
+  std::atomic<bool> idle{false};
+  std::vector<std::thread> bystanders;
+  for (int k = 0; k < 4; ++k)
+    bystanders.emplace_back([&idle] {
+      while (!idle) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+  for (const EscapeCase& c : cases) {
+    SCOPED_TRACE(c.Program);
+    TempFolder folder;
+    const auto launcher = std::make_shared<PosixProcessLauncher>(CgroupUse::Never);
+    TZolvaApp runner(folder.AddContestant(c.Program), launcher);
+    bool moved = false;
+    std::thread asking([&] { moved = runner.MakeMove(2, Bottom1()); });
+    asking.join();
+    EXPECT_TRUE(moved) << runner.LastError;
+    EXPECT_EQ(runner.LastStrayProcesses, c.Strays);
+    ExpectNoChildren();
+  }
+  idle = true;
+  for (std::thread& bystander : bystanders) bystander.join();
+}
 
 // The start time the sweep goes by: field 22, whatever the command name holds.
 TEST(Sweep, ReadsTheStartTimeField) {
