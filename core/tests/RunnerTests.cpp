@@ -315,12 +315,11 @@ TEST_F(Runner, LastRunTimeCoversTheWholeRun) {
   EXPECT_EQ(missing.LastRunMs, 0u);
 }
 
-// A launcher whose start first prepares something slow, as Wine's first start does.
-class SlowStartLauncher final : public IProcessLauncher {
+// The system's launcher, passed through; the tests' launchers change one thing of it.
+class ForwardingLauncher : public IProcessLauncher {
  public:
   Handle Start(const std::string& file, const std::string& parameters, bool show,
                const std::string& folder) override {
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
     return system_->Start(file, parameters, show, folder);
   }
   WaitResult Wait(Handle process, std::uint32_t milliseconds) override {
@@ -333,6 +332,16 @@ class SlowStartLauncher final : public IProcessLauncher {
 
  private:
   std::shared_ptr<IProcessLauncher> system_ = SystemProcessLauncher();
+};
+
+// A start that first prepares something slow, as Wine's first start does.
+class SlowStartLauncher final : public ForwardingLauncher {
+ public:
+  Handle Start(const std::string& file, const std::string& parameters, bool show,
+               const std::string& folder) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    return ForwardingLauncher::Start(file, parameters, show, folder);
+  }
 };
 
 // The time is the program's, on the clock of the limit: the kit's own preparation before the
@@ -392,23 +401,7 @@ INSTANTIATE_TEST_SUITE_P(BothSides, TimeLimit,
 // The windows' event wait polls a pidfd: POSIX only.
 
 // Hands out the system's processes but no descriptor to wait on, as on a platform without one.
-class NoDescriptorLauncher final : public IProcessLauncher {
- public:
-  Handle Start(const std::string& file, const std::string& parameters, bool show,
-               const std::string& folder) override {
-    return system_->Start(file, parameters, show, folder);
-  }
-  WaitResult Wait(Handle process, std::uint32_t milliseconds) override {
-    return system_->Wait(process, milliseconds);
-  }
-  void Terminate(Handle process, std::uint32_t exitCode) override {
-    system_->Terminate(process, exitCode);
-  }
-  void Close(Handle process) override { system_->Close(process); }
-
- private:
-  std::shared_ptr<IProcessLauncher> system_ = SystemProcessLauncher();
-};
+class NoDescriptorLauncher final : public ForwardingLauncher {};
 
 struct EventWaitCase {
   const char* Name;
