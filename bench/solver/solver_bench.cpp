@@ -12,6 +12,13 @@
 //   solver_bench --past-book THREADS [PIECES [STRIDE]]
 //                (every STRIDE-th position of PIECES pieces, by default every position just
 //                past the book, THREADS at once)
+//   solver_bench --moves THREADS PIECES [COUNT [SEED [--outer] [--check]]]
+//                (the whole move, as the contestant makes it, from every position of PIECES
+//                pieces, or from COUNT of them drawn with SEED: up to 10 pieces from all of
+//                them, past that by random moves; --outer: by random moves in the outer
+//                columns only, the centre left empty, where the search is hardest; --check
+//                also solves each position and the move's result to the end, to check that
+//                the move keeps the outcome)
 
 #include <unistd.h>
 
@@ -22,6 +29,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -94,6 +102,8 @@ void Collect(const TBitPosition& position, int pieces,
     Collect(child, pieces, found);
   }
 }
+
+int Outcome(int score) { return (score > 0) - (score < 0); }
 
 struct TPastBook {
   double Ms = 0;
@@ -228,6 +238,155 @@ void ReachablePositions(int lastPieces, unsigned threads) {
   }
 }
 
+// The board of `position`, and the player to move there.
+zolva::TBoard BoardOf(const TBitPosition& position, std::uint8_t& player) {
+  player = position.Moves() % 2 == 0 ? 1 : 2;
+  const std::uint64_t own = position.Current(), mask = position.Mask();
+  zolva::TBoard board;
+  for (int col = 0; col < zolva::BoardCols; ++col)
+    for (int row = 0; row < zolva::BoardRows; ++row) {
+      const std::uint64_t bit = zolva::samples::ColumnBottom(col) << (zolva::BoardRows - 1 - row);
+      if (mask & bit) board.At(row, col) = own & bit ? player : zolva::Opponent(player);
+    }
+  return board;
+}
+
+// Distinct positions of `pieces` pieces (one of each mirror pair): all of them, or `count`
+// drawn with `seed` (up to 10 pieces from all of them, past that by random moves; with
+// `outer`, by random moves in columns 0, 1, 4 and 5).
+std::vector<TBitPosition> PositionsOf(int pieces, std::size_t count, unsigned seed, bool outer) {
+  std::mt19937 random(seed);
+  std::vector<TBitPosition> positions;
+  if (pieces <= 10 && !outer) {
+    std::map<std::uint64_t, TBitPosition> found;
+    Collect(TBitPosition(), pieces, found);
+    for (const auto& [key, position] : found) positions.push_back(position);
+    std::printf("  %zu positions of %d pieces", positions.size(), pieces);
+    if (count && count < positions.size()) {
+      std::shuffle(positions.begin(), positions.end(), random);
+      positions.resize(count);
+      std::printf(", %zu of them drawn with seed %u", count, seed);
+    }
+    std::printf("\n");
+    return positions;
+  }
+  std::map<std::uint64_t, bool> seen;
+  for (int tries = 0; positions.size() < count && tries < 100 * static_cast<int>(count); ++tries) {
+    TBitPosition position;
+    while (position.Moves() < pieces) {
+      int open[zolva::BoardCols], n = 0;
+      for (int col = 0; col < zolva::BoardCols; ++col)
+        if (position.CanPlay(col) && !position.ColumnWins(col) && (!outer || col < 2 || col > 3))
+          open[n++] = col;
+      if (!n) break;
+      position.PlayColumn(open[std::uniform_int_distribution<int>(0, n - 1)(random)]);
+    }
+    if (position.Moves() < pieces || position.CanWinNow() || !position.NonLosingMoves()) continue;
+    if (seen.emplace(zolva::samples::BookKey(position), true).second) positions.push_back(position);
+  }
+  std::printf(
+      "  %zu positions of %d pieces by random moves%s from seed %u (none won or lost at "
+      "once)\n",
+      positions.size(), pieces, outer ? " in the outer columns" : "", seed);
+  return positions;
+}
+
+// The contestant's whole move from each position, `threads` at once; the slowest by nodes
+// are timed again alone, and the slowest of those as the runner starts solver.exe.
+void WholeMoves(int pieces, std::size_t count, unsigned seed, bool outer, bool check,
+                unsigned threads) {
+  const auto positions = PositionsOf(pieces, count, seed, outer);
+  std::vector<TAsked> asked(positions.size());
+  std::vector<int> wrong(positions.size());
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> workers;
+  for (unsigned n = threads; n > 0; --n)
+    workers.emplace_back([&] {
+      TSolver oracle(20);
+      for (std::size_t i; (i = next++) < positions.size();) {
+        const auto& position = positions[i];
+        const auto start = Clock::now();
+        const auto result = zolva::samples::ChooseMove(position, start + std::chrono::hours(1));
+        asked[i] = {position, {Since(start), result.Nodes, result.Kept}, {}, result.Column};
+        if (!check) continue;
+        const int score = oracle.Solve(position);
+        const int col = result.Column;
+        int after = -1000000;
+        if (col >= 0 && col < zolva::BoardCols && position.CanPlay(col)) {
+          if (position.ColumnWins(col)) {
+            after = zolva::samples::WinScore(position.Moves());
+          } else {
+            TBitPosition child = position;
+            child.PlayColumn(col);
+            after = -oracle.Solve(child);
+          }
+        }
+        wrong[i] = after == -1000000 || (score >= 0 && Outcome(after) != Outcome(score));
+      }
+    });
+  for (auto& worker : workers) worker.join();
+  double totalMs = 0, slowestMs = 0;
+  int kept = 0, wrongCount = 0, fromBook = 0;
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    totalMs += asked[i].Move.Ms;
+    slowestMs = std::max(slowestMs, asked[i].Move.Ms);
+    kept += asked[i].Move.Kept;
+    fromBook += asked[i].Move.Nodes == 0;
+    wrongCount += wrong[i];
+    if (wrong[i])
+      std::printf("  key 0x%llx: column %d does not keep the outcome\n",
+                  static_cast<unsigned long long>(positions[i].Key()), asked[i].Column);
+  }
+  std::printf("  %zu moves (%u at once): %d kept the outcome by the solver's own proof",
+              asked.size(), threads, kept);
+  if (check) std::printf(", %d lost it by an independent search to the end", wrongCount);
+  std::printf("; %d from the book or forced; %.1f ms on average, at most %.1f ms\n", fromBook,
+              totalMs / asked.size(), slowestMs);
+  std::vector<std::size_t> order(asked.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return asked[a].Move.Nodes > asked[b].Move.Nodes;
+  });
+  std::printf("  the slowest by nodes, timed again one at a time (whole move, in the process):\n");
+  double slowestAlone = 0;
+  std::size_t slowestAt = 0;
+  for (std::size_t i = 0; i < std::min<std::size_t>(10, order.size()); ++i) {
+    const auto& position = positions[order[i]];
+    const auto start = Clock::now();
+    const auto result = zolva::samples::ChooseMove(position, start + std::chrono::hours(1));
+    const double ms = Since(start);
+    if (ms > slowestAlone) {
+      slowestAlone = ms;
+      slowestAt = order[i];
+    }
+    std::printf("    key 0x%llx: %7.1f ms %10llu nodes%s\n",
+                static_cast<unsigned long long>(position.Key()), ms,
+                static_cast<unsigned long long>(result.Nodes), result.Kept ? "" : "  (not kept)");
+  }
+  if (order.empty()) return;
+  zolva::FillTextTable();
+  char pattern[] = "/tmp/zolva-bench-XXXXXX";
+  if (!::mkdtemp(pattern)) return;
+  const std::string folder = pattern;
+  std::filesystem::copy_file(ZOLVA_SOLVER_EXE, folder + "/solver.exe");
+  zolva::TZolvaApp runner(folder + "/solver.exe");
+  std::uint8_t player = 1;
+  const zolva::TBoard board = BoardOf(positions[slowestAt], player);
+  double worst = 0;
+  for (int run = 0; run < 3; ++run) {
+    const auto start = Clock::now();
+    const bool moved = runner.MakeMove(player, board);
+    worst = std::max(worst, Since(start));
+    if (!moved) std::printf("  FAILED: %s\n", runner.LastError.c_str());
+  }
+  std::printf(
+      "  the slowest alone, key 0x%llx, as the runner starts solver.exe: at most %.1f ms "
+      "of 3 runs (the budget is %lld ms, the limit 3000 ms)\n",
+      static_cast<unsigned long long>(positions[slowestAt].Key()), worst,
+      static_cast<long long>(zolva::samples::MoveBudget.count()));
+  std::filesystem::remove_all(folder);
+}
+
 // solver.exe started by the runner, as a referee starts it, once per position.
 void ProgramWallTime() {
   zolva::FillTextTable();
@@ -260,8 +419,6 @@ struct TStoredPosition {
 constexpr TStoredPosition Stored[] = {
 #include "SolverPositions.inc"
 };
-
-int Outcome(int score) { return (score > 0) - (score < 0); }
 
 // The column that tells `after` from `before`, or -1.
 int PlayedColumn(const zolva::TBoard& before, const zolva::TBoard& after) {
@@ -352,6 +509,31 @@ int main(int argc, char** argv) {
     }
     std::printf("positions past the opening book, to a move that keeps the outcome:\n");
     PositionsPastTheBook(pieces, stride, static_cast<unsigned>(std::max(1, std::atoi(argv[2]))));
+    return 0;
+  }
+  if (argc >= 4 && argc <= 8 && std::strcmp(argv[1], "--moves") == 0) {
+    const int pieces = std::atoi(argv[3]);
+    const long count = argc > 4 ? std::atol(argv[4]) : 0;
+    bool outer = false, check = false, known = true;
+    for (int at = 6; at < argc; ++at) {
+      if (std::strcmp(argv[at], "--outer") == 0)
+        outer = true;
+      else if (std::strcmp(argv[at], "--check") == 0)
+        check = true;
+      else
+        known = false;
+    }
+    if (pieces < 0 || pieces > 30 || count < 0 || !known ||
+        ((pieces > 10 || outer) && count == 0)) {
+      std::fprintf(stderr,
+                   "solver_bench: --moves takes 0 to 30 pieces, a count (above 0 past 10 pieces "
+                   "or with --outer), a seed, --outer and --check\n");
+      return 2;
+    }
+    std::printf("the whole move from positions of %d pieces:\n", pieces);
+    WholeMoves(pieces, static_cast<std::size_t>(count),
+               argc > 5 ? static_cast<unsigned>(std::atol(argv[5])) : 1, outer, check,
+               static_cast<unsigned>(std::max(1, std::atoi(argv[2]))));
     return 0;
   }
   if (argc == 4 && std::strcmp(argv[1], "--reachable") == 0) {

@@ -55,10 +55,15 @@ TEST(OpeningBook, HoldsExactlyTheOpeningPositionsWithPlayableMoves) {
     EXPECT_EQ(mirrored->Column, symmetric ? entry->Column : BoardCols - 1 - entry->Column)
         << "key " << key;
   }
-  // One piece more than the book holds all of: columns 0 to 5 along the bottom, then 0, 1,
-  // which the book's player 1 would not have played (it begins in column 2).
+  // One piece more than the book holds all of, where the side to move there did not follow
+  // the book with its last piece: along the bottom from column 0, then a column other than
+  // the book's, then one more.
   TBitPosition late;
-  for (int move = 0; move <= BookPieces; ++move) late.PlayColumn(move % BoardCols);
+  for (int move = 0; move < BookPieces - 1; ++move) late.PlayColumn(move % BoardCols);
+  const int booked = FindInBook(late)->Column;
+  late.PlayColumn(booked == 1 ? 2 : 1);
+  late.PlayColumn(3);
+  ASSERT_EQ(late.Moves(), BookPieces + 1);
   EXPECT_FALSE(FindInBook(late));
 }
 

@@ -11,7 +11,7 @@
 
 namespace zolva::samples {
 
-constexpr int BookPieces = 7;  // every position with up to this many pieces is in the book
+constexpr int BookPieces = 8;  // every position with up to this many pieces is in the book
 // Past those, the book holds the positions of the next BookReach counts of pieces that a
 // player following the book meets, whatever the other plays: the solver's first searches
 // would otherwise be the hardest of the game.
