@@ -8,7 +8,10 @@
 namespace zolva::cli {
 
 // A new folder under $TMPDIR (or /tmp) named `prefix` and six random characters, with a
-// trailing "/"; removed with everything in it when the object goes.
+// trailing "/"; removed with everything in it when the object goes. On POSIX it holds a
+// file `.owner` locked for its owner's lifetime, so a folder that a killed run left behind
+// (the lock goes with the process, however it ends) is removed by the next one that makes a
+// folder of the same prefix; one without that file is left alone.
 class TScratchFolder {
  public:
   explicit TScratchFolder(const std::string& prefix);
@@ -20,6 +23,7 @@ class TScratchFolder {
 
  private:
   std::string path_;
+  int owner_ = -1;  // the locked `.owner`, POSIX
 };
 
 // Copies every entry of the folder `from` into the new folder `to`: files with their

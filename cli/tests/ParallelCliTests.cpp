@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -191,6 +192,47 @@ TEST(ZolvarefJobs, CtrlCWithFourWorkersLeavesNoProcessAndResumes) {
             "1,slow150-a.exe,slow150-a.exe,6\r\n2,slow150-b.exe,slow150-b.exe,6\r\n"
             "3,slow150-c.exe,slow150-c.exe,6\r\n");
   EXPECT_TRUE(IsEmptyFolder(temporary.Path()));
+}
+
+// kill -9 leaves the run's copies behind, since nothing of it runs to clear them; the next
+// run clears them, but not a folder whose owner lives or one it cannot tell is a run's.
+TEST(ZolvarefJobs, CopiesOfAKilledRunAreClearedByTheNext) {
+  TempFolder folder, temporary, io;
+  for (const char* name : {"slow150-a.exe", "slow150-b.exe", "slow150-c.exe"})
+    folder.AddContestant(name);
+  const pid_t killed =
+      StartZolvaref({"tournament", "--jobs", "2", folder.Path()}, temporary.Path(), io);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (LineCount(folder.Read("GAMES.LOG")) < 2 && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ::kill(killed, SIGKILL);
+  WaitFor(killed);
+  // Its workers end on their parent's death, each after its contestant's move at most.
+  const auto ended = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (AnyProcessUnder(temporary.Path()) && std::chrono::steady_clock::now() < ended)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(temporary.Path()))
+    left.push_back(entry.path().filename().string());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].rfind("zolvaref-jobs-", 0), 0u);
+
+  // A live run's folder (its mark locked, here by the test) and a folder without a mark.
+  std::filesystem::create_directory(temporary.File("zolvaref-jobs-live01"));
+  const int held = ::open(temporary.File("zolvaref-jobs-live01/.owner").c_str(),
+                          O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  std::filesystem::create_directory(temporary.File("zolvaref-jobs-nomark"));
+
+  const CommandResult resumed =
+      Shell("TMPDIR=" + Quoted(temporary.Path()) + " " + Quoted(Zolvaref) +
+            " tournament --resume --jobs 2 " + Quoted(folder.Path()));
+  EXPECT_EQ(resumed.ExitCode, 0) << resumed.Err;
+  EXPECT_FALSE(temporary.Exists(left[0])) << "the killed run's copies are cleared";
+  EXPECT_TRUE(temporary.Exists("zolvaref-jobs-live01/.owner"));
+  EXPECT_TRUE(temporary.Exists("zolvaref-jobs-nomark"));
+  ::close(held);
 }
 
 TEST(ZolvarefSchedule, GnuParallelThenCollectGiveTheSerialFiles) {
