@@ -29,6 +29,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -291,6 +292,25 @@ std::vector<TBitPosition> PositionsOf(int pieces, std::size_t count, unsigned se
   return positions;
 }
 
+// solver.exe in a folder of its own, started by the runner as a referee starts it; no
+// runner when the folder cannot be made.
+struct SolverAsStarted {
+  SolverAsStarted() {
+    zolva::FillTextTable();
+    char pattern[] = "/tmp/zolva-bench-XXXXXX";
+    if (!::mkdtemp(pattern)) return;
+    Folder = pattern;
+    std::filesystem::copy_file(ZOLVA_SOLVER_EXE, Folder + "/solver.exe");
+    Runner = std::make_unique<zolva::TZolvaApp>(Folder + "/solver.exe");
+  }
+  ~SolverAsStarted() {
+    Runner.reset();
+    if (!Folder.empty()) std::filesystem::remove_all(Folder);
+  }
+  std::string Folder;
+  std::unique_ptr<zolva::TZolvaApp> Runner;
+};
+
 // The contestant's whole move from each position, `threads` at once; the slowest by nodes
 // are timed again alone, and the slowest of those as the runner starts solver.exe.
 void WholeMoves(int pieces, std::size_t count, unsigned seed, bool outer, bool check,
@@ -364,12 +384,9 @@ void WholeMoves(int pieces, std::size_t count, unsigned seed, bool outer, bool c
                 static_cast<unsigned long long>(result.Nodes), result.Kept ? "" : "  (not kept)");
   }
   if (order.empty()) return;
-  zolva::FillTextTable();
-  char pattern[] = "/tmp/zolva-bench-XXXXXX";
-  if (!::mkdtemp(pattern)) return;
-  const std::string folder = pattern;
-  std::filesystem::copy_file(ZOLVA_SOLVER_EXE, folder + "/solver.exe");
-  zolva::TZolvaApp runner(folder + "/solver.exe");
+  SolverAsStarted solver;
+  if (!solver.Runner) return;
+  zolva::TZolvaApp& runner = *solver.Runner;
   std::uint8_t player = 1;
   const zolva::TBoard board = BoardOf(positions[slowestAt], player);
   double worst = 0;
@@ -384,17 +401,13 @@ void WholeMoves(int pieces, std::size_t count, unsigned seed, bool outer, bool c
       "of 3 runs (the budget is %lld ms, the limit 3000 ms)\n",
       static_cast<unsigned long long>(positions[slowestAt].Key()), worst,
       static_cast<long long>(zolva::samples::MoveBudget.count()));
-  std::filesystem::remove_all(folder);
 }
 
 // solver.exe started by the runner, as a referee starts it, once per position.
 void ProgramWallTime() {
-  zolva::FillTextTable();
-  char pattern[] = "/tmp/zolva-bench-XXXXXX";
-  if (!::mkdtemp(pattern)) return;
-  const std::string folder = pattern;
-  std::filesystem::copy_file(ZOLVA_SOLVER_EXE, folder + "/solver.exe");
-  zolva::TZolvaApp runner(folder + "/solver.exe");
+  SolverAsStarted solver;
+  if (!solver.Runner) return;
+  zolva::TZolvaApp& runner = *solver.Runner;
   double slowest = 0;
   for (const char* moves : Positions) {
     const auto start = Clock::now();
@@ -405,7 +418,6 @@ void ProgramWallTime() {
                 moved ? "" : "  FAILED: ", moved ? "" : runner.LastError.c_str());
   }
   std::printf("  slowest move: %.1f ms (the limit is 3000 ms)\n", slowest);
-  std::filesystem::remove_all(folder);
 }
 
 constexpr int Full = 100;  // a column without room
