@@ -10,6 +10,7 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -123,8 +124,20 @@ AnswerFile ReadAnswer(const std::string& name, std::size_t limit) {
     answer.Status.Error = ErrnoOr(EIO);
     return answer;
   }
-  answer.Bytes.resize(limit);
-  answer.Bytes.resize(std::fread(answer.Bytes.data(), 1, limit, file));
+  // Sized from the file, so a generous limit costs nothing for a small answer; a file
+  // that grows while it is read still stops at the limit.
+  const std::uintmax_t size = std::filesystem::file_size(name, error);
+  std::size_t have = 0;
+  answer.Bytes.resize(
+      std::min<std::uintmax_t>(limit, std::max<std::uintmax_t>(error ? 0 : size + 1, 4096)));
+  while (have < limit) {
+    if (have == answer.Bytes.size()) answer.Bytes.resize(std::min(limit, have * 2));
+    const std::size_t got =
+        std::fread(answer.Bytes.data() + have, 1, answer.Bytes.size() - have, file);
+    have += got;
+    if (got == 0) break;
+  }
+  answer.Bytes.resize(have);
   if (std::ferror(file)) answer.Status.Error = ErrnoOr(EIO);
   if (std::fclose(file) != 0 && answer.Status) answer.Status.Error = ErrnoOr(EIO);
   return answer;
