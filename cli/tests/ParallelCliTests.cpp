@@ -236,6 +236,8 @@ TEST(ZolvarefJobs, CopiesOfAKilledRunAreClearedByTheNext) {
 }
 
 TEST(ZolvarefSchedule, GnuParallelThenCollectGiveTheSerialFiles) {
+  if (Shell("command -v parallel").ExitCode != 0)
+    GTEST_SKIP() << "GNU parallel is not installed (Debian package parallel)";
   TempFolder folder, records;
   AddKnown(folder);
   const std::string zolvaref = Quoted(Zolvaref), f = Quoted(folder.Path()),
