@@ -102,7 +102,7 @@ class Win32ProcessLauncher final : public IProcessLauncher {
     for (int attempt = 0;; ++attempt) {
       const Handle process = TryStart(file, parameters, show, folder);
       if (process != NoProcess || attempt == 2) return process;
-      const DWORD error = GetLastError();
+      const DWORD error = startError_;
       if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
           error == ERROR_BAD_EXE_FORMAT || error == ERROR_DIRECTORY)
         return NoProcess;
@@ -134,6 +134,7 @@ class Win32ProcessLauncher final : public IProcessLauncher {
  private:
   Handle TryStart(const std::string& file, const std::string& parameters, bool show,
                   const std::string& folder) {
+    startError_ = 0;
     HANDLE job = CreateContainingJob();
     if (!job) return NoProcess;
     std::string commandLine = QuotedCommandLineWord(file);
@@ -161,6 +162,8 @@ class Win32ProcessLauncher final : public IProcessLauncher {
     PROCESS_INFORMATION info{};
     if (!CreateProcessA(file.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr,
                         folder.empty() ? nullptr : folder.c_str(), &startup.StartupInfo, &info)) {
+      // Read before the handles are closed, which may set the last error again.
+      startError_ = GetLastError();
       CloseHandle(job);
       return NoProcess;
     }
@@ -182,6 +185,7 @@ class Win32ProcessLauncher final : public IProcessLauncher {
   }
 
   std::map<Handle, HANDLE> jobs_;
+  DWORD startError_ = 0;  // why the last CreateProcess failed; 0 for any other failure
 };
 
 }  // namespace
