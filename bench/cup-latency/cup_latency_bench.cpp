@@ -27,14 +27,11 @@
 #include <thread>
 #include <vector>
 
-#include "BenchDialogs.h"
+#include "CupBench.h"
 #include "XPingProbe.h"
 #include "zolva/ReportView.h"
 #include "zolva/Tournament.h"
 #include "zolva/ZolvaLang.h"
-#include "zolva/ufrmCompetitors.h"
-#include "zolva/ufrmTable.h"
-#include "zolva/ufrmZolvaTrn.h"
 
 namespace {
 
@@ -58,13 +55,11 @@ std::filesystem::path MakeFolder(const std::string& contestant, int count,
   return folder;
 }
 
-void WaitUntilExposed(QWidget& window) {
-  const Clock::time_point give_up = Clock::now() + std::chrono::seconds(10);
-  while (!(window.windowHandle() && window.windowHandle()->isExposed()) && Clock::now() < give_up) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  QCoreApplication::processEvents();
+// Without a connection of its own to the display the probe measures nothing.
+void RequireDisplay(const zolva::bench::XPingProbe& probe) {
+  if (probe.Ok()) return;
+  std::fprintf(stderr, "cannot connect to the X display (run under X with QT_QPA_PLATFORM=xcb)\n");
+  std::exit(2);
 }
 
 struct RunResult {
@@ -93,19 +88,11 @@ class Phases {
 };
 
 RunResult RunTournament(const std::filesystem::path& folder) {
-  BenchDialogs dialogs(QString::fromStdString(folder.string()));
-  zolva::TfrmCompetitors competitors;
-  zolva::TfrmResults results(competitors);
-  zolva::TfrmZolvaTrn main(competitors, results, dialogs);
-  main.show();
-  WaitUntilExposed(main);
+  ShownCupWindows cup(QString::fromStdString(folder.string()));
+  zolva::TfrmZolvaTrn& main = cup.Main;
 
   zolva::bench::XPingProbe probe(static_cast<std::uint32_t>(main.winId()));
-  if (!probe.Ok()) {
-    std::fprintf(stderr,
-                 "cannot connect to the X display (run under X with QT_QPA_PLATFORM=xcb)\n");
-    std::exit(2);
-  }
+  RequireDisplay(probe);
   Phases phases;
   QObject::connect(
       main.lvSchedule->model(), &QAbstractItemModel::dataChanged, [&](const QModelIndex& first) {
@@ -145,7 +132,7 @@ RunResult RunTournament(const std::filesystem::path& folder) {
               .arg(phases.At(sent[order[i]] + std::chrono::milliseconds(1))));
   }
   result.Games = main.GameCount();
-  if (!dialogs.Boxes.contains("Congratulations!")) {
+  if (!cup.Dialogs.Boxes.contains("Congratulations!")) {
     std::fprintf(stderr, "the tournament did not run to its end\n");
     std::exit(1);
   }
@@ -155,18 +142,10 @@ RunResult RunTournament(const std::filesystem::path& folder) {
 // The same pings to an idle main window: what the machine and the X server add by
 // themselves, to read the figures of the runs against.
 RunResult IdleWindow(int seconds) {
-  BenchDialogs dialogs{QString()};
-  zolva::TfrmCompetitors competitors;
-  zolva::TfrmResults results(competitors);
-  zolva::TfrmZolvaTrn main(competitors, results, dialogs);
-  main.show();
-  WaitUntilExposed(main);
+  ShownCupWindows cup{QString()};
+  zolva::TfrmZolvaTrn& main = cup.Main;
   zolva::bench::XPingProbe probe(static_cast<std::uint32_t>(main.winId()));
-  if (!probe.Ok()) {
-    std::fprintf(stderr,
-                 "cannot connect to the X display (run under X with QT_QPA_PLATFORM=xcb)\n");
-    std::exit(2);
-  }
+  RequireDisplay(probe);
   RunResult result;
   probe.Start();
   QEventLoop idle;
@@ -205,11 +184,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   QApplication app(argc, argv);
-  if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
-    std::fprintf(stderr, "needs the xcb platform on an X display, not %s\n",
-                 QGuiApplication::platformName().toLocal8Bit().constData());
-    return 2;
-  }
+  if (!OnXcb()) return 2;
   zolva::FillTextTable();
   // The runners change the current directory, so the contestant is found by its full path.
   const std::string contestant = std::filesystem::absolute(argv[1]).string();

@@ -25,12 +25,9 @@
 #include <vector>
 
 #include "BareSpawn.h"
-#include "BenchDialogs.h"
+#include "CupBench.h"
 #include "zolva/Board.h"
 #include "zolva/ZolvaLang.h"
-#include "zolva/ufrmCompetitors.h"
-#include "zolva/ufrmTable.h"
-#include "zolva/ufrmZolvaTrn.h"
 
 namespace {
 
@@ -110,22 +107,12 @@ long CountMoves(std::vector<std::string> names) {
 // The load and the whole run in the windows, shown on the display; false when the run
 // did not reach its end.
 bool WindowTournament(const std::string& folder, double& seconds) {
-  BenchDialogs dialogs(QString::fromStdString(folder));
-  zolva::TfrmCompetitors competitors;
-  zolva::TfrmResults results(competitors);
-  zolva::TfrmZolvaTrn main(competitors, results, dialogs);
-  main.show();
-  const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(10);
-  while (!(main.windowHandle() && main.windowHandle()->isExposed()) && Clock::now() < giveUp) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  QCoreApplication::processEvents();
+  ShownCupWindows cup(QString::fromStdString(folder));
   const Clock::time_point start = Clock::now();
-  main.mnuLoadContestantsClick();
-  main.mnuStartClick();
+  cup.Main.mnuLoadContestantsClick();
+  cup.Main.mnuStartClick();
   seconds = Seconds(Clock::now() - start);
-  return dialogs.Boxes.contains("Congratulations!");
+  return cup.Dialogs.Boxes.contains("Congratulations!");
 }
 
 }  // namespace
@@ -136,11 +123,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   QApplication app(argc, argv);
-  if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
-    std::fprintf(stderr, "needs the xcb platform on an X display, not %s\n",
-                 QGuiApplication::platformName().toLocal8Bit().constData());
-    return 2;
-  }
+  if (!OnXcb()) return 2;
   zolva::FillTextTable();
   // Absolute: the programs are started in other folders.
   const std::string contestant = std::filesystem::absolute(argv[1]).string();
