@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "BackgroundZolvaref.h"
 #include "CommandRun.h"
 #include "KnownTournament.h"
 #include "TempFolder.h"
@@ -23,6 +24,7 @@
 
 namespace {
 
+using zolva::testing::BackgroundZolvaref;
 using zolva::testing::CommandResult;
 using zolva::testing::RunCommand;
 using zolva::testing::TempFolder;
@@ -119,32 +121,6 @@ TEST(ZolvarefJobs, AHangingContestantHoldsUpOnlyItsOwnGames) {
             0u);
 }
 
-// zolvaref in the background with TMPDIR set, so that the test can signal it.
-pid_t StartZolvaref(const std::vector<std::string>& args, const std::string& tmpdir,
-                    const TempFolder& io) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setenv("TMPDIR", tmpdir.c_str(), 1);
-    const int out = ::open(io.File("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = ::open(io.File("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    std::vector<char*> argv{const_cast<char*>(Zolvaref.c_str())};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    ::execv(Zolvaref.c_str(), argv.data());
-    ::_exit(127);
-  }
-  return pid;
-}
-
-int WaitFor(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 int LineCount(const std::string& text) {
   int lines = 0;
   for (char c : text) lines += c == '\n';
@@ -155,14 +131,14 @@ TEST(ZolvarefJobs, CtrlCWithFourWorkersLeavesNoProcessAndResumes) {
   TempFolder folder, temporary, io;
   const std::vector<std::string> names = {"slow150-a.exe", "slow150-b.exe", "slow150-c.exe"};
   for (const std::string& name : names) folder.AddContestant(name);
-  const pid_t zolvaref =
-      StartZolvaref({"tournament", "--jobs", "4", folder.Path()}, temporary.Path(), io);
+  const BackgroundZolvaref zolvaref({"tournament", "--jobs", "4", folder.Path()}, io,
+                                    temporary.Path());
   // Four games at once, of about 19 moves of 150 ms: stopped once the first is logged.
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (LineCount(folder.Read("GAMES.LOG")) < 2 && std::chrono::steady_clock::now() < giveUp)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ::kill(zolvaref, SIGINT);
-  EXPECT_EQ(WaitFor(zolvaref), 130);
+  zolvaref.Signal(SIGINT);
+  EXPECT_EQ(zolvaref.Wait(), 130);
   EXPECT_FALSE(AnyProcessUnder(temporary.Path())) << "a worker or its contestant is left";
   EXPECT_FALSE(AnyProcessUnder(folder.Path()));
   EXPECT_TRUE(IsEmptyFolder(temporary.Path()));
@@ -200,13 +176,13 @@ TEST(ZolvarefJobs, CopiesOfAKilledRunAreClearedByTheNext) {
   TempFolder folder, temporary, io;
   for (const char* name : {"slow150-a.exe", "slow150-b.exe", "slow150-c.exe"})
     folder.AddContestant(name);
-  const pid_t killed =
-      StartZolvaref({"tournament", "--jobs", "2", folder.Path()}, temporary.Path(), io);
+  const BackgroundZolvaref killed({"tournament", "--jobs", "2", folder.Path()}, io,
+                                  temporary.Path());
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (LineCount(folder.Read("GAMES.LOG")) < 2 && std::chrono::steady_clock::now() < giveUp)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ::kill(killed, SIGKILL);
-  WaitFor(killed);
+  killed.Signal(SIGKILL);
+  killed.Wait();
   // Its workers end on their parent's death, each after its contestant's move at most.
   const auto ended = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (AnyProcessUnder(temporary.Path()) && std::chrono::steady_clock::now() < ended)

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "BackgroundZolvaref.h"
 #include "CommandRun.h"
 #include "FileRights.h"
 #include "KnownTournament.h"
@@ -22,40 +23,12 @@
 
 namespace {
 
+using zolva::testing::BackgroundZolvaref;
 using zolva::testing::CommandResult;
 using zolva::testing::RunCommand;
 using zolva::testing::TempFolder;
 using zolva::testing::Zolva;
 using zolva::testing::Zolvaref;
-
-// zolvaref started in the background, so that the test can signal it.
-class Background {
- public:
-  Background(const std::vector<std::string>& args, const TempFolder& io) {
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const int out = ::open(io.File("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = ::open(io.File("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(out, 1);
-      ::dup2(err, 2);
-      std::vector<char*> argv{const_cast<char*>(Zolvaref.c_str())};
-      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-      argv.push_back(nullptr);
-      ::execv(Zolvaref.c_str(), argv.data());
-      ::_exit(127);
-    }
-  }
-  void Signal(int signal) const { ::kill(pid_, signal); }
-  int Wait() const {
-    int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
- private:
-  pid_t pid_;
-};
 
 // Polls until `ready` holds; the test fails on its own if it never does.
 void WaitUntil(const std::function<bool()>& ready) {
@@ -311,7 +284,7 @@ TEST(ZolvarefTournament, CtrlCStopsLikeQuittingTheWindow) {
     TempFolder folder, io;
     for (const auto& [name, author] : c.Contestants) folder.AddContestant(name, author);
     folder.Write("RESULTS.CSV", "of an earlier run\r\n");
-    Background zolvaref({"tournament", folder.Path()}, io);
+    BackgroundZolvaref zolvaref({"tournament", folder.Path()}, io);
     WaitUntil([&] { return LineCount(folder.Read("GAMES.LOG")) >= 2; });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     for (int i = 0; i < c.Signals; ++i) {
@@ -344,7 +317,7 @@ TEST(ZolvarefTournament, ResumesAfterKill9) {
     TempFolder folder, io;
     for (const auto& k : zolva::testing::KnownContestants)
       folder.AddContestant(k.FileName, k.Author);
-    Background zolvaref({"tournament", folder.Path()}, io);
+    BackgroundZolvaref zolvaref({"tournament", folder.Path()}, io);
     if (c.Lines > 0) {
       WaitUntil([&] { return LineCount(folder.Read("GAMES.LOG")) >= c.Lines; });
     } else {
@@ -488,7 +461,7 @@ TEST(ZolvarefGame, BadArguments) {
 
 TEST(ZolvarefGame, CtrlCAbandonsTheGame) {
   TempFolder folder, io;
-  Background zolvaref(
+  BackgroundZolvaref zolvaref(
       {"game", folder.AddContestant("slow100-a.exe"), folder.AddContestant("slow100-b.exe")}, io);
   WaitUntil([&] { return io.Read("out").find("Move 2") != std::string::npos; });
   zolvaref.Signal(SIGINT);
