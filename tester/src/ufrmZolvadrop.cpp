@@ -85,7 +85,8 @@ TfrmZolvadrop::TfrmZolvadrop(TUserDialogs& dialogs, std::shared_ptr<IProcessLaun
 
   FormCreate();
 
-  resize(ClientWidth, ClientHeight + MainMenu->sizeHint().height());
+  // Fixed, as the other windows are: nothing in the window follows a change of size.
+  setFixedSize(ClientWidth, ClientHeight + MainMenu->sizeHint().height());
   WidenToFit();
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     QRect frame = frameGeometry();
@@ -225,7 +226,7 @@ void TfrmZolvadrop::WidenToFit() {
   int needed = width();
   for (const QLabel* line : {Label1, Label2, lblProg, lblAuthor, lblStatus})
     needed = std::max(needed, line->geometry().right() + 1 + InformationGap);
-  if (needed > width()) resize(needed, height());
+  if (needed > width()) setFixedSize(needed, height());
 }
 
 QString TfrmZolvadrop::KnownAuthor() const {
