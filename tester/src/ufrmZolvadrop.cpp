@@ -238,6 +238,7 @@ void TfrmZolvadrop::mnuLangClick(QAction* sender) {
   for (QAction* item : {mnuEng, mnuEst, mnuRut, mnuRus}) item->setChecked(false);
   sender->setChecked(true);
   CurrentLanguage = Tag(sender) - LanguageTagBase;
+  dialogTranslations_.Use(CurrentLanguage);
   SetLanguage();
 }
 

@@ -1,5 +1,6 @@
 #include "zolva/UserDialogs.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QSpacerItem>
@@ -43,7 +44,9 @@ std::optional<QString> TQtUserDialogs::ChooseFolder(QWidget* owner, const QStrin
 std::optional<QString> TQtUserDialogs::ChooseFile(const OpenFileRequest& request) {
   QFileDialog dialog(request.Owner, request.Title);
   dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilter(request.Filter);
+  // The filter's words are the kit's, in the language of the window's words.
+  dialog.setNameFilter(
+      QCoreApplication::translate("TUserDialogs", request.Filter.toUtf8().constData()));
   dialog.setDefaultSuffix(request.DefaultSuffix);
   dialog.setOption(QFileDialog::ReadOnly, true);
   if (!request.StartPath.isEmpty()) dialog.selectFile(request.StartPath);
