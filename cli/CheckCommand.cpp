@@ -26,11 +26,24 @@ std::string Summary(const TCheckReport& report) {
          std::to_string(report.Count(TVerdict::Fail)) + " failed";
 }
 
+bool HasLegalAnswer(const TCheckReport& report) {
+  for (const TCheckLine& line : report.Lines)
+    if (!line.Legal.empty()) return true;
+  return false;
+}
+
 void PrintText(std::ostream& out, const TCheckReport& report) {
+  bool guided = false;
   for (const TCheckLine& line : report.Lines) {
     out << VerdictWord(line.Verdict) << ' ' << line.Check << ": " << line.Detail << '\n';
     if (!line.Wrote.empty()) out << "    it wrote:\n";
     for (const std::string& wrote : line.Wrote) out << "    | " << wrote << '\n';
+    if (line.Legal.empty()) continue;
+    out << "    " << line.Legal.front() << '\n';
+    for (std::size_t i = 1; i < line.Legal.size(); ++i) out << "    | " << line.Legal[i] << '\n';
+    // Said once, after the first refused move.
+    if (!guided) out << "    " << ContestantGuideNote << '\n';
+    guided = true;
   }
   out << Summary(report) << '\n';
 }
@@ -63,10 +76,18 @@ void PrintJson(std::ostream& out, const TCheckReport& report) {
         out << (i ? ", " : "") << Json(line.Wrote[i]);
       out << "]";
     }
+    if (!line.Legal.empty()) {
+      out << ", \"legal\": [";
+      for (std::size_t i = 0; i < line.Legal.size(); ++i)
+        out << (i ? ", " : "") << Json(line.Legal[i]);
+      out << "]";
+    }
     out << "}";
     separator = ",\n";
   }
-  out << "\n  ],\n  \"passed\": " << report.Count(TVerdict::Pass)
+  out << "\n  ],";
+  if (HasLegalAnswer(report)) out << "\n  \"guide\": " << Json(ContestantGuideNote) << ",";
+  out << "\n  \"passed\": " << report.Count(TVerdict::Pass)
       << ",\n  \"warnings\": " << report.Count(TVerdict::Warn)
       << ",\n  \"failed\": " << report.Count(TVerdict::Fail)
       << ",\n  \"summary\": " << Json(Summary(report)) << "\n}\n";

@@ -125,8 +125,20 @@ class TBattery {
   void JudgeMove(const std::string& check, const std::string& what, const TCheckPosition& position,
                  const TBoard& board);
 
+  // Refused moves with the same failure and the same answer, said in one line.
+  struct TRefusal {
+    std::size_t Line;
+    std::string Failure;
+    std::vector<std::string> Wrote;
+    std::vector<std::string> Numbers;
+    std::vector<std::string> Where;
+  };
+  void Refused(int number, const std::string& what, const std::string& failure,
+               const TCheckPosition& position);
+
   TZolvaApp& runner_;
   TCheckReport& report_;
+  std::vector<TRefusal> refusals_;
   std::vector<std::uint32_t> times_;
   std::optional<std::uint32_t> strays_ = 0;
 };
@@ -177,11 +189,40 @@ void TBattery::MoveQuery(int number, const TCheckPosition& position) {
     const std::string failure =
         (runner_.LastError.empty() ? LangText(TextNotExecuted) : runner_.LastError) +
         RefusalNote(runner_);
-    Add(TVerdict::Fail, check, what + ": " + failure + " (" + Milliseconds(runner_.LastRunMs) + ")",
-        WhatItWrote(runner_.ProgramDir));
+    Refused(number, what, failure, position);
     return;
   }
   JudgeMove(check, what, position, board);
+}
+
+void TBattery::Refused(int number, const std::string& what, const std::string& failure,
+                       const TCheckPosition& position) {
+  const std::string where = what + " (" + Milliseconds(runner_.LastRunMs) + ")";
+  std::vector<std::string> wrote = WhatItWrote(runner_.ProgramDir);
+  for (TRefusal& refusal : refusals_) {
+    if (refusal.Failure != failure || refusal.Wrote != wrote) continue;
+    refusal.Numbers.push_back(std::to_string(number));
+    refusal.Where.push_back(where);
+    std::string numbers, places;
+    for (std::size_t i = 0; i < refusal.Numbers.size(); ++i) {
+      numbers += (i ? ", " : "") + refusal.Numbers[i];
+      places += (i ? "; " : "") + refusal.Where[i];
+    }
+    TCheckLine& line = report_.Lines[refusal.Line];
+    line.Check = "moves " + numbers;
+    line.Detail = failure + " On " + std::to_string(refusal.Numbers.size()) +
+                  " positions: " + places;
+    return;
+  }
+  refusals_.push_back({report_.Lines.size(), failure, wrote, {std::to_string(number)}, {where}});
+  Add(TVerdict::Fail, "move " + std::to_string(number),
+      what + ": " + failure + " (" + Milliseconds(runner_.LastRunMs) + ")", std::move(wrote));
+  // A program that was never started wrote nothing to compare a legal answer with.
+  if (runner_.StartFailed) return;
+  std::vector<std::string> legal = LegalAnswerLines(position);
+  legal.front() = "a legal answer to move " + std::to_string(number) + " (" + what + ") " +
+                  legal.front();
+  report_.Lines.back().Legal = std::move(legal);
 }
 
 void TBattery::JudgeMove(const std::string& check, const std::string& what,
@@ -307,6 +348,24 @@ TCheckLine LeftoverFilesCheck(const std::vector<std::string>& before,
           "files left behind",
           std::to_string(count) + " in the program's folder, which all contestants share: " + names,
           {}};
+}
+
+std::vector<std::string> LegalAnswerLines(const TCheckPosition& position) {
+  TBoard board = BoardOf(position);
+  int column = 0;
+  while (column < BoardCols && DropRow(board, column) < 0) ++column;
+  std::vector<std::string> lines;
+  if (column == BoardCols) return {"(the board is full: there is none)"};
+  board.At(DropRow(board, column), column) = position.Player;
+  lines.push_back("is the whole board after it, a " + std::to_string(position.Player) +
+                  " dropped into column " + std::to_string(column) + ":");
+  for (int row = 0; row < BoardRows; ++row) {
+    std::string digits;
+    for (int col = 0; col < BoardCols; ++col)
+      digits += static_cast<char>('0' + board.At(row, col));
+    lines.push_back(digits);
+  }
+  return lines;
 }
 
 TCheckReport RunCheck(const std::string& path, std::shared_ptr<IProcessLauncher> launcher) {
