@@ -51,6 +51,8 @@
 //   link        plays like left, then links ZOLVA.SIS and the result files to the file
 //               named in "<file name>.target"
 //   linklog     plays like left, then links GAMES.LOG to that file
+//   linklegal   answers like left (both queries), then moves its answer to "legal.val" and
+//               leaves ZOLVA.VAL a link to it
 
 //   lower       plays like left, naming its answer "zolva.val" (one file on Windows)
 // Windows only:
@@ -345,6 +347,11 @@ void HostileEnd(const std::string& behaviour, const std::string& file) {
   if (behaviour == "linklog") {
     unlink("GAMES.LOG");
     if (symlink(target.c_str(), "GAMES.LOG") != 0) std::perror("symlink");
+  }
+  if (behaviour == "linklegal") {
+    // Its right answer moved to a plain file beside, with ZOLVA.VAL a link to that file.
+    if (rename("ZOLVA.VAL", "legal.val") != 0 || symlink("legal.val", "ZOLVA.VAL") != 0)
+      std::perror("linklegal");
   }
 }
 
