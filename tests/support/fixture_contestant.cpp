@@ -28,6 +28,8 @@
 //   child       plays like left, leaving a child that writes a junk answer 300 ms later
 //   spam        writes megabytes to stdout and stderr, then plays like left
 //   crash       aborts without an answer
+//   gate        waits until "<file name>.go" holds something, then plays like left (both
+//               queries)
 //   blind       answers a move query without reading the question: player 1 at (5, 0)
 //
 // Hostile behaviours, for the tests of containment:
@@ -383,6 +385,11 @@ int main(int argc, char** argv) {
     pause(std::atoi(behaviour.c_str() + 4));
     const auto rest = behaviour.find_first_not_of("0123456789", 4);
     behaviour = rest == std::string::npos ? "left" : behaviour.substr(rest);
+  }
+  if (behaviour == "gate") {
+    // Waits for the test, not for the clock: the test says when by writing "<name>.go".
+    while (ReadAll(file + ".go").empty()) pause(2);
+    behaviour = "left";
   }
   if (behaviour == "crash") std::abort();
   if (HostileStart(behaviour)) return 0;
