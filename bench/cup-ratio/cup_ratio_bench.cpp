@@ -120,6 +120,9 @@ struct SizeResult {
   int Games = 0;
   long Moves = 0;
   double Ratio = 0;
+  // The processor time both need, contestants included: on a machine busy with other work
+  // the wall times swing with it, while this stays near what the window adds.
+  double CpuRatio = 0;
 };
 
 // `rounds` rounds of one tournament size; false when a round failed.
@@ -174,7 +177,10 @@ bool MeasureSize(const std::string& contestant, const std::string& zolvaref, int
   std::filesystem::remove_all(work);
 
   const double windowMedian = Median(windowSeconds), cliMedian = Median(cliSeconds);
-  result = {Contestants * (Contestants - 1), moves, Median(ratios)};
+  std::vector<double> cpuRatios;
+  for (std::size_t i = 0; i < windowCpu.size(); ++i)
+    cpuRatios.push_back((windowCpu[i] + windowChildrenCpu[i]) / cliCpu[i]);
+  result = {Contestants * (Contestants - 1), moves, Median(ratios), Median(cpuRatios)};
   std::printf("contestants:            %d (static C)\n", Contestants);
   std::printf("games:                  %d\n", result.Games);
   std::printf("moves:                  %ld\n", moves);
@@ -188,8 +194,10 @@ bool MeasureSize(const std::string& contestant, const std::string& zolvaref, int
       "contestants %.3f ms\n",
       Median(windowCpu) * 1e3 / moves, Median(windowChildrenCpu) * 1e3 / moves,
       Median(cliCpu) * 1e3 / moves);
-  std::printf("ratio:                  %.3f, median of the rounds' ratios (target <= 1.25)\n\n",
+  std::printf("ratio:                  %.3f, median of the rounds' ratios (target <= 1.25)\n",
               result.Ratio);
+  std::printf("cpu ratio:              %.3f, window and its contestants to zolvaref and its\n\n",
+              result.CpuRatio);
   std::fflush(stdout);
   return true;
 }
@@ -220,6 +228,7 @@ int main(int argc, char** argv) {
     results.push_back(result);
   }
   for (const SizeResult& result : results)
-    std::printf("ratio at %3d games:     %.3f (target <= 1.25)\n", result.Games, result.Ratio);
+    std::printf("ratio at %3d games:     %.3f (target <= 1.25), cpu ratio %.3f\n", result.Games,
+                result.Ratio, result.CpuRatio);
   return 0;
 }
