@@ -42,11 +42,12 @@ std::string AbsoluteFolder(const std::string& folder) {
 
 HeadlessTournament::HeadlessTournament(Streams& io) : io_(io), tournament_(roster_, table_) {}
 
-void HeadlessTournament::ShowMessage(const TLoadMessage& m) {
-  io_.Err << m.Caption << ": " << Printable(m.Text) << '\n';
-  if (m.Box == TLoadBox::Refused && !roster_.LastRefusal.empty())
-    io_.Err << "zolvaref: " << roster_.LastRefusal << '\n';
+void PrintLoadMessage(std::ostream& err, const TLoadMessage& m) {
+  err << m.Caption << ": " << Printable(m.Text) << '\n';
+  if (!m.Reason.empty()) err << "zolvaref: " << Printable(m.Reason) << '\n';
 }
+
+void HeadlessTournament::ShowMessage(const TLoadMessage& m) { PrintLoadMessage(io_.Err, m); }
 
 int HeadlessTournament::Run(const RunRequest& request) {
   TLoadHooks load;

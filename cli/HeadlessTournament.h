@@ -46,6 +46,9 @@ class HeadlessTournament {
   std::optional<TParallelGames> parallel_;
 };
 
+// A box of the load as "CAPTION: TEXT", and the kit's reason on a line of its own.
+void PrintLoadMessage(std::ostream& err, const TLoadMessage& message);
+
 // The absolute form of FOLDER with its trailing "/"; a UsageError when it is no folder.
 std::string AbsoluteFolder(const std::string& folder);
 

@@ -302,8 +302,10 @@ void TfrmZolvaTrn::mnuLoadContestantsClick() {
   hooks.HideResults = [this] { results_.hide(); };
   hooks.ShowMessage = [this](const TLoadMessage& message) {
     const bool fromRoster = message.Box != TLoadBox::NoOneToCompete;
+    QString text = FromBytes(message.Text);
+    if (!message.Reason.empty()) text += QStringLiteral("\n\n") + FromBytes(message.Reason);
     dialogs_.Message(
-        {fromRoster ? static_cast<QWidget*>(&competitors_) : this, FromBytes(message.Text),
+        {fromRoster ? static_cast<QWidget*>(&competitors_) : this, text,
          FromBytes(message.Caption),
          message.Box == TLoadBox::TooMany ? QMessageBox::Critical : QMessageBox::Warning,
          QMessageBox::Ok});

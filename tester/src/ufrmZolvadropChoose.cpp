@@ -42,7 +42,7 @@ void TfrmZolvadrop::mnuChooseClick() {
   if (!QueryAuthor(ioError)) {
     // Closed during the query: the program ends, nothing is restored or shown.
     if (closing_) return;
-    const std::string refusal = Runner.StartRefusal;
+    const std::string refusal = Runner.FailureReason;
     Runner.SetProgram(previous);
     if (ioError.isEmpty())
       Box(WithRefusal(Text(TextWrongFile), refusal), Text(TextWrongFileCaption),
