@@ -22,6 +22,8 @@ struct RunRequest {
   std::string Folder;  // absolute, with its trailing "/"
   bool Resume = false;
   int Jobs = 1;
+  // Where the ranked standings go as CSV at the end (absolute); empty for nowhere.
+  std::string StandingsFile;
   // Collect: the games come from these record files instead of being played.
   bool Collect = false;
   std::vector<std::string> Records;  // as given; read before anything changes directory

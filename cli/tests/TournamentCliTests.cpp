@@ -161,6 +161,7 @@ TEST(ZolvarefTournament, LoadsRunsAndFailsAsTheWindowDoes) {
        0,
        "Note: Program noinfo.exe didn't provide author's name and will not be qualified for the "
        "tournament\n"
+       "zolvaref: exited with status 0, nothing written\n"
        "Note: Program x.exe didn't provide author's name and will not be qualified for the "
        "tournament\n",
        {{"GAMES.LOG",
