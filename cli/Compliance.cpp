@@ -315,24 +315,24 @@ TCheckLine LeftoverFilesCheck(const std::vector<std::string>& before,
           {}};
 }
 
-TCheckLine FileNameCheck(const std::string& name) {
-  const bool taken = name.size() >= 4 && [&] {
-    std::string suffix = name.substr(name.size() - 4);
-    for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return suffix == ".exe";
-  }();
-  if (taken) return {TVerdict::Pass, "file name", "ends in .exe, so a tournament enrols it", {}};
-  return {TVerdict::Warn,
-          "file name",
-          Quoted(name) + " does not end in .exe: a tournament passes it over; rename it",
-          {}};
+std::optional<TCheckLine> FileNameCheck(const std::string& name) {
+  std::string suffix = name.size() >= 4 ? name.substr(name.size() - 4) : name;
+  for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (suffix == ".exe") return std::nullopt;
+  return TCheckLine{TVerdict::Warn,
+                    "file name",
+                    Quoted(name) +
+                        " does not end in .exe: a tournament passes it over; rename it to "
+                        "enter it",
+                    {}};
 }
 
 TCheckReport RunCheck(const std::string& path, std::shared_ptr<IProcessLauncher> launcher) {
   TCheckReport report;
   report.Program = path;
   TZolvaApp runner(path, std::move(launcher));
-  report.Lines.push_back(FileNameCheck(runner.ProgramName));
+  if (std::optional<TCheckLine> name = FileNameCheck(runner.ProgramName))
+    report.Lines.push_back(std::move(*name));
   const std::vector<std::string> before = FolderEntries(runner.ProgramDir);
   TBattery battery(runner, report);
   battery.InfoQuery();

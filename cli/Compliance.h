@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,8 +61,9 @@ TCheckLine LeftoverFilesCheck(const std::vector<std::string>& before,
 // program it cannot run, a missing execute bit, an exit status), else nothing.
 std::string RefusalNote(const TZolvaApp& runner);
 
-// The line about the program's file name: only names ending in ".exe" are enrolled.
-TCheckLine FileNameCheck(const std::string& name);
+// A warning when the program's file name does not end in ".exe", which no tournament
+// enrols; nothing for a name that does.
+std::optional<TCheckLine> FileNameCheck(const std::string& name);
 
 // Why an info query gave no author, in words.
 std::string WhyNoAuthor(const TZolvaApp& runner);

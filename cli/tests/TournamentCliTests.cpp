@@ -74,7 +74,11 @@ TEST(ZolvarefTournament, KnownTournamentWritesTheKnownFilesAndReport) {
                   "cd '" + folder.Path() + "..' && '" + Zolvaref + "' tournament " +
                       std::filesystem::path(folder.Path()).parent_path().filename().string()});
   EXPECT_EQ(result.ExitCode, 0) << result.Err;
-  EXPECT_EQ(result.Err, "");
+  // Said once, before the games; the files hold the line as it is.
+  EXPECT_EQ(result.Err,
+            "zolvaref: warning: seq121540044152230351_5442x2.exe: its author line \"Bob, Jr.\" "
+            "has a comma, which shifts the columns of its rows in COMPETITORS.CSV and "
+            "RESULTS.CSV\n");
   EXPECT_EQ(folder.Read("GAMES.LOG"), zolva::testing::KnownGamesLog);
   EXPECT_EQ(folder.Read("RESULTS.CSV"), zolva::testing::KnownResults);
   EXPECT_EQ(folder.Read("COMPETITORS.CSV"), zolva::testing::KnownCompetitorsAfter);
@@ -456,7 +460,7 @@ TEST(ZolvarefGame, BadArguments) {
   EXPECT_EQ(Zolva({"game", left}).ExitCode, 2);
   EXPECT_EQ(Zolva({"game", left, left, left}).ExitCode, 2);
   const CommandResult missing = Zolva({"game", left, folder.File("gone.exe")});
-  EXPECT_EQ(missing.ExitCode, 1);
+  EXPECT_EQ(missing.ExitCode, 2);
   EXPECT_NE(missing.Err.find("gone.exe: no such program file"), std::string::npos) << missing.Err;
 }
 
