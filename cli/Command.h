@@ -61,10 +61,6 @@ std::string ProgramArgument(const std::string& given);
 // "zolvaref: NAME: not executable: chmod +x NAME".
 void PrintFailureReason(Streams& io, const zolva::TZolvaApp& runner);
 
-// Writes the runner's ZOLVA.SIS (the info question) as a query would; a TInOutError
-// naming the file when that fails, so that an unwritable folder is a file error of
-// ours rather than a game the program loses.
-void RequireWritableQuestion(const zolva::TZolvaApp& runner);
 
 // Commands, one file each.
 Command EvalCommand();

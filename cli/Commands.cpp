@@ -125,12 +125,6 @@ std::string ProgramArgument(const std::string& given) {
   return path;
 }
 
-void RequireWritableQuestion(const TZolvaApp& runner) {
-  // The query would go on after a failed write and blame the program for our folder.
-  RaiseIfFailed(ChangeDirectory(runner.ProgramDir), runner.ProgramDir);
-  RaiseIfFailed(ClearName(QuestionFileName), QuestionFileName);
-  RaiseIfFailed(CreateNew(QuestionFileName, InfoQuestion()), QuestionFileName);
-}
 
 std::string FileErrorLine(const std::exception& error) {
   const auto* io = dynamic_cast<const TInOutError*>(&error);

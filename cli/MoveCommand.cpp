@@ -2,6 +2,7 @@
 
 #include "BoardInput.h"
 #include "Command.h"
+#include "zolva/QuestionFile.h"
 #include "zolva/ExchangeFiles.h"
 #include "zolva/ZolvaApp.h"
 #include "zolva/ZolvaLang.h"

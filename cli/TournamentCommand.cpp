@@ -3,7 +3,7 @@
 #include "Command.h"
 #include "BoardInput.h"
 #include "HeadlessTournament.h"
-#include "ParallelGames.h"
+#include "zolva/ParallelGames.h"
 
 namespace zolva::cli {
 namespace {

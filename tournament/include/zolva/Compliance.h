@@ -14,7 +14,7 @@
 #include "zolva/ProcessLauncher.h"
 #include "zolva/ZolvaApp.h"
 
-namespace zolva::cli {
+namespace zolva {
 
 enum class TVerdict { Pass, Warn, Fail };
 
@@ -72,4 +72,4 @@ std::string WhyNoAuthor(const TZolvaApp& runner);
 TCheckReport RunCheck(const std::string& path,
                       std::shared_ptr<IProcessLauncher> launcher = SystemProcessLauncher());
 
-}  // namespace zolva::cli
+}  // namespace zolva

@@ -1,19 +1,19 @@
-#include "Compliance.h"
+#include "zolva/Compliance.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <functional>
 
-#include "Command.h"
-#include "StrayProcesses.h"
 #include "zolva/AnswerExcerpt.h"
 #include "zolva/ExchangeFiles.h"
+#include "zolva/QuestionFile.h"
 #include "zolva/Roster.h"
+#include "zolva/StrayProcesses.h"
 #include "zolva/ZolvaApp.h"
 #include "zolva/ZolvaLang.h"
 
-namespace zolva::cli {
+namespace zolva {
 namespace {
 
 constexpr int TextNotExecuted = 35;
@@ -355,4 +355,4 @@ TCheckReport RunCheck(const std::string& path, std::shared_ptr<IProcessLauncher>
   return report;
 }
 
-}  // namespace zolva::cli
+}  // namespace zolva
