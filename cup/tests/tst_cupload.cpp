@@ -224,6 +224,32 @@ class CupLoadTest : public QObject {
     QVERIFY(author.contains(QString(" %1:").arg(zolva::KitVersion())));
   }
 
+  void theKitsReasonIsBehindTheBoxesDetails() {
+    TempFolder folder;
+    folder.AddContestant("left-a.exe", "Ann");
+    folder.Write("bob.exe", "#!/bin/sh\n");  // no execute bit
+    CupWindows cup;
+    cup.Load(folder.Path());
+    QCOMPARE(cup.Dialogs.Messages.size(), std::size_t{1});
+    // The box says what it always said; the reason is the details'.
+    QCOMPARE(cup.Dialogs.Messages[0].Text,
+             QString("Program bob.exe didn't provide author's name and will not be qualified "
+                     "for the tournament"));
+    QCOMPARE(cup.Dialogs.Details, QStringList{"not executable: chmod +x bob.exe"});
+  }
+
+  void nothingToCompeteNamesTheFilesNotTaken() {
+    TempFolder folder;
+    folder.Write("a.py", "#!/bin/sh\n");
+    CupWindows cup;
+    cup.Load(folder.Path());
+    QCOMPARE(cup.Dialogs.Captions(), QStringList{"Noone to compete!"});
+    QCOMPARE(cup.Dialogs.Messages[0].Text, QString("No programs to compete found!"));
+    QCOMPARE(cup.Dialogs.Details,
+             QStringList{"Only files whose names end in .exe take part; rename a.py to end in "
+                         ".exe to enter it."});
+  }
+
   void loadsAFolder_data() {
     QTest::addColumn<Entries>("entries");
     QTest::addColumn<QStringList>("directories");

@@ -81,14 +81,15 @@ std::vector<std::string> NamesNotTaken(const std::string& folder, std::size_t mo
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
     if (name.empty() || name[0] == '.' || EndsWithExe(name) || IsKitFile(name)) continue;
-    // Only plain files, looked at without following a link.
-    struct stat status {};
-    if (::lstat((WithTrailingSeparator(folder) + name).c_str(), &status) != 0 ||
-        !S_ISREG(status.st_mode))
-      continue;
+    const std::string path = WithTrailingSeparator(folder) + name;
 #ifdef _WIN32
+    struct _stat status {};
+    if (::_stat(path.c_str(), &status) != 0 || !(status.st_mode & _S_IFREG)) continue;
     other.push_back(name);
 #else
+    // Only plain files, looked at without following a link.
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
     ((status.st_mode & S_IXUSR) ? executable : other).push_back(name);
 #endif
   }

@@ -1,6 +1,7 @@
 #include "zolva/StandingsCsv.h"
 
 #include "zolva/TextFile.h"
+#include "zolva/ZolvaApp.h"
 
 namespace zolva {
 namespace {
@@ -31,7 +32,10 @@ std::string StandingsCsv(const std::vector<TStanding>& standings, const TRoster&
 
 void SaveStandingsCsv(const std::string& path, const std::vector<TStanding>& standings,
                       const TRoster& roster) {
-  RaiseIfFailed(ReplaceWhole(path, StandingsCsv(standings, roster)), path);
+  // The safe write works on a bare name in the current folder, as every file of a run.
+  const TProgramPathParts parts = SplitProgramPath(path);
+  if (!parts.Dir.empty()) RaiseIfFailed(ChangeDirectory(parts.Dir), path);
+  RaiseIfFailed(ReplaceWhole(parts.Name, StandingsCsv(standings, roster)), path);
 }
 
 }  // namespace zolva

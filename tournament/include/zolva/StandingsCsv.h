@@ -16,8 +16,8 @@ namespace zolva {
 // are empty for a contestant none of whose moves was timed.
 std::string StandingsCsv(const std::vector<TStanding>& standings, const TRoster& roster);
 
-// Writes StandingsCsv to `path` whole (a new file renamed over the old one); throws
-// TInOutError naming `path` on a failed step.
+// Writes StandingsCsv to `path` whole (a new file renamed over the old one), making its
+// folder the current one; throws TInOutError naming `path` on a failed step.
 void SaveStandingsCsv(const std::string& path, const std::vector<TStanding>& standings,
                       const TRoster& roster);
 
