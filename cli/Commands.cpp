@@ -47,10 +47,13 @@ void PrintHelp(std::ostream& out) {
       start = end + 1;
     }
   }
-  out << "\nExit codes: 0 success, 1 the program or the run failed, 2 bad arguments or input.\n"
+  out << "\nExit codes: 0 success, 1 the program or the run failed, 2 bad arguments or input\n"
+         "(a PROGRAM that is not there or is a folder among them, in every command).\n"
+         "An option's value is the next word or follows '=': --jobs 2 or --jobs=2.\n"
          "\nOptions:\n\n"
          "  --help, -h\n"
-         "      Prints this help and exits, as do 'zolvaref help' and 'zolvaref COMMAND --help'.\n\n"
+         "      Prints this help and exits, as does 'zolvaref help'; 'zolvaref COMMAND --help'\n"
+         "      prints that command's usage and options alone.\n\n"
          "  --version, -V\n"
          "      Prints the program's name and version and exits.\n";
 }

@@ -53,7 +53,8 @@ Command TournamentCommand() {
   return {"tournament",
           "[--resume] [--jobs N] [--standings FILE] FOLDER",
           "Plays a whole tournament between the \"*.exe\" programs in FOLDER, as the\n"
-          "tournament window does: enrols those that answer the info query (at most 30),\n"
+          "tournament window does: enrols those that answer the info query (at most 30;\n"
+          "once 30 are enrolled, one more \"*.exe\" name ends the load, answering or not),\n"
           "writes COMPETITORS.CSV, plays every ordered pair once, and writes GAMES.LOG,\n"
           "MOVES.LOG, RESULTS.CSV and COMPETITORS.CSV with totals. Shows progress, then the\n"
           "standings with move times and the cross table. Exits 1 when nothing could be\n"
