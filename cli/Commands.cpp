@@ -3,8 +3,6 @@
 
 #include "BoardInput.h"
 #include "Command.h"
-#include "zolva/ExchangeFiles.h"
-#include "zolva/TextFile.h"
 #include "TournamentReport.h"
 #include "zolva/ZolvaApp.h"
 #include "zolva/Version.h"
@@ -124,10 +122,10 @@ std::string ProgramArgument(const std::string& given) {
   const auto status = std::filesystem::status(path, error);
   if (std::filesystem::is_directory(status))
     throw BadArgument{Printable(given) + " is a folder, not a program"};
-  if (!std::filesystem::exists(status)) throw BadArgument{Printable(given) + ": no such program file"};
+  if (!std::filesystem::exists(status))
+    throw BadArgument{Printable(given) + ": no such program file"};
   return path;
 }
-
 
 std::string FileErrorLine(const std::exception& error) {
   const auto* io = dynamic_cast<const TInOutError*>(&error);

@@ -3,8 +3,6 @@
 
 #include "PosixProcessLauncher.h"
 
-#include "zolva/StartFailure.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -22,6 +20,8 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
+
+#include "zolva/StartFailure.h"
 
 extern char** environ;
 
