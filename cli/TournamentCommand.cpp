@@ -28,6 +28,9 @@ RunRequest ParseOptions(const std::vector<std::string>& args) {
     } else if (arg == "--jobs") {
       if (i + 1 >= args.size()) throw UsageError{"--jobs needs a value"};
       request.Jobs = ParseJobs(args[++i]);
+    } else if (arg == "--report") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) throw UsageError{"--report needs a FILE"};
+      request.Report = AbsoluteReportFile(args[++i]);
     } else if (arg.rfind("--", 0) == 0) {
       throw UsageError{"unknown option '" + arg + "'"};
     } else if (folderGiven) {
@@ -46,7 +49,7 @@ RunRequest ParseOptions(const std::vector<std::string>& args) {
 
 Command TournamentCommand() {
   return {"tournament",
-          "[--resume] [--jobs N] FOLDER",
+          "[--resume] [--jobs N] [--report FILE] FOLDER",
           "Plays a whole tournament between the \"*.exe\" programs in FOLDER, as the\n"
           "tournament window does: enrols those that answer the info query (at most 30),\n"
           "writes COMPETITORS.CSV, plays every ordered pair once, and writes GAMES.LOG,\n"
@@ -61,9 +64,12 @@ Command TournamentCommand() {
           "differs, and nothing is written.\n"
           "--jobs N plays up to N games at once, each in a copy of FOLDER of its own (0: one\n"
           "per core; 1, the default, plays them one at a time). The files are those of a\n"
-          "run of one game at a time.",
+          "run of one game at a time.\n"
+          "--report FILE keeps the tournament report ('zolvaref report') in FILE up to date:\n"
+          "written when the games begin and after every game; while the run goes on the page\n"
+          "reloads itself every few seconds, and stops once the run has finished or stopped.",
           1,
-          4,
+          6,
           [](const std::vector<std::string>& args, Streams& io) {
             HeadlessTournament tournament(io);
             return tournament.Run(ParseOptions(args));
