@@ -3,9 +3,9 @@
 network) through a tournament report, the way a reader would, and checks what the page
 shows against the run's own files.
 
-usage: report_browser.py REPORT FOLDER GAME [--screenshot PNG] [--timing RUNS]
+usage: report_browser.py REPORT FOLDER GAMES [--screenshot PNG] [--timing RUNS]
 
-GAME (1-based) is replayed to its end by the page's own controls: its link in the cross
+Each of GAMES (1-based, comma-separated) is replayed to its end by the page's own controls: its link in the cross
 table, the arrow keys, the next button and the slider. The final board must be the one
 MOVES.LOG's columns give, the winning line the one on that board, the standings' points
 those of RESULTS.CSV; the hostile author line must stay text, no dialog may open and no
@@ -179,6 +179,62 @@ def check(condition, what, failures):
         failures.append(what)
 
 
+def replay(browser, folder, game, failures):
+    """Replays `game` by the page's controls and checks the board against MOVES.LOG."""
+    cells_js = ('Array.from(document.querySelectorAll("#board .cell"))'
+                '.map(function (c) { return Number(c.dataset.player); })')
+    moves_line = lines(os.path.join(folder, "MOVES.LOG"))[game]
+    columns = moves_line.rsplit(": ", 1)[1] if ": " in moves_line else ""
+    expected = board_after(columns)
+
+    # The game's link in the cross table opens it on the board, at its first move.
+    browser.evaluate('document.querySelector(\'#cross a[href="#g%d"]\').click()' % game)
+    # The page takes the new address on its next turn.
+    deadline = time.monotonic() + 30
+    while True:
+        caption = browser.evaluate('document.getElementById("replay-caption").textContent')
+        if caption.startswith("Game %d: " % game) or time.monotonic() > deadline:
+            break
+        time.sleep(0.02)
+    check(caption.startswith("Game %d: " % game), "caption after the link: " + caption, failures)
+    check(browser.evaluate(cells_js) == [0] * 36, "the board is not empty at the start",
+          failures)
+
+    # Two moves by the arrow key, one back, then the next button to the end.
+    browser.evaluate('document.activeElement && document.activeElement.blur()')
+    browser.key("ArrowRight", 39)
+    browser.key("ArrowRight", 39)
+    browser.key("ArrowLeft", 37)
+    check(browser.evaluate(cells_js) == board_after(columns[:1]),
+          "arrow keys: the board after one move", failures)
+    for _ in range(len(columns) - 1):
+        browser.evaluate('document.getElementById("next").click()')
+    final = browser.evaluate(cells_js)
+    check(final == expected, "final board %s, MOVES.LOG gives %s" % (final, expected),
+          failures)
+    move_text = browser.evaluate('document.getElementById("replay-move").textContent')
+    check(move_text == "Move %d of %d" % (len(columns), len(columns)),
+          "move text at the end: " + move_text, failures)
+    marked = browser.evaluate('Array.from(document.querySelectorAll("#board .cell.win"))'
+                              '.map(function (c) { return Number(c.dataset.cell); })')
+    check(sorted(marked) == winning_cells(expected),
+          "winning line marked %s, the board has %s" % (marked, winning_cells(expected)),
+          failures)
+    result = browser.evaluate('document.getElementById("replay-result").textContent')
+    games_line = lines(os.path.join(folder, "GAMES.LOG"))[game]
+    check(games_line.endswith(" - " + result) and result,
+          "result text %r, GAMES.LOG says %r" % (result, games_line), failures)
+
+    # The slider back to the start, and the last button to the end again.
+    browser.evaluate('var s = document.getElementById("slider"); s.value = 0;'
+                     's.dispatchEvent(new Event("input"))')
+    check(browser.evaluate(cells_js) == [0] * 36, "slider to 0: the board is not empty",
+          failures)
+    browser.evaluate('document.getElementById("last").click()')
+    check(browser.evaluate(cells_js) == expected, "last button: not the final board",
+          failures)
+
+
 def main():
     args = sys.argv[1:]
     screenshot = timing = None
@@ -190,7 +246,8 @@ def main():
         i = args.index("--timing")
         timing = int(args[i + 1])
         del args[i:i + 2]
-    report, folder, game = os.path.abspath(args[0]), args[1], int(args[2])
+    report, folder = os.path.abspath(args[0]), args[1]
+    games = [int(g) for g in args[2].split(",")]
     url = "file://" + report
 
     browser = Browser()
@@ -210,52 +267,8 @@ def main():
             print("load ms: " + " ".join("%.0f" % t for t in times))
         browser.navigate(url)
 
-        moves_line = lines(os.path.join(folder, "MOVES.LOG"))[game]
-        columns = moves_line.rsplit(": ", 1)[1] if ": " in moves_line else ""
-        expected = board_after(columns)
-
-        # The game's link in the cross table opens it on the board, at its first move.
-        browser.evaluate('document.querySelector(\'#cross a[href="#g%d"]\').click()' % game)
-        caption = browser.evaluate('document.getElementById("replay-caption").textContent')
-        check(caption.startswith("Game %d: " % game), "caption after the link: " + caption, failures)
-        cells_js = ('Array.from(document.querySelectorAll("#board .cell"))'
-                    '.map(function (c) { return Number(c.dataset.player); })')
-        check(browser.evaluate(cells_js) == [0] * 36, "the board is not empty at the start",
-              failures)
-
-        # Two moves by the arrow key, one back, then the next button to the end.
-        browser.evaluate('document.activeElement && document.activeElement.blur()')
-        browser.key("ArrowRight", 39)
-        browser.key("ArrowRight", 39)
-        browser.key("ArrowLeft", 37)
-        check(browser.evaluate(cells_js) == board_after(columns[:1]),
-              "arrow keys: the board after one move", failures)
-        for _ in range(len(columns) - 1):
-            browser.evaluate('document.getElementById("next").click()')
-        final = browser.evaluate(cells_js)
-        check(final == expected, "final board %s, MOVES.LOG gives %s" % (final, expected),
-              failures)
-        move_text = browser.evaluate('document.getElementById("replay-move").textContent')
-        check(move_text == "Move %d of %d" % (len(columns), len(columns)),
-              "move text at the end: " + move_text, failures)
-        marked = browser.evaluate('Array.from(document.querySelectorAll("#board .cell.win"))'
-                                  '.map(function (c) { return Number(c.dataset.cell); })')
-        check(sorted(marked) == winning_cells(expected),
-              "winning line marked %s, the board has %s" % (marked, winning_cells(expected)),
-              failures)
-        result = browser.evaluate('document.getElementById("replay-result").textContent')
-        games_line = lines(os.path.join(folder, "GAMES.LOG"))[game]
-        check(games_line.endswith(" - " + result) and result,
-              "result text %r, GAMES.LOG says %r" % (result, games_line), failures)
-
-        # The slider back to the start, and the last button to the end again.
-        browser.evaluate('var s = document.getElementById("slider"); s.value = 0;'
-                         's.dispatchEvent(new Event("input"))')
-        check(browser.evaluate(cells_js) == [0] * 36, "slider to 0: the board is not empty",
-              failures)
-        browser.evaluate('document.getElementById("last").click()')
-        check(browser.evaluate(cells_js) == expected, "last button: not the final board",
-              failures)
+        for game in games:
+            replay(browser, folder, game, failures)
 
         standings = browser.evaluate(
             'Array.from(document.querySelectorAll("#standings tbody tr")).map(function (r) {'
