@@ -1,6 +1,6 @@
 #pragma once
 // The dialog seam for the window tests: records every box, answers the folder picker
-// from a queue, and lets a test act while a box is up (the command is paused there).
+// and the save dialog from queues, and lets a test act while a box is up (the command is paused there).
 
 #include <QStringList>
 #include <deque>
@@ -30,6 +30,13 @@ class ScriptedDialogs final : public TUserDialogs {
     return folder;
   }
   std::optional<QString> ChooseFile(const OpenFileRequest&) override { return std::nullopt; }
+  std::optional<QString> ChooseSaveFile(const SaveFileRequest& request) override {
+    SaveRequests.push_back(request);
+    if (SaveFiles.empty()) return std::nullopt;
+    const std::optional<QString> file = SaveFiles.front();
+    SaveFiles.pop_front();
+    return file;
+  }
 
   QStringList Captions() const {
     QStringList captions;
@@ -43,6 +50,9 @@ class ScriptedDialogs final : public TUserDialogs {
   // Each pick takes the next answer; nullopt (or an empty queue) is a cancel.
   std::deque<std::optional<QString>> Folders;
   std::function<void(const MessageRequest&)> OnMessage;
+  std::vector<SaveFileRequest> SaveRequests;
+  // Each save dialog takes the next answer; nullopt (or an empty queue) is a cancel.
+  std::deque<std::optional<QString>> SaveFiles;
 };
 
 }  // namespace zolva::testing

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 #include "ReportAssets.h"
@@ -87,6 +88,20 @@ int PointsOf(const TRecordedGame& game, int id) {
 int GameIndex(int n, int first, int second) {
   return (first - 1) * (n - 1) + (second < first ? second - 1 : second - 2);
 }
+
+class TCurrentFolderKept {
+ public:
+  TCurrentFolderKept() : before_(std::filesystem::current_path(error_)) {}
+  ~TCurrentFolderKept() {
+    if (!error_) std::filesystem::current_path(before_, error_);
+  }
+  TCurrentFolderKept(const TCurrentFolderKept&) = delete;
+  TCurrentFolderKept& operator=(const TCurrentFolderKept&) = delete;
+
+ private:
+  std::error_code error_;
+  std::filesystem::path before_;
+};
 
 class Page {
  public:
@@ -361,7 +376,9 @@ std::string DefaultReportFile(const std::string& folder) {
 void WriteReport(const std::string& folder, const std::string& file,
                  const TReportOptions& options) {
   const std::string html = ReportHtml(ReadRunRecord(folder), options);
-  // The safe steps work on a name in the current folder, as the logs' do.
+  // The safe steps work on a name in the current folder, as the logs' do. A window may
+  // save while a contestant's query waits in that query's folder: it is given back.
+  const TCurrentFolderKept kept;
   const TProgramPathParts parts = SplitProgramPath(file);
   if (!parts.Dir.empty()) {
     const FileStatus moved = ChangeDirectory(parts.Dir);
