@@ -64,7 +64,8 @@ void WriteRun(const std::filesystem::path& folder) {
     std::snprintf(author, sizeof author, "Contestant %02d of the Spring Cup, Team %c", id,
                   'A' + id % 26);
     std::snprintf(file, sizeof file, "contestant-%02d-spring.exe", id);
-    authors.push_back(author);
+    // One author line tries to break out of the page, as a contestant's may.
+    authors.push_back(id == Contestants ? "</script><img src=x onerror=alert(1)>" : author);
     files.push_back(file);
   }
   std::vector<std::vector<int>> points(Contestants + 1, std::vector<int>(Contestants + 1, 0));

@@ -3,12 +3,12 @@
 network) through a tournament report, the way a reader would, and checks what the page
 shows against the run's own files.
 
-usage: report_browser.py REPORT FOLDER GAMES [--screenshot PNG] [--timing RUNS]
+usage: report_browser.py REPORT FOLDER GAMES [--screenshot PNG] [--size W,H] [--timing RUNS]
 
 Each of GAMES (1-based, comma-separated) is replayed to its end by the page's own controls: its link in the cross
 table, the arrow keys, the next button and the slider. The final board must be the one
 MOVES.LOG's columns give, the winning line the one on that board, the standings' points
-those of RESULTS.CSV; the hostile author line must stay text, no dialog may open and no
+those of RESULTS.CSV; an author line "</script><img src=x onerror=alert(1)>" must stay text, no dialog may open and no
 address but the report itself may be asked for. Exit 0 when all hold, 77 (with the
 reason) when no Chromium is installed, 1 otherwise. --timing prints the load times.
 """
@@ -29,7 +29,7 @@ ROWS = COLS = 6
 class Browser:
     """One Chromium with its DevTools protocol on file descriptors 3 and 4."""
 
-    def __init__(self):
+    def __init__(self, size="1280,1000"):
         path = next((shutil.which(b) for b in BROWSERS if shutil.which(b)), None)
         if path is None:
             print("no Chromium installed (Debian package 'chromium')")
@@ -38,7 +38,7 @@ class Browser:
         args = [path, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update",
                 "--disable-sync", "--user-data-dir=" + self.profile,
-                "--remote-debugging-pipe", "--window-size=1280,1000", "--hide-scrollbars",
+                "--remote-debugging-pipe", "--window-size=" + size, "--hide-scrollbars",
                 "about:blank"]
         # The sandbox refuses to run as root, and is wanted everywhere else.
         if os.geteuid() == 0:
@@ -242,6 +242,11 @@ def main():
         i = args.index("--screenshot")
         screenshot = args[i + 1]
         del args[i:i + 2]
+    size = "1280,1000"
+    if "--size" in args:
+        i = args.index("--size")
+        size = args[i + 1]
+        del args[i:i + 2]
     if "--timing" in args:
         i = args.index("--timing")
         timing = int(args[i + 1])
@@ -250,7 +255,7 @@ def main():
     games = [int(g) for g in args[2].split(",")]
     url = "file://" + report
 
-    browser = Browser()
+    browser = Browser(size)
     failures = []
     try:
         browser.open_page()
@@ -278,8 +283,10 @@ def main():
 
         hostile = "</script><img src=x onerror=alert(1)>"
         authors = [a for a, _ in standings]
-        check(hostile in authors, "the hostile author line is not shown as text: %s" % authors,
-              failures)
+        with open(os.path.join(folder, "COMPETITORS.CSV"), "rb") as f:
+            if hostile.encode() in f.read():
+                check(hostile in authors,
+                      "the hostile author line is not shown as text: %s" % authors, failures)
         check(browser.evaluate('document.querySelectorAll("img[src=\'x\'], [onerror]").length') == 0,
               "an author line became markup", failures)
         check(browser.evaluate("window.__alerts") == 0, "a script of an author line ran",
@@ -296,7 +303,10 @@ def main():
         check(not problems, "the browser reported: %s" % problems, failures)
 
         if screenshot:
-            browser.evaluate('document.getElementById("replay").scrollIntoView()')
+            # The page's top where the replay stands beside the standings, else the replay.
+            browser.evaluate('var r = document.getElementById("replay");'
+                             'if (r.getBoundingClientRect().left > 100) window.scrollTo(0, 0);'
+                             'else r.scrollIntoView();')
             shot = browser.send("Page.captureScreenshot", {"format": "png"})
             import base64
             with open(screenshot, "wb") as f:
