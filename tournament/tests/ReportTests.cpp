@@ -110,8 +110,15 @@ TEST(Report, LoadsNothingAndDeclaresItsPolicy) {
 
 TEST(Report, OutsideTextStaysText) {
   TempFolder folder;
-  // A folder, program and author line that all try to become markup.
+  // A folder, program and author line that all try to become markup. Windows allows
+  // none of < > " in a name.
+#ifdef _WIN32
+  const std::string sub = "&'x";
+  const std::string folderShown = "&amp;&#39;x";
+#else
   const std::string sub = "<b>&\"'x";
+  const std::string folderShown = "&lt;b&gt;&amp;&quot;&#39;x";
+#endif
   std::filesystem::create_directory(folder.File(sub));
   const std::string dir = folder.File(sub) + "/";
   const std::string program = "a\"><script>alert(2)</script>.exe";
@@ -127,7 +134,7 @@ TEST(Report, OutsideTextStaysText) {
   for (const std::string& raw : {Hostile, std::string("<b>&"), std::string("<script>alert(2)"),
                                  std::string("\x1b"), std::string("\x01")})
     EXPECT_FALSE(Has(page, raw)) << raw;
-  EXPECT_TRUE(Has(page, "<h1 id=\"folder\">&lt;b&gt;&amp;&quot;&#39;x</h1>"));
+  EXPECT_TRUE(Has(page, "<h1 id=\"folder\">" + folderShown + "</h1>"));
   EXPECT_TRUE(Has(page, "&lt;/script&gt;&lt;img src=x onerror=alert(1)&gt;??[31m"));
   EXPECT_TRUE(Has(page, "a&quot;&gt;&lt;script&gt;alert(2)&lt;/script&gt;.exe"));
   EXPECT_TRUE(Has(page, "\\u003c/script\\u003e\\u003cimg src=x onerror=alert(1)\\u003e??[31m"));
