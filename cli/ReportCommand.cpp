@@ -50,11 +50,12 @@ Command ReportCommand() {
           "FOLDER [-o FILE]",
           "Writes the tournament report of the run in FOLDER: one HTML page with the\n"
           "standings and ratings, the cross table, every game and a board that replays it,\n"
-          "made from COMPETITORS.CSV, GAMES.LOG and MOVES.LOG, which stay as they are. The\n"
-          "page needs nothing else: no server, no network. It goes to FOLDER/REPORT.HTML,\n"
-          "or to FILE with -o; it is written whole or not at all. An interrupted run gets\n"
-          "the games played so far; a folder without MOVES.LOG the results without replays.\n"
-          "A folder with no run is refused (exit 1) and nothing is written.",
+          "made from COMPETITORS.CSV, GAMES.LOG, MOVES.LOG and RESULTS.CSV, which stay as\n"
+          "they are. The page needs nothing else: no server, no network. It goes to\n"
+          "FOLDER/REPORT.HTML, or to FILE with -o; it is written whole or not at all. An\n"
+          "interrupted run gets the games played so far; a folder without MOVES.LOG the\n"
+          "results without replays. A folder with no run is refused (exit 1) and nothing is\n"
+          "written.",
           1,
           3,
           [](const std::vector<std::string>& args, Streams& io) {
