@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "zolva/PageText.h"
 #include "zolva/RunRecord.h"
 
 namespace zolva {
@@ -34,13 +35,5 @@ void WriteReport(const std::string& folder, const std::string& file,
 // the front end to show; the run goes on either way.
 std::string UpdateReport(const std::string& folder, const std::string& file,
                          const TReportOptions& options);
-
-// `bytes` (the system's 8-bit text, or UTF-8) as UTF-8 for the page, control bytes as '?'.
-std::string PageText(const std::string& bytes);
-// PageText with the five characters HTML gives a meaning escaped.
-std::string HtmlEscaped(const std::string& bytes);
-// PageText as a JSON string, quotes included, with '<', '>' and '&' escaped as well, so
-// that no text can end the data block it stands in.
-std::string JsonString(const std::string& bytes);
 
 }  // namespace zolva
