@@ -42,7 +42,10 @@ std::optional<TRecordedContestant> RosterLine(const std::string& line, int id) {
 std::vector<TRecordedContestant> ReadRoster(const std::string& bytes) {
   std::vector<TRecordedContestant> roster;
   const std::vector<std::string> lines = CompleteLines(bytes);
-  for (std::size_t i = 0; i < lines.size() && i < MaxContestants; ++i) {
+  if (lines.size() > MaxContestants)
+    throw TNoRun("COMPETITORS.CSV lists " + std::to_string(lines.size()) +
+                 " contestants; a run has at most " + std::to_string(MaxContestants));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::optional<TRecordedContestant> row = RosterLine(lines[i], static_cast<int>(i) + 1);
     if (!row)
       throw TNoRun("COMPETITORS.CSV line " + std::to_string(i + 1) + " is no roster line: \"" +

@@ -250,6 +250,29 @@ TEST(Report, NoRunIsRefusedAndNothingIsWritten) {
   }
 }
 
+// A roster of 30, the most a run has, numbered 1..30.
+std::string Roster(int contestants) {
+  std::string roster;
+  for (int id = 1; id <= contestants; ++id)
+    roster += std::to_string(id) + ",Author " + std::to_string(id) + ",p" + std::to_string(id) +
+              ".exe\r\n";
+  return roster;
+}
+
+TEST(Report, ThirtyContestantsAreARunAndThirtyOneAreNot) {
+  TempFolder folder;
+  folder.Write("GAMES.LOG", "\r\nAuthor 1 VS Author 2 - Draw.\r\n");
+  folder.Write("COMPETITORS.CSV", Roster(30));
+  const std::string page = ReportOf(folder);
+  EXPECT_TRUE(Has(page, "30 contestants, 1 of 870 games"));
+  EXPECT_TRUE(Has(page, "<tr data-id=\"30\">"));
+  EXPECT_TRUE(Has(page, "<th class=\"text\">30. Author 30</th>"));
+  folder.Write("COMPETITORS.CSV", Roster(31));
+  std::filesystem::remove(folder.File(ReportFileName));
+  EXPECT_THROW(ReportOf(folder), TNoRun);
+  EXPECT_FALSE(folder.Exists(ReportFileName));
+}
+
 TEST(Report, RunStartedWithNoGameYetHasAPage) {
   TempFolder folder;
   folder.Write("COMPETITORS.CSV", testing::KnownCompetitorsBefore);
