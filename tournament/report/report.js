@@ -116,7 +116,9 @@
     playing = window.setInterval(function () { go(shown + 1); }, PLAY_MS);
   }
 
+  // A game chosen by a link is a reader at work too.
   function fromHash() {
+    lastTouch = Date.now();
     var match = /^#g(\d+)$/.exec(window.location.hash);
     return match ? choose(Number(match[1]) - 1, true) : false;
   }

@@ -55,5 +55,26 @@ TEST(ReportInBrowser, KnownTournamentReplaysAndStaysInert) {
   EXPECT_EQ(result.ExitCode, 0) << result.Out << result.Err;
 }
 
+// A page written during a run reloads itself, and still replays what has been played.
+TEST(ReportInBrowser, LivePageReloadsItself) {
+  TempFolder folder;
+  const auto firstGames = [](const std::string& log, int games) {
+    std::size_t end = 2;
+    for (int k = 0; k < games; ++k) end = log.find("\r\n", end) + 2;
+    return log.substr(0, end);
+  };
+  folder.Write("COMPETITORS.CSV", testing::KnownCompetitorsBefore);
+  folder.Write("GAMES.LOG", firstGames(testing::KnownGamesLog, 3));
+  folder.Write("MOVES.LOG", firstGames(testing::KnownMovesLog, 3));
+  const std::string report = DefaultReportFile(folder.Path());
+  TReportOptions live;
+  live.Live = true;
+  WriteReport(folder.Path(), report, live);
+  const CommandResult result = RunCommand(
+      {"python3", REPORT_BROWSER_SCRIPT, report, folder.Path(), "3", "--expect-reload"});
+  if (result.ExitCode == Skipped) GTEST_SKIP() << result.Out;
+  EXPECT_EQ(result.ExitCode, 0) << result.Out << result.Err;
+}
+
 }  // namespace
 }  // namespace zolva

@@ -4,13 +4,16 @@ network) through a tournament report, the way a reader would, and checks what th
 shows against the run's own files.
 
 usage: report_browser.py REPORT FOLDER GAMES [--screenshot PNG] [--size W,H] [--timing RUNS]
+                         [--expect-reload]
 
-Each of GAMES (1-based, comma-separated) is replayed to its end by the page's own controls: its link in the cross
-table, the arrow keys, the next button and the slider. The final board must be the one
-MOVES.LOG's columns give, the winning line the one on that board, the standings' points
-those of RESULTS.CSV; an author line "</script><img src=x onerror=alert(1)>" must stay text, no dialog may open and no
-address but the report itself may be asked for. Exit 0 when all hold, 77 (with the
-reason) when no Chromium is installed, 1 otherwise. --timing prints the load times.
+Each of GAMES (1-based, comma-separated) is replayed to its end by the page's own
+controls: its link in the cross table, the arrow keys, the next button and the slider. The
+final board must be the one MOVES.LOG's columns give, the winning line the one on that board,
+the standings' points those of RESULTS.CSV (where there is one); an author line
+"</script><img src=x onerror=alert(1)>" must stay text, no dialog may open and no address but
+the report itself may be asked for. --expect-reload: the page, of a run going on, must reload
+itself. Exit 0 when all hold, 77 (with the reason) when no Chromium is installed, 1 otherwise.
+--timing prints the load times.
 """
 
 import json
@@ -247,6 +250,9 @@ def main():
         i = args.index("--size")
         size = args[i + 1]
         del args[i:i + 2]
+    expect_reload = "--expect-reload" in args
+    if expect_reload:
+        args.remove("--expect-reload")
     if "--timing" in args:
         i = args.index("--timing")
         timing = int(args[i + 1])
@@ -271,6 +277,14 @@ def main():
                 times.append((time.monotonic() - start) * 1000)
             print("load ms: " + " ".join("%.0f" % t for t in times))
         browser.navigate(url)
+        if expect_reload:
+            # A page of a run going on reloads itself while nobody touches it.
+            state = browser.evaluate('document.getElementById("state").dataset.state')
+            check(state == "live", "the state is %r, not live" % state, failures)
+            try:
+                browser.wait_event("Page.loadEventFired", timeout=60)
+            except TimeoutError:
+                failures.append("the live page did not reload itself")
 
         for game in games:
             replay(browser, folder, game, failures)
@@ -278,8 +292,9 @@ def main():
         standings = browser.evaluate(
             'Array.from(document.querySelectorAll("#standings tbody tr")).map(function (r) {'
             ' return [r.cells[2].textContent, Number(r.cells[3].textContent)]; })')
-        check(dict(standings) == results_totals(folder),
-              "standings %s, RESULTS.CSV %s" % (standings, results_totals(folder)), failures)
+        if os.path.exists(os.path.join(folder, "RESULTS.CSV")):
+            check(dict(standings) == results_totals(folder),
+                  "standings %s, RESULTS.CSV %s" % (standings, results_totals(folder)), failures)
 
         hostile = "</script><img src=x onerror=alert(1)>"
         authors = [a for a, _ in standings]
