@@ -1,6 +1,8 @@
 #include "zolva/ufrmStandings.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -39,7 +41,8 @@ TfrmStandings::TfrmStandings(QWidget* parent)
                                    {QStringLiteral(">%1 ms").arg(SlowMoveMs), 66},
                                    {QStringLiteral("Rating"), 64},
                                    {QStringLiteral("95 % interval"), 110}},
-                                  this)) {
+                                  this)),
+      btnSave(new QPushButton(QStringLiteral("&Save..."), this)) {
   setObjectName(QStringLiteral("frmStandings"));
   lvStandings->setObjectName(QStringLiteral("lvStandings"));
   setWindowTitle(QStringLiteral("Standings"));
@@ -55,9 +58,19 @@ TfrmStandings::TfrmStandings(QWidget* parent)
     width += lvStandings->columnWidth(col);
   }
   resize(width + 2 * lvStandings->frameWidth() + 20, 322);
+  btnSave->setObjectName(QStringLiteral("btnSave"));
+  btnSave->setToolTip(QStringLiteral("Save the ranked standings as a CSV file"));
+  connect(btnSave, &QPushButton::clicked, this, [this] {
+    if (OnSave) OnSave();
+  });
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(lvStandings);
+  auto* buttons = new QHBoxLayout;
+  buttons->setContentsMargins(6, 0, 6, 6);
+  buttons->addStretch();
+  buttons->addWidget(btnSave);
+  layout->addLayout(buttons);
 }
 
 void TfrmStandings::ShowStandings(const std::vector<TStanding>& standings, const TRoster& roster) {

@@ -66,7 +66,7 @@ class CupReportTest : public QObject {
     // Cancelled: nothing written.
     cup.Main.mnuSaveReportClick();
     QCOMPARE(cup.Dialogs.SaveRequests.size(), std::size_t{1});
-    const zolva::SaveFileRequest& asked = cup.Dialogs.SaveRequests.front();
+    const zolva::OpenFileRequest& asked = cup.Dialogs.SaveRequests.front();
     QCOMPARE(asked.Owner, static_cast<QWidget*>(&cup.Main));
     QCOMPARE(asked.StartPath, QString::fromStdString(folder.File("REPORT.HTML")));
     QCOMPARE(asked.DefaultSuffix, QString("html"));

@@ -51,7 +51,7 @@ std::optional<QString> TQtUserDialogs::ChooseFile(const OpenFileRequest& request
   return dialog.selectedFiles().first();
 }
 
-std::optional<QString> TQtUserDialogs::ChooseSaveFile(const SaveFileRequest& request) {
+std::optional<QString> TQtUserDialogs::ChooseSaveFile(const OpenFileRequest& request) {
   QFileDialog dialog(request.Owner, request.Title);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);

@@ -28,14 +28,6 @@ struct OpenFileRequest {
   QString StartPath;      // the file chosen last, or empty
 };
 
-struct SaveFileRequest {
-  QWidget* Owner = nullptr;
-  QString Title;
-  QString Filter;         // Qt's form, e.g. "Web pages (*.html *.htm)"
-  QString DefaultSuffix;  // "html"
-  QString StartPath;      // the folder and name it opens on
-};
-
 class TUserDialogs {
  public:
   virtual ~TUserDialogs() = default;
@@ -52,9 +44,8 @@ class TUserDialogs {
   virtual std::optional<QString> ChooseFolder(QWidget* owner, const QString& startFolder) = 0;
   // The open-file dialog; nullopt when cancelled.
   virtual std::optional<QString> ChooseFile(const OpenFileRequest& request) = 0;
-  // The save-file dialog, which asks before it replaces a file; nullopt when cancelled.
-  // Seams that never save cancel.
-  virtual std::optional<QString> ChooseSaveFile(const SaveFileRequest& request) {
+  // The save-file dialog, asking before it replaces a file; nullopt when cancelled.
+  virtual std::optional<QString> ChooseSaveFile(const OpenFileRequest& request) {
     (void)request;
     return std::nullopt;
   }
@@ -75,7 +66,7 @@ class TQtUserDialogs final : public TUserDialogs {
                                                  const QString& details) override;
   std::optional<QString> ChooseFolder(QWidget* owner, const QString& startFolder) override;
   std::optional<QString> ChooseFile(const OpenFileRequest& request) override;
-  std::optional<QString> ChooseSaveFile(const SaveFileRequest& request) override;
+  std::optional<QString> ChooseSaveFile(const OpenFileRequest& request) override;
 };
 
 }  // namespace zolva
