@@ -137,7 +137,8 @@ int main(int argc, char** argv) {
                               folder.string() + "' 870 --timing " + std::to_string(loads);
   const int status = std::system(command.c_str());
   std::filesystem::remove_all(folder);
-  std::printf("(the load times above: navigation to the load event, script run; target under "
-              "1000 ms)\n");
+  std::printf(
+      "(the load times above: navigation to the load event, script run; target under "
+      "1000 ms)\n");
   return status == 0 ? 0 : 1;
 }

@@ -65,40 +65,80 @@ TEST(ZolvarefReport, WritesThePageOrSaysWhyNot) {
   };
   const auto none = [](TempFolder&) {};
   const ReportCase cases[] = {
-      {"Finished", finished, {"report", "@"}, 0, "Report written to ", "", "REPORT.HTML",
+      {"Finished",
+       finished,
+       {"report", "@"},
+       0,
+       "Report written to ",
+       "",
+       "REPORT.HTML",
        "Finished: all 6 games played"},
-      {"ToAFileOfItsOwn", finished, {"report", "@", "-o", "@page.html"}, 0, "page.html\n", "",
-       "page.html", "Finished: all 6 games played"},
+      {"ToAFileOfItsOwn",
+       finished,
+       {"report", "@", "-o", "@page.html"},
+       0,
+       "page.html\n",
+       "",
+       "page.html",
+       "Finished: all 6 games played"},
       {"Interrupted",
        [](TempFolder& f) {
          f.Write("COMPETITORS.CSV", zolva::testing::KnownCompetitorsBefore);
          f.Write("GAMES.LOG", FirstGames(zolva::testing::KnownGamesLog, 2));
          f.Write("MOVES.LOG", FirstGames(zolva::testing::KnownMovesLog, 2));
        },
-       {"report", "@"}, 0, "Report written to ", "", "REPORT.HTML",
+       {"report", "@"},
+       0,
+       "Report written to ",
+       "",
+       "REPORT.HTML",
        "Interrupted at game 3 of 6 (2 played)"},
       {"WithoutMovesLog",
        [&](TempFolder& f) {
          finished(f);
          std::filesystem::remove(f.File("MOVES.LOG"));
        },
-       {"report", "@"}, 0, "Report written to ", "", "REPORT.HTML",
+       {"report", "@"},
+       0,
+       "Report written to ",
+       "",
+       "REPORT.HTML",
        "The folder has no MOVES.LOG, so the games cannot be replayed"},
-      {"EmptyFolder", none, {"report", "@"}, 1, "",
+      {"EmptyFolder",
+       none,
+       {"report", "@"},
+       1,
+       "",
        "zolvaref: no report: there is no run to report on: the folder has no COMPETITORS.CSV\n",
-       nullptr, ""},
+       nullptr,
+       ""},
       {"LoadedButNeverStarted",
        [](TempFolder& f) { f.Write("COMPETITORS.CSV", zolva::testing::KnownCompetitorsBefore); },
-       {"report", "@"}, 1, "", "the folder has no GAMES.LOG (no tournament was started)", nullptr,
+       {"report", "@"},
+       1,
+       "",
+       "the folder has no GAMES.LOG (no tournament was started)",
+       nullptr,
        ""},
-      {"FileInAMissingFolder", finished, {"report", "@", "-o", "@missing/page.html"}, 1, "",
-       "zolvaref: file error: ", nullptr, ""},
+      {"FileInAMissingFolder",
+       finished,
+       {"report", "@", "-o", "@missing/page.html"},
+       1,
+       "",
+       "zolvaref: file error: ",
+       nullptr,
+       ""},
       {"MissingFolder", none, {"report", "@missing"}, 2, "", "is not a folder", nullptr, ""},
       {"NoFolder", none, {"report"}, 2, "", "wrong number of arguments", nullptr, ""},
-      {"OutputWithoutFile", finished, {"report", "@", "-o"}, 2, "", "-o needs a FILE", nullptr,
+      {"OutputWithoutFile", finished, {"report", "@", "-o"}, 2, "", "-o needs a FILE", nullptr, ""},
+      {"UnknownOption",
+       finished,
+       {"report", "--fast", "@"},
+       2,
+       "",
+       "unknown option '--fast'",
+       nullptr,
        ""},
-      {"UnknownOption", finished, {"report", "--fast", "@"}, 2, "", "unknown option '--fast'",
-       nullptr, ""},
       {"TwoFolders", finished, {"report", "@", "@"}, 2, "", "more than one FOLDER", nullptr, ""},
   };
   for (const ReportCase& c : cases) {
@@ -113,8 +153,7 @@ TEST(ZolvarefReport, WritesThePageOrSaysWhyNot) {
     const CommandResult result = Zolva(args);
     EXPECT_EQ(result.ExitCode, c.Exit) << result.Err;
     EXPECT_TRUE(Has(result.Out, c.OutPart)) << result.Out;
-    EXPECT_TRUE(c.ErrPart.empty() ? result.Err.empty() : Has(result.Err, c.ErrPart))
-        << result.Err;
+    EXPECT_TRUE(c.ErrPart.empty() ? result.Err.empty() : Has(result.Err, c.ErrPart)) << result.Err;
     const auto after = std::distance(std::filesystem::directory_iterator(folder.Path()),
                                      std::filesystem::directory_iterator());
     EXPECT_EQ(after, before + (c.Written ? 1 : 0));
@@ -151,9 +190,8 @@ TEST(ZolvarefReport, TournamentKeepsItsPageDuringTheRun) {
       EXPECT_EQ(run.Wait(), c.Exit);
     } else {
       // Game 5's contestant takes the whole time limit: the page says so meanwhile.
-      EXPECT_TRUE(WaitUntil([&] {
-        return Has(io.Read("live.html"), "In progress: game 5 of 6 is being played");
-      }));
+      EXPECT_TRUE(WaitUntil(
+          [&] { return Has(io.Read("live.html"), "In progress: game 5 of 6 is being played"); }));
       EXPECT_TRUE(Has(io.Read("live.html"), "\"live\":true"));
       if (c.Interrupt) run.Signal(SIGINT);
       EXPECT_EQ(run.Wait(), c.Exit);

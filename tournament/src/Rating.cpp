@@ -192,20 +192,28 @@ std::vector<TRating> RateContestants(int contestants, const std::vector<TRatedGa
 
 std::string RatingText(const TRating& rating) {
   switch (rating.Kind) {
-    case TRatingKind::Unrated: return "-";
-    case TRatingKind::AtLeast: return ">= " + Signed(rating.Elo);
-    case TRatingKind::AtMost: return "<= " + Signed(rating.Elo);
-    case TRatingKind::Estimate: break;
+    case TRatingKind::Unrated:
+      return "-";
+    case TRatingKind::AtLeast:
+      return ">= " + Signed(rating.Elo);
+    case TRatingKind::AtMost:
+      return "<= " + Signed(rating.Elo);
+    case TRatingKind::Estimate:
+      break;
   }
   return Signed(rating.Elo);
 }
 
 std::string RatingIntervalText(const TRating& rating) {
   switch (rating.Kind) {
-    case TRatingKind::Unrated: return "";
-    case TRatingKind::AtLeast: return ">= " + Signed(rating.Low);
-    case TRatingKind::AtMost: return "<= " + Signed(rating.High);
-    case TRatingKind::Estimate: break;
+    case TRatingKind::Unrated:
+      return "";
+    case TRatingKind::AtLeast:
+      return ">= " + Signed(rating.Low);
+    case TRatingKind::AtMost:
+      return "<= " + Signed(rating.High);
+    case TRatingKind::Estimate:
+      break;
   }
   return Signed(rating.Low) + " to " + Signed(rating.High);
 }

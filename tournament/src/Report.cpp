@@ -41,12 +41,11 @@ std::string StateText(const TRunRecord& run, bool live) {
   const std::string of = " of " + Number(run.GameCount);
   if (run.Finished) return "Finished: all " + Number(run.GameCount) + " games played";
   if (live)
-    return played < run.GameCount ? "In progress: game " + Number(played + 1) + of +
-                                        " is being played"
-                                  : "In progress: " + Number(played) + of + " games played";
+    return played < run.GameCount
+               ? "In progress: game " + Number(played + 1) + of + " is being played"
+               : "In progress: " + Number(played) + of + " games played";
   if (played < run.GameCount)
-    return "Interrupted at game " + Number(played + 1) + of + " (" + Number(played) +
-           " played)";
+    return "Interrupted at game " + Number(played + 1) + of + " (" + Number(played) + " played)";
   return "Interrupted after the last game: RESULTS.CSV was not written";
 }
 
@@ -192,8 +191,8 @@ class Page {
     for (int j = 1; j <= n_; ++j) out_ << "<th>" << j << "</th>";
     out_ << "<th>Total</th></tr></thead>\n<tbody>\n";
     for (int i = 1; i <= n_; ++i) {
-      out_ << "<tr><th class=\"text\">" << i << ". "
-           << HtmlEscaped(run_.Contestants[i - 1].Author) << "</th>";
+      out_ << "<tr><th class=\"text\">" << i << ". " << HtmlEscaped(run_.Contestants[i - 1].Author)
+           << "</th>";
       for (int j = 1; j <= n_; ++j) {
         if (i == j) {
           out_ << "<td class=\"self\">X</td>";
@@ -238,15 +237,16 @@ class Page {
 
   void Data() {
     const TReportFaces faces = MakeReportFaces(ReportFacesArt);
-    const auto pair = [](const std::string (&images)[2]) {
+    const auto pair = [](const std::string(&images)[2]) {
       return "[" + JsonString(images[0]) + "," + JsonString(images[1]) + "]";
     };
     out_ << "<script type=\"application/json\" id=\"report-data\">{\"live\":"
          << (options_.Live && !run_.Finished ? "true" : "false")
-         << ",\"reload\":" << ReportReloadSeconds << ",\"faces\":{\"hole\":"
-         << JsonString(faces.Hole) << ",\"playing\":" << pair(faces.Playing)
-         << ",\"winning\":" << pair(faces.Winning) << ",\"losing\":" << pair(faces.Losing)
-         << ",\"drawn\":" << pair(faces.Drawn) << "},\"games\":[";
+         << ",\"reload\":" << ReportReloadSeconds
+         << ",\"faces\":{\"hole\":" << JsonString(faces.Hole)
+         << ",\"playing\":" << pair(faces.Playing) << ",\"winning\":" << pair(faces.Winning)
+         << ",\"losing\":" << pair(faces.Losing) << ",\"drawn\":" << pair(faces.Drawn)
+         << "},\"games\":[";
     for (std::size_t k = 0; k < run_.Games.size(); ++k) {
       const TRecordedGame& game = run_.Games[k];
       out_ << (k > 0 ? ",\n" : "\n") << "{\"c\":" << JsonString(game.Caption)

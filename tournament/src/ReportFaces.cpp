@@ -57,10 +57,14 @@ const Art& Section(const std::map<std::string, Art>& art, const std::string& nam
 // where player 1's are grey.
 Rgb FaceColour(char pixel, int player) {
   switch (pixel) {
-    case 'Y': return player == 1 ? Rgb{255, 255, 0} : Rgb{255, 0, 0};
-    case 'R': return {255, 0, 0};
-    case 'G': return player == 1 ? Rgb{128, 128, 128} : Rgb{128, 128, 0};
-    default: return Black;
+    case 'Y':
+      return player == 1 ? Rgb{255, 255, 0} : Rgb{255, 0, 0};
+    case 'R':
+      return {255, 0, 0};
+    case 'G':
+      return player == 1 ? Rgb{128, 128, 128} : Rgb{128, 128, 0};
+    default:
+      return Black;
   }
 }
 

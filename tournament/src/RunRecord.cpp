@@ -113,8 +113,9 @@ void ReadGames(TRunRecord& run, const std::string& gamesLog,
   for (std::size_t k = 0; k < games.size(); ++k) {
     const int index = static_cast<int>(k);
     if (index >= schedule.GameCount) {
-      run.Problems.push_back("GAMES.LOG holds more lines than the schedule has games; the rest "
-                             "are left out");
+      run.Problems.push_back(
+          "GAMES.LOG holds more lines than the schedule has games; the rest "
+          "are left out");
       break;
     }
     std::string why;
@@ -138,12 +139,13 @@ void ReadGames(TRunRecord& run, const std::string& gamesLog,
     run.Games.push_back(std::move(game));
   }
   if (!movesLog)
-    run.NoReplay = "The folder has no MOVES.LOG, so the games cannot be replayed; their "
-                   "results are those of GAMES.LOG.";
+    run.NoReplay =
+        "The folder has no MOVES.LOG, so the games cannot be replayed; their "
+        "results are those of GAMES.LOG.";
   else if (withoutReplay > 0)
-    run.NoReplay = std::to_string(withoutReplay) + (withoutReplay == 1 ? " game has" : " games have") +
-                   " no replay: MOVES.LOG holds no line that fits " +
-                   (withoutReplay == 1 ? "it." : "them.");
+    run.NoReplay =
+        std::to_string(withoutReplay) + (withoutReplay == 1 ? " game has" : " games have") +
+        " no replay: MOVES.LOG holds no line that fits " + (withoutReplay == 1 ? "it." : "them.");
 }
 
 }  // namespace
@@ -171,8 +173,9 @@ TRunRecord ReadRunRecord(const std::string& folder) {
   if (!files.Competitors)
     throw TNoRun("there is no run to report on: the folder has no COMPETITORS.CSV");
   if (!files.GamesLog)
-    throw TNoRun("there is no run to report on: the folder has no GAMES.LOG (no tournament "
-                 "was started)");
+    throw TNoRun(
+        "there is no run to report on: the folder has no GAMES.LOG (no tournament "
+        "was started)");
   TRunRecord run;
   run.FolderName = LastPart(folder);
   run.Contestants = ReadRoster(*files.Competitors);

@@ -43,45 +43,70 @@ const std::vector<RatingCase> Cases = {
     // p = 3/4 = 1 / (1 + 10^(-d/400)), so d = 400 log10 3. The curvature of the
     // log-likelihood is 4 * p (1 - p) = 3/4 per unit of strength, the variance of each
     // half of the gap 1 / (4 * 3/4) = 1/3, in Elo 173.72 * sqrt(1/3) = 100.3; times 1.96.
-    {"ThreeOneInFourGames", 2,
+    {"ThreeOneInFourGames",
+     2,
      Joined({Repeated(2, G(1, 2, 1)), {G(2, 1, 2), G(2, 1, 1)}}),
      {{TRatingKind::Estimate, Log3 / 2, 196.6}, {TRatingKind::Estimate, -Log3 / 2, 196.6}}},
-    {"ThreeOneFromEitherSide", 2, Joined({Repeated(3, G(2, 1, 2)), {G(1, 2, 2)}}),
+    {"ThreeOneFromEitherSide",
+     2,
+     Joined({Repeated(3, G(2, 1, 2)), {G(1, 2, 2)}}),
      {{TRatingKind::Estimate, Log3 / 2, 196.6}, {TRatingKind::Estimate, -Log3 / 2, 196.6}}},
-    {"CycleIsAllEqual", 3, {G(1, 2, 1), G(2, 3, 1), G(3, 1, 1)},
-     {{TRatingKind::Estimate, 0, -1}, {TRatingKind::Estimate, 0, -1}, {TRatingKind::Estimate, 0, -1}}},
+    {"CycleIsAllEqual",
+     3,
+     {G(1, 2, 1), G(2, 3, 1), G(3, 1, 1)},
+     {{TRatingKind::Estimate, 0, -1},
+      {TRatingKind::Estimate, 0, -1},
+      {TRatingKind::Estimate, 0, -1}}},
     // 1 won all four of its games: one virtual draw against each opponent makes it 5 of 6
     // points against two equals, a gap of 400 log10 5; the mean 0 puts 1 at 2/3 of it.
-    {"AllWinsIsALowerBound", 3,
+    {"AllWinsIsALowerBound",
+     3,
      {G(1, 2, 1), G(2, 1, 2), G(1, 3, 1), G(3, 1, 2), G(2, 3, 1), G(3, 2, 1)},
      {{TRatingKind::AtLeast, Log5 * 2 / 3, -1},
       {TRatingKind::AtMost, -Log5 / 3, -1},
       {TRatingKind::AtMost, -Log5 / 3, -1}}},
-    {"AllLossesIsAnUpperBound", 3,
+    {"AllLossesIsAnUpperBound",
+     3,
      {G(1, 2, 2), G(2, 1, 1), G(1, 3, 2), G(3, 1, 1), G(2, 3, 1), G(3, 2, 1)},
      {{TRatingKind::AtMost, -Log5 * 2 / 3, -1},
       {TRatingKind::AtLeast, Log5 / 3, -1},
       {TRatingKind::AtLeast, Log5 / 3, -1}}},
     // One game won: with the virtual draw 1.5 of 2 points, the 3-1 gap again.
-    {"OneGameWon", 2, {G(1, 2, 1)},
+    {"OneGameWon",
+     2,
+     {G(1, 2, 1)},
      {{TRatingKind::AtLeast, Log3 / 2, -1}, {TRatingKind::AtMost, -Log3 / 2, -1}}},
     // p = 1/2 with a curvature of 1/4 per game: variance 1 / (4 * 2/4) = 1/2.
-    {"OnlyDrawsAreEqual", 2, Repeated(2, G(1, 2, 3)),
+    {"OnlyDrawsAreEqual",
+     2,
+     Repeated(2, G(1, 2, 3)),
      {{TRatingKind::Estimate, 0, 1.959964 * 173.7178 * std::sqrt(0.5)},
       {TRatingKind::Estimate, 0, 1.959964 * 173.7178 * std::sqrt(0.5)}}},
-    {"OnlyDrawsAmongOthersIsTheMiddle", 3, {G(1, 2, 3), G(3, 1, 3), G(2, 3, 1), G(3, 2, 1)},
-     {{TRatingKind::Estimate, 0, -1}, {TRatingKind::Estimate, 0, -1}, {TRatingKind::Estimate, 0, -1}}},
+    {"OnlyDrawsAmongOthersIsTheMiddle",
+     3,
+     {G(1, 2, 3), G(3, 1, 3), G(2, 3, 1), G(3, 2, 1)},
+     {{TRatingKind::Estimate, 0, -1},
+      {TRatingKind::Estimate, 0, -1},
+      {TRatingKind::Estimate, 0, -1}}},
     // Two pairs that never met: nothing tells them apart, and the virtual draws say equal.
-    {"GroupsThatNeverMet", 4, {G(1, 2, 1), G(2, 1, 1), G(3, 4, 1), G(4, 3, 1)},
+    {"GroupsThatNeverMet",
+     4,
+     {G(1, 2, 1), G(2, 1, 1), G(3, 4, 1), G(4, 3, 1)},
      {{TRatingKind::Estimate, 0, -1},
       {TRatingKind::Estimate, 0, -1},
       {TRatingKind::Estimate, 0, -1},
       {TRatingKind::Estimate, 0, -1}}},
-    {"NoGameIsUnrated", 3, {G(1, 2, 1), G(2, 1, 1)},
-     {{TRatingKind::Estimate, 0, -1}, {TRatingKind::Estimate, 0, -1}, {TRatingKind::Unrated, 0, -1}}},
+    {"NoGameIsUnrated",
+     3,
+     {G(1, 2, 1), G(2, 1, 1)},
+     {{TRatingKind::Estimate, 0, -1},
+      {TRatingKind::Estimate, 0, -1},
+      {TRatingKind::Unrated, 0, -1}}},
     {"NoGamesAtAll", 2, {}, {{TRatingKind::Unrated, 0, -1}, {TRatingKind::Unrated, 0, -1}}},
     // Ids outside the roster and games without a result count for nothing.
-    {"StrayGamesLeftOut", 2, {G(1, 2, 1), G(2, 1, 1), G(1, 5, 1), G(0, 1, 1), G(1, 2, 0)},
+    {"StrayGamesLeftOut",
+     2,
+     {G(1, 2, 1), G(2, 1, 1), G(1, 5, 1), G(0, 1, 1), G(1, 2, 0)},
      {{TRatingKind::Estimate, 0, -1}, {TRatingKind::Estimate, 0, -1}}},
 };
 
@@ -119,7 +144,9 @@ TEST(Rating, StrictOrderOfThirtyStaysFiniteAndOrdered) {
   double sum = 0;
   for (int id = 1; id <= 30; ++id) {
     ASSERT_TRUE(std::isfinite(ratings[id].Elo)) << id;
-    if (id > 1) EXPECT_LT(ratings[id].Elo, ratings[id - 1].Elo) << id;
+    if (id > 1) {
+      EXPECT_LT(ratings[id].Elo, ratings[id - 1].Elo) << id;
+    }
     sum += ratings[id].Elo;
   }
   EXPECT_NEAR(sum, 0, 1e-6);

@@ -70,8 +70,8 @@ TEST(ReportInBrowser, LivePageReloadsItself) {
   TReportOptions live;
   live.Live = true;
   WriteReport(folder.Path(), report, live);
-  const CommandResult result = RunCommand(
-      {"python3", REPORT_BROWSER_SCRIPT, report, folder.Path(), "3", "--expect-reload"});
+  const CommandResult result =
+      RunCommand({"python3", REPORT_BROWSER_SCRIPT, report, folder.Path(), "3", "--expect-reload"});
   if (result.ExitCode == Skipped) GTEST_SKIP() << result.Out;
   EXPECT_EQ(result.ExitCode, 0) << result.Out << result.Err;
 }

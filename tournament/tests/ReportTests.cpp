@@ -80,7 +80,8 @@ TEST(Report, FinishedRunLeavesItsFilesAndShowsEverything) {
   // Every game, its moves and, for game 1, the bottom row's winning four.
   EXPECT_TRUE(Has(page, "<li id=\"g6\"><a href=\"#g6\">Cy VS Bob, Jr.</a>"));
   EXPECT_TRUE(Has(page, "\"m\":\"152404123\",\"w\":[30,31,32,33]"));
-  EXPECT_TRUE(Has(page, "\"t\":\"Draw.\",\"r\":3,\"m\":\"102111534305014341025025203324325445\",\"w\":[]"));
+  EXPECT_TRUE(
+      Has(page, "\"t\":\"Draw.\",\"r\":3,\"m\":\"102111534305014341025025203324325445\",\"w\":[]"));
   EXPECT_TRUE(Has(page, "\"live\":false"));
   // The run's files stay as they were.
   EXPECT_EQ(folder.Read("COMPETITORS.CSV"), testing::KnownCompetitorsAfter);
@@ -93,16 +94,17 @@ TEST(Report, LoadsNothingAndDeclaresItsPolicy) {
   TempFolder folder;
   WriteKnownRun(folder);
   const std::string page = ReportOf(folder);
-  EXPECT_TRUE(Has(page, "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src "
-                        "'none'; img-src data:; style-src 'sha256-"));
+  EXPECT_TRUE(Has(page,
+                  "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src "
+                  "'none'; img-src data:; style-src 'sha256-"));
   EXPECT_LT(page.find("Content-Security-Policy"), page.find("<style>"));
   // Without the images' data, nothing names a place to load from.
   std::string text = page;
   const std::string data = "data:image/bmp;base64,";
   for (std::size_t at = 0; (at = text.find(data, at)) != std::string::npos;)
     text.erase(at + data.size(), text.find('"', at) - at - data.size()), at += data.size();
-  for (const char* outside : {"http:", "https:", "ftp:", "file:", "url(", "@import", "src=",
-                              "<link", "<iframe", "<object", "<embed", "fetch(", "XMLHttp"})
+  for (const char* outside : {"http:", "https:", "ftp:", "file:", "url(", "@import",
+                              "src=", "<link", "<iframe", "<object", "<embed", "fetch(", "XMLHttp"})
     EXPECT_FALSE(Has(text, outside)) << outside;
   EXPECT_EQ(page.find("<script src"), std::string::npos);
   EXPECT_EQ(page.find("<link"), std::string::npos);
@@ -149,8 +151,8 @@ TEST(Report, InterruptedAndLiveRunsShowTheGamesSoFar) {
     const char* State;
     const char* Data;
   } cases[] = {
-      {"Interrupted", false,
-       "data-state=\"interrupted\">Interrupted at game 4 of 6 (3 played)", "\"live\":false"},
+      {"Interrupted", false, "data-state=\"interrupted\">Interrupted at game 4 of 6 (3 played)",
+       "\"live\":false"},
       {"Live", true, "data-state=\"live\">In progress: game 4 of 6 is being played",
        "\"live\":true"},
   };
@@ -170,8 +172,9 @@ TEST(Report, InterruptedAndLiveRunsShowTheGamesSoFar) {
     // Ann won games 1 and 3, Cy game 2; the cells of games not played stay empty.
     EXPECT_TRUE(Has(page, "<td class=\"text\">Ann</td><td>6</td><td>2</td><td>0</td><td>1</td>"));
     EXPECT_TRUE(Has(page, "<td class=\"text\">Cy</td><td>3</td><td>1</td><td>0</td><td>0</td>"));
-    EXPECT_TRUE(Has(page, "<th class=\"text\">2. Bob, Jr.</th><td data-points=\"0\">"
-                          "<a href=\"#g3\""));
+    EXPECT_TRUE(Has(page,
+                    "<th class=\"text\">2. Bob, Jr.</th><td data-points=\"0\">"
+                    "<a href=\"#g3\""));
   }
 }
 
@@ -229,11 +232,14 @@ TEST(Report, NoRunIsRefusedAndNothingIsWritten) {
   } cases[] = {
       {"EmptyFolder", {}, "the folder has no COMPETITORS.CSV"},
       {"OnlyContestants", {{"a.exe", "x"}}, "the folder has no COMPETITORS.CSV"},
-      {"RosterWithoutGames", {{"COMPETITORS.CSV", testing::KnownCompetitorsBefore}},
+      {"RosterWithoutGames",
+       {{"COMPETITORS.CSV", testing::KnownCompetitorsBefore}},
        "the folder has no GAMES.LOG"},
-      {"EmptyRoster", {{"COMPETITORS.CSV", ""}, {"GAMES.LOG", "\r\n"}},
+      {"EmptyRoster",
+       {{"COMPETITORS.CSV", ""}, {"GAMES.LOG", "\r\n"}},
        "COMPETITORS.CSV lists no contestant"},
-      {"NotARoster", {{"COMPETITORS.CSV", "Ann,ann.exe\r\n"}, {"GAMES.LOG", "\r\n"}},
+      {"NotARoster",
+       {{"COMPETITORS.CSV", "Ann,ann.exe\r\n"}, {"GAMES.LOG", "\r\n"}},
        "COMPETITORS.CSV line 1 is no roster line"},
   };
   for (const Case& c : cases) {
@@ -314,7 +320,8 @@ TEST(Report, PageTexts) {
       {"Plain", "Ann", "Ann", "\"Ann\""},
       {"Markup", "<a href='x'>&\"", "<a href='x'>&\"", "\"\\u003ca href='x'\\u003e\\u0026\\\"\""},
       {"Controls", std::string("a\x01\tb\x7f\x1b", 6), "a??b??", "\"a??b??\""},
-      {"Utf8Kept", "J\xc3\xbcri \xe2\x82\xac", "J\xc3\xbcri \xe2\x82\xac", "\"J\xc3\xbcri \xe2\x82\xac\""},
+      {"Utf8Kept", "J\xc3\xbcri \xe2\x82\xac", "J\xc3\xbcri \xe2\x82\xac",
+       "\"J\xc3\xbcri \xe2\x82\xac\""},
       {"Latin1Converted", "J\xfcri", "J\xc3\xbcri", "\"J\xc3\xbcri\""},
       {"C1ControlsInEither", "a\xc2\x85z", "a?z", "\"a?z\""},
       {"LineSeparators", "a\xe2\x80\xa8z\\", "a\xe2\x80\xa8z\\", "\"a\\u2028z\\\\\""},

@@ -30,7 +30,7 @@ enum class TRatingKind {
 struct TRating {
   TRatingKind Kind = TRatingKind::Unrated;
   double Elo = 0;
-  double Low = 0;   // the 95 % interval
+  double Low = 0;  // the 95 % interval
   double High = 0;
 };
 

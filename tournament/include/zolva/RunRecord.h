@@ -35,7 +35,7 @@ struct TRecordedGame {
 };
 
 struct TRunRecord {
-  std::string FolderName;  // the last part of the folder's path
+  std::string FolderName;                        // the last part of the folder's path
   std::vector<TRecordedContestant> Contestants;  // id 1 first
   std::vector<TRecordedGame> Games;              // the games logged, in schedule order
   int GameCount = 0;                             // of the whole schedule
