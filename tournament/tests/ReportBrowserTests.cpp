@@ -19,6 +19,7 @@ using testing::RunCommand;
 using testing::TempFolder;
 
 constexpr int Skipped = 77;
+const std::string Hostile = "</script><img src=x onerror=alert(1)>";
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
   for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
@@ -29,9 +30,7 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 TEST(ReportInBrowser, KnownTournamentReplaysAndStaysInert) {
   TempFolder folder;
   // Cy's author line tries to end the page's script and run its own.
-  const auto hostile = [](const std::string& text) {
-    return Replaced(text, "Cy", "</script><img src=x onerror=alert(1)>");
-  };
+  const auto hostile = [](const std::string& text) { return Replaced(text, "Cy", Hostile); };
   folder.Write("COMPETITORS.CSV", hostile(testing::KnownCompetitorsAfter));
   folder.Write("GAMES.LOG", hostile(testing::KnownGamesLog));
   folder.Write("MOVES.LOG", testing::KnownMovesLog);
@@ -52,6 +51,20 @@ TEST(ReportInBrowser, KnownTournamentReplaysAndStaysInert) {
   if (result.ExitCode == Skipped) GTEST_SKIP() << result.Out;
   if (result.ExitCode == 127 || result.Err.find("No such file") != std::string::npos)
     GTEST_SKIP() << "python3 is missing: " << result.Err;
+  EXPECT_EQ(result.ExitCode, 0) << result.Out << result.Err;
+}
+
+// Without MOVES.LOG there is no board; the rest of the page works all the same.
+TEST(ReportInBrowser, PageWithoutReplaysOpensCleanly) {
+  TempFolder folder;
+  folder.Write("COMPETITORS.CSV", Replaced(testing::KnownCompetitorsAfter, "Cy", Hostile));
+  folder.Write("GAMES.LOG", Replaced(testing::KnownGamesLog, "Cy", Hostile));
+  folder.Write("RESULTS.CSV", Replaced(testing::KnownResults, "Cy", Hostile));
+  const std::string report = DefaultReportFile(folder.Path());
+  WriteReport(folder.Path(), report);
+  const CommandResult result =
+      RunCommand({"python3", REPORT_BROWSER_SCRIPT, report, folder.Path(), "-"});
+  if (result.ExitCode == Skipped) GTEST_SKIP() << result.Out;
   EXPECT_EQ(result.ExitCode, 0) << result.Out << result.Err;
 }
 

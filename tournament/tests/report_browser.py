@@ -6,7 +6,7 @@ shows against the run's own files.
 usage: report_browser.py REPORT FOLDER GAMES [--screenshot PNG] [--size W,H] [--timing RUNS]
                          [--expect-reload]
 
-Each of GAMES (1-based, comma-separated) is replayed to its end by the page's own
+Each of GAMES (1-based, comma-separated; "-" for none) is replayed to its end by the page's own
 controls: its link in the cross table, the arrow keys, the next button and the slider. The
 final board must be the one MOVES.LOG's columns give, the winning line the one on that board,
 the standings' points those of RESULTS.CSV (where there is one); an author line
@@ -258,7 +258,7 @@ def main():
         timing = int(args[i + 1])
         del args[i:i + 2]
     report, folder = os.path.abspath(args[0]), args[1]
-    games = [int(g) for g in args[2].split(",")]
+    games = [int(g) for g in args[2].split(",")] if args[2] != "-" else []
     url = "file://" + report
 
     browser = Browser(size)
