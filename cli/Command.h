@@ -73,7 +73,4 @@ Command CollectCommand();
 Command CheckCommand();
 Command ReportCommand();
 
-// FILE of --report or -o as an absolute path, fixed before any change of directory.
-std::string AbsoluteReportFile(const std::string& file);
-
 }  // namespace zolva::cli

@@ -1,5 +1,3 @@
-#include <filesystem>
-
 #include "Command.h"
 #include "HeadlessTournament.h"
 #include "TournamentReport.h"
@@ -36,14 +34,6 @@ ReportRequest ParseReport(const std::vector<std::string>& args) {
 }
 
 }  // namespace
-
-// The report's FILE as an absolute path: the referee changes directory while it plays.
-std::string AbsoluteReportFile(const std::string& file) {
-  std::error_code error;
-  const std::filesystem::path path = std::filesystem::absolute(file, error);
-  if (error) throw UsageError{"--report: '" + file + "' cannot be made an absolute path"};
-  return path.lexically_normal().string();
-}
 
 Command ReportCommand() {
   return {"report",

@@ -31,7 +31,7 @@ RunRequest ParseOptions(const std::vector<std::string>& args) {
       request.Jobs = ParseJobs(args[++i]);
     } else if (arg == "--report") {
       if (i + 1 >= args.size() || args[i + 1].empty()) throw UsageError{"--report needs a FILE"};
-      request.Report = AbsoluteReportFile(args[++i]);
+      request.Report = AbsoluteProgramPath(args[++i]);
     } else if (arg == "--standings") {
       if (i + 1 >= args.size() || args[i + 1].empty()) throw UsageError{"--standings needs a FILE"};
       // The runner changes the working directory: a relative name would move with it.

@@ -174,7 +174,8 @@ TEST(ZolvarefReport, TournamentKeepsItsPageDuringTheRun) {
     const char* End;
   } cases[] = {
       {"OneAtATime", {}, false, 0, "Finished: all 6 games played"},
-      {"StoppedByCtrlC", {}, true, 130, "Interrupted at game 5 of 6 (4 played)"},
+      // Game 5 is abandoned, or logged when its time-out ends as the signal comes.
+      {"StoppedByCtrlC", {}, true, 130, "data-state=\"interrupted\">Interrupted at game "},
       {"GamesAtOnce", {"--jobs", "2"}, false, 0, "Finished: all 6 games played"},
   };
   for (const Case& c : cases) {
