@@ -50,7 +50,7 @@ void TZolvaApp::SetProgram(const std::string& path) {
     ProgramName.clear();
     return;
   }
-  // A bare file name has no folder part; the directory change then fails the query.
+  // A bare file name has no folder part, which then fails the query.
   TProgramPathParts parts = SplitProgramPath(path);
   ProgramPath = path;
   ProgramDir = std::move(parts.Dir);
@@ -120,16 +120,16 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
 
 void TZolvaApp::ClearExchangeNames() {
   // Whatever a contestant left at the two names goes; what cannot go is our failure.
-  RaiseIfFailed(ClearName(QuestionFileName), QuestionFileName);
-  RaiseIfFailed(ClearName(AnswerFileName), AnswerFileName);
+  RaiseIfFailed(ClearName(ProgramDir + QuestionFileName), QuestionFileName);
+  RaiseIfFailed(ClearName(ProgramDir + AnswerFileName), AnswerFileName);
 }
 
 bool TZolvaApp::QueryAuthor() {
-  if (!ChangeDirectory(ProgramDir)) return false;
+  if (!FolderReachable(ProgramDir)) return false;
   ClearExchangeNames();
-  RaiseIfFailed(CreateNew(QuestionFileName, InfoQuestion()), QuestionFileName);
+  RaiseIfFailed(CreateNew(ProgramDir + QuestionFileName, InfoQuestion()), QuestionFileName);
   if (!RunProgram(ProgramPath, "", false, ContestantTimeLimitMs, ProgramDir)) return false;
-  const AnswerFile answer = ReadAnswer(AnswerFileName, AnswerReadLimit);
+  const AnswerFile answer = ReadAnswer(ProgramDir + AnswerFileName, AnswerReadLimit);
   if (answer.Kind != AnswerKind::Read) return false;
   RaiseIfFailed(answer.Status, AnswerFileName);
   Author = ReadAuthorLine(answer.Bytes);
@@ -139,19 +139,19 @@ bool TZolvaApp::QueryAuthor() {
 bool TZolvaApp::MakeMove(std::uint8_t player, TBoard board) {
   LastError.clear();
   if (ProgramPath.empty()) return false;
-  if (!ChangeDirectory(ProgramDir)) {
+  if (!FolderReachable(ProgramDir)) {
     LastError = LangText(TextNotExecuted);
     return false;
   }
   ClearExchangeNames();
   // A failed question is only looked at once the answer is in; an earlier ending wins.
-  FileStatus io = CreateNew(QuestionFileName, MoveQuestion(player, board));
+  FileStatus io = CreateNew(ProgramDir + QuestionFileName, MoveQuestion(player, board));
   if (!RunProgram(ProgramPath, "", false, ContestantTimeLimitMs, ProgramDir)) {
     if (Aborted) return false;
     LastError = LangText(TimedOut ? TextTimedOut : TextNotExecuted);
     return false;
   }
-  const AnswerFile answer = ReadAnswer(AnswerFileName, AnswerReadLimit);
+  const AnswerFile answer = ReadAnswer(ProgramDir + AnswerFileName, AnswerReadLimit);
   if (answer.Kind == AnswerKind::Missing) {
     LastError = LangText(TextNoOutput);
     return false;

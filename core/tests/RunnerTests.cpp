@@ -15,6 +15,7 @@
 
 #include "TempFolder.h"
 #include "zolva/ExchangeFiles.h"
+#include "zolva/TextFile.h"
 #include "zolva/ZolvaApp.h"
 #include "zolva/ZolvaLang.h"
 
@@ -211,6 +212,40 @@ TEST_F(Runner, InfoQueryWithoutFolderReturnsFalse) {
   TZolvaApp runner(folder.AddContestant("left.exe"));
   std::filesystem::remove_all(folder.Path());
   EXPECT_FALSE(runner.QueryAuthor());
+}
+
+// The exchange files are the program's folder's, whatever the current folder is, and a
+// query leaves the current folder where it was: a check and a game can share a process.
+TEST_F(Runner, QueriesLeaveTheCurrentFolderAlone) {
+  TempFolder elsewhere;
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(elsewhere.Path());
+  TZolvaApp runner(folder.AddContestant("left.exe", "Ann"));
+  EXPECT_TRUE(runner.QueryAuthor());
+  EXPECT_EQ(runner.Author, "Ann");
+  EXPECT_TRUE(runner.MakeMove(1, TBoard{}));
+  EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), elsewhere.Path()));
+  EXPECT_TRUE(folder.Exists(QuestionFileName));
+  EXPECT_FALSE(elsewhere.Exists(QuestionFileName));
+  EXPECT_FALSE(elsewhere.Exists(AnswerFileName));
+  std::filesystem::current_path(before);
+}
+
+TEST(FolderReachable, AsAChangeIntoItWouldBe) {
+  TempFolder folder;
+  folder.Write("file", "x");
+  struct Case {
+    std::string Path;
+    int Error;
+  };
+  const Case cases[] = {{folder.Path(), 0},
+                        {folder.File("missing"), ENOENT},
+                        {folder.File("file"), ENOTDIR},
+                        {"", ENOENT}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Path);
+    EXPECT_EQ(FolderReachable(c.Path).Error, c.Error);
+  }
 }
 
 TEST_F(Runner, NoProgram) {

@@ -81,8 +81,8 @@ std::string TRoster::CompetitorsText(bool withTotals) const {
 }
 
 void TRoster::SaveCompetitors(const std::string& fileName, bool withTotals) const {
-  RaiseIfFailed(ChangeDirectory(Folder), Folder);
-  RaiseIfFailed(ReplaceWhole(fileName, CompetitorsText(withTotals)), fileName);
+  RaiseIfFailed(FolderReachable(Folder), Folder);
+  RaiseIfFailed(ReplaceWhole(Folder + fileName, CompetitorsText(withTotals)), fileName);
 }
 
 }  // namespace zolva
