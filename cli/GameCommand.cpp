@@ -102,9 +102,8 @@ std::optional<std::string> ListedAuthor(const std::string& folder, const std::st
   return std::nullopt;
 }
 
-std::optional<std::string> AskAuthor(TZolvaApp& runner) {
-  for (int attempt = 0; attempt < AuthorQueryTries; ++attempt)
-    if (runner.QueryAuthor()) return runner.Author;
+std::optional<std::string> AuthorOf(TZolvaApp& runner) {
+  if (AskAuthor(runner) > 0) return runner.Author;
   return std::nullopt;
 }
 
@@ -195,7 +194,7 @@ class OneGame {
   std::optional<std::string> Author(const std::string& original, TZolvaApp& runner) {
     const TProgramPathParts parts = SplitProgramPath(original);
     if (auto listed = ListedAuthor(parts.Dir, parts.Name)) return listed;
-    return AskAuthor(runner);
+    return AuthorOf(runner);
   }
 
   TMatchHooks Hooks() {

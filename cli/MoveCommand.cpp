@@ -25,8 +25,7 @@ Command MoveCommand() {
             TZolvaApp runner(AbsoluteProgramPath(args[0]));
             const std::uint8_t player = static_cast<std::uint8_t>(args[1][0] - '0');
             if (!runner.MakeMove(player, *board)) {
-              // A missing program leaves no failure text of its own; it cannot be executed.
-              io.Err << (runner.LastError.empty() ? LangText(35) : runner.LastError) << '\n';
+              io.Err << FailureText(runner.LastResult().Outcome) << '\n';
               PrintStartRefusal(io, runner);
               return ExitFailed;
             }

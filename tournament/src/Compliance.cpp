@@ -9,14 +9,9 @@
 #include "zolva/Roster.h"
 #include "zolva/StrayProcesses.h"
 #include "zolva/ZolvaApp.h"
-#include "zolva/ZolvaLang.h"
 
 namespace zolva {
 namespace {
-
-constexpr int TextNotExecuted = 35;
-constexpr int TextNoOutput = 37;
-constexpr int TextBadOutput = 38;
 
 // Every board a game can reach: no four in a line, player 1 never behind and at most
 // one piece ahead, and the one to move as the counts say.
@@ -71,12 +66,6 @@ int WinningColumn(const TBoard& board, std::uint8_t player) {
   return -1;
 }
 
-int ChangedColumn(const TBoard& before, const TBoard& after) {
-  for (int cell = 0; cell < BoardCells; ++cell)
-    if (before[cell] != after[cell]) return cell % BoardCols;
-  return -1;
-}
-
 std::vector<std::string> FolderEntries(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code error;
@@ -87,8 +76,8 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
   return names;
 }
 
-std::vector<std::string> WhatItWrote(const std::string& folder) {
-  const std::optional<std::string> head = ReadFileHead(folder + AnswerFileName);
+std::vector<std::string> WhatItWrote(const TQueryResult& query) {
+  const std::optional<std::string>& head = query.Wrote;
   if (!head) return {"(no ZOLVA.VAL)"};
   if (head->empty()) return {"(an empty ZOLVA.VAL)"};
   return AnswerExcerpt(*head, head->size() == AnswerHeadBytes);
@@ -117,7 +106,7 @@ class TBattery {
   }
   void Ran() {
     if (runner_.StartFailed) return;
-    times_.push_back(runner_.LastRunMs);
+    times_.push_back(runner_.LastResult().Ms);
     const std::optional<std::uint32_t> strays = StrayProcessesAfterLastQuery(runner_);
     if (!strays) strays_.reset();
     if (strays && strays_) *strays_ += *strays;
@@ -133,27 +122,22 @@ class TBattery {
 
 void TBattery::InfoQuery() {
   int tries = 0;
-  bool answered = false;
   try {
-    while (!answered && tries < AuthorQueryTries) {
-      ++tries;
-      answered = runner_.QueryAuthor();
-      Ran();
-    }
+    tries = AskAuthor(runner_, [this] { Ran(); });
   } catch (const TInOutError& error) {
     Ran();
     Add(TVerdict::Fail, "info query", "exchange file error: " + EscapeControlBytes(error.what()));
     return;
   }
   const std::string triesText = std::to_string(AuthorQueryTries);
-  if (!answered) {
+  if (tries == 0) {
     Add(TVerdict::Fail, "info query",
         "no answer in " + triesText + " tries, so the tournament leaves it out: " +
             WhyNoAuthor(runner_) + RefusalNote(runner_),
-        WhatItWrote(runner_.ProgramDir));
+        WhatItWrote(runner_.LastResult()));
     return;
   }
-  const std::string took = Milliseconds(runner_.LastRunMs);
+  const std::string took = Milliseconds(runner_.LastResult().Ms);
   if (tries == 1)
     Add(TVerdict::Pass, "info query", "author " + Quoted(runner_.Author) + " (" + took + ")");
   else
@@ -172,13 +156,11 @@ void TBattery::MoveQuery(int number, const TCheckPosition& position) {
       std::string(position.Name) + ", player " + std::to_string(position.Player);
   const bool legal = runner_.MakeMove(position.Player, board);
   Ran();
+  const TQueryResult& query = runner_.LastResult();
   if (!legal) {
-    // A missing program leaves no failure text of its own; it cannot be executed.
-    const std::string failure =
-        (runner_.LastError.empty() ? LangText(TextNotExecuted) : runner_.LastError) +
-        RefusalNote(runner_);
-    Add(TVerdict::Fail, check, what + ": " + failure + " (" + Milliseconds(runner_.LastRunMs) + ")",
-        WhatItWrote(runner_.ProgramDir));
+    const std::string failure = FailureText(query.Outcome) + RefusalNote(runner_);
+    Add(TVerdict::Fail, check, what + ": " + failure + " (" + Milliseconds(query.Ms) + ")",
+        WhatItWrote(query));
     return;
   }
   JudgeMove(check, what, position, board);
@@ -187,8 +169,8 @@ void TBattery::MoveQuery(int number, const TCheckPosition& position) {
 void TBattery::JudgeMove(const std::string& check, const std::string& what,
                          const TCheckPosition& position, const TBoard& board) {
   const TBoard& after = runner_.ResultBoard;
-  const std::string played = what + ": column " + std::to_string(ChangedColumn(board, after));
-  const std::string took = " (" + Milliseconds(runner_.LastRunMs) + ")";
+  const std::string played = what + ": column " + std::to_string(MoveColumn(board, after));
+  const std::string took = " (" + Milliseconds(runner_.LastResult().Ms) + ")";
   const std::uint8_t player = position.Player;
   if (position.Goal == TGoal::WinAtOnce && EvaluateBoard(after).Outcome != player) {
     Add(TVerdict::Warn, check,
@@ -234,14 +216,12 @@ std::string RefusalNote(const TZolvaApp& runner) {
 }
 
 std::string WhyNoAuthor(const TZolvaApp& runner) {
-  if (runner.TimedOut) return "The program did not exit within 3000 ms and was terminated.";
-  if (runner.StartFailed) return LangText(TextNotExecuted);
-  // A link, a FIFO or a directory at the answer's name is no answer file.
-  std::error_code error;
-  const auto answer = std::filesystem::symlink_status(runner.ProgramDir + AnswerFileName, error);
-  if (!error && std::filesystem::exists(answer) && !std::filesystem::is_regular_file(answer))
-    return LangText(TextBadOutput);
-  return LangText(TextNoOutput);
+  const TQueryOutcome outcome = runner.LastResult().Outcome;
+  // The table's time-out text speaks of a move.
+  if (outcome == TQueryOutcome::TimedOut)
+    return "The program did not exit within " + Milliseconds(ContestantTimeLimitMs) +
+           " and was terminated.";
+  return FailureText(outcome);
 }
 
 TCheckLine TimeCheck(std::vector<std::uint32_t> times) {
@@ -284,7 +264,8 @@ std::vector<TCheckLine> AuthorChecks(const std::string& author, std::string_view
          std::to_string(MaxAuthorLength));
   else if (length > AuthorShownWhole)
     warn("is " + std::to_string(length) + " characters long; the tester shows " +
-         std::to_string(AuthorShownWhole) + " whole, longer ones as their first 22 and \"...\"");
+         std::to_string(AuthorShownWhole) + " whole, longer ones as their first " +
+         std::to_string(AuthorKeptWhenCut) + " and \"...\"");
   if (lineEnd != std::string_view::npos && (lineEnd == 0 || answer[lineEnd - 1] != '\r'))
     warn("ends with LF alone; the kit's files end their lines with CR LF");
   if (lines.empty())

@@ -11,6 +11,15 @@ void Notify(const std::function<void()>& hook) {
 
 }  // namespace
 
+int AskAuthor(TZolvaApp& runner, const std::function<void()>& afterEach) {
+  for (int attempt = 1; attempt <= AuthorQueryTries; ++attempt) {
+    const bool answered = runner.QueryAuthor();
+    if (afterEach) afterEach();
+    if (answered) return attempt;
+  }
+  return 0;
+}
+
 TRoster::TRoster(std::shared_ptr<IProcessLauncher> launcher) : launcher_(std::move(launcher)) {}
 
 // Runners end their contestants when they go. No events: their listeners may be gone.
@@ -53,8 +62,7 @@ bool TRoster::AddItem(const std::string& fileName) {
   };
   bool answered = false;
   try {
-    for (int attempt = 0; attempt < AuthorQueryTries && !answered; ++attempt)
-      answered = query.QueryAuthor();
+    answered = AskAuthor(query) > 0;
   } catch (const TInOutError&) {
     // Every row that later steps read must have an author, so a half-added row goes.
     removeRow();

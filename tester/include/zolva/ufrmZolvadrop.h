@@ -124,7 +124,6 @@ class TfrmZolvadrop : public QMainWindow {
   void ContestantFailed(std::uint8_t winner);
   QString FailureDetails() const;
   void RecordMove(bool byProgram, std::int32_t column);
-  static std::int32_t ChangedColumn(const TBoard& before, const TBoard& after);
   bool QueryAuthor(QString& ioError);
   void SetCommandsEnabled(bool enabled);
   QString KnownAuthor() const;

@@ -45,8 +45,6 @@ TBoard BoardOf(const TCheckPosition& position);
 
 // Query times above this are warned of: a slower machine may push them over the limit.
 constexpr std::uint32_t SlowQueryMs = 1500;
-// The length of author line the tester shows whole.
-constexpr std::size_t AuthorShownWhole = 25;
 
 // The line about query times: median and longest of `times`.
 TCheckLine TimeCheck(std::vector<std::uint32_t> times);
