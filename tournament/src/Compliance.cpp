@@ -92,7 +92,8 @@ std::size_t Characters(const std::string& text) {
 // Runs the battery on one runner, noting every query's time and stray processes.
 class TBattery {
  public:
-  TBattery(TZolvaApp& runner, TCheckReport& report) : runner_(runner), report_(report) {}
+  TBattery(TZolvaApp& runner, TCheckReport& report, const std::function<bool()>& cancelled)
+      : runner_(runner), report_(report), cancelled_(cancelled) {}
 
   void InfoQuery();
   void MoveQuery(int number, const TCheckPosition& position);
@@ -116,6 +117,7 @@ class TBattery {
 
   TZolvaApp& runner_;
   TCheckReport& report_;
+  const std::function<bool()>& cancelled_;
   std::vector<std::uint32_t> times_;
   std::optional<std::uint32_t> strays_ = 0;
 };
@@ -123,7 +125,10 @@ class TBattery {
 void TBattery::InfoQuery() {
   int tries = 0;
   try {
-    tries = AskAuthor(runner_, [this] { Ran(); });
+    tries = AskAuthor(runner_, [this] {
+      Ran();
+      return !cancelled_();
+    });
   } catch (const TInOutError& error) {
     Ran();
     Add(TVerdict::Fail, "info query", "exchange file error: " + EscapeControlBytes(error.what()));
@@ -290,15 +295,72 @@ TCheckLine LeftoverFilesCheck(const std::vector<std::string>& before,
           {}};
 }
 
-TCheckReport RunCheck(const std::string& path, std::shared_ptr<IProcessLauncher> launcher) {
+const char* VerdictWord(TVerdict verdict) {
+  switch (verdict) {
+    case TVerdict::Pass:
+      return "PASS";
+    case TVerdict::Warn:
+      return "WARN";
+    case TVerdict::Fail:
+      break;
+  }
+  return "FAIL";
+}
+
+std::string CheckSummary(const TCheckReport& report) {
+  return std::to_string(report.Count(TVerdict::Pass)) + " passed, " +
+         std::to_string(report.Count(TVerdict::Warn)) + " warnings, " +
+         std::to_string(report.Count(TVerdict::Fail)) + " failed";
+}
+
+std::string CheckReportText(const TCheckReport& report) {
+  std::string text;
+  for (const TCheckLine& line : report.Lines) {
+    text += std::string(VerdictWord(line.Verdict)) + ' ' + line.Check + ": " + line.Detail + '\n';
+    if (!line.Wrote.empty()) text += "    it wrote:\n";
+    for (const std::string& wrote : line.Wrote) text += "    | " + wrote + '\n';
+  }
+  return text + CheckSummary(report) + '\n';
+}
+
+int CheckSteps() { return 1 + static_cast<int>(Positions.size()); }
+
+TCheckReport RunCheck(const std::string& path, std::shared_ptr<IProcessLauncher> launcher,
+                      const TCheckControl& control) {
   TCheckReport report;
   report.Program = path;
   TZolvaApp runner(path, std::move(launcher));
+  const std::function<bool()> cancelled = [&] {
+    return control.Cancelled && control.Cancelled();
+  };
+  // The query in hand ends within a slice of the request.
+  const auto abortIfCancelled = [&] {
+    if (cancelled()) runner.Abort();
+  };
+  if (control.WaitServingEvents) {
+    runner.WaitServingEvents = [&](int descriptor, std::uint32_t ms, const bool& stop) {
+      control.WaitServingEvents(descriptor, ms, stop);
+      abortIfCancelled();
+    };
+  } else {
+    runner.ProcessMessages = abortIfCancelled;
+  }
+  const auto starting = [&](int step) {
+    if (cancelled()) return false;
+    if (control.Starting) control.Starting(step);
+    return true;
+  };
   const std::vector<std::string> before = FolderEntries(runner.ProgramDir);
-  TBattery battery(runner, report);
+  TBattery battery(runner, report, cancelled);
+  report.Cancelled = true;
+  if (!starting(0)) return report;
   battery.InfoQuery();
-  for (std::size_t i = 0; i < Positions.size(); ++i)
+  for (std::size_t i = 0; i < Positions.size(); ++i) {
+    if (!starting(static_cast<int>(i + 1))) return report;
     battery.MoveQuery(static_cast<int>(i + 1), Positions[i]);
+  }
+  if (cancelled()) return report;
+  report.Cancelled = false;
   report.Lines.push_back(TimeCheck(battery.Times()));
   report.Lines.push_back(LeftoverFilesCheck(before, FolderEntries(runner.ProgramDir)));
   if (const std::optional<std::uint32_t> strays = battery.Strays()) {

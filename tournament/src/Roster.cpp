@@ -11,11 +11,12 @@ void Notify(const std::function<void()>& hook) {
 
 }  // namespace
 
-int AskAuthor(TZolvaApp& runner, const std::function<void()>& afterEach) {
+int AskAuthor(TZolvaApp& runner, const std::function<bool()>& afterEach) {
   for (int attempt = 1; attempt <= AuthorQueryTries; ++attempt) {
     const bool answered = runner.QueryAuthor();
-    if (afterEach) afterEach();
+    const bool goOn = !afterEach || afterEach();
     if (answered) return attempt;
+    if (!goOn) break;
   }
   return 0;
 }

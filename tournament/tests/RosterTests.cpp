@@ -214,5 +214,31 @@ TEST_F(Roster, SaveCompetitorsFileErrorsRaise) {
   }
 }
 
+// The three tries: the answered one's number, 0 after three unanswered, and fewer when
+// the caller ends the asking.
+TEST(AskAuthor, TriesUntilAnsweredOrTold) {
+  FillTextTable();
+  struct Case {
+    const char* Program;
+    bool GoOn;
+    int Result;
+    int Tries;
+  };
+  for (const Case& c : {Case{"left.exe", true, 1, 1}, Case{"noinfo.exe", true, 0, AuthorQueryTries},
+                        Case{"noinfo.exe", false, 0, 1}}) {
+    SCOPED_TRACE(std::string(c.Program) + (c.GoOn ? "" : " told to stop"));
+    TempFolder folder;
+    TZolvaApp runner(folder.AddContestant(c.Program));
+    int tries = 0;
+    EXPECT_EQ(AskAuthor(runner,
+                        [&] {
+                          ++tries;
+                          return c.GoOn;
+                        }),
+              c.Result);
+    EXPECT_EQ(tries, c.Tries);
+  }
+}
+
 }  // namespace
 }  // namespace zolva

@@ -19,9 +19,10 @@ constexpr int AuthorQueryTries = 3;
 constexpr const char* CompetitorsFileName = "COMPETITORS.CSV";
 
 // The info query as a tournament asks it: up to AuthorQueryTries tries, until one is
-// answered, with `afterEach` run after every try. The number of the answered try, 0 when
-// none was; the author is then the runner's. Throws TInOutError as QueryAuthor does.
-int AskAuthor(TZolvaApp& runner, const std::function<void()>& afterEach = {});
+// answered. `afterEach` runs after every try; false from it ends the asking. The number of
+// the answered try, 0 when none was; the author is then the runner's. Throws TInOutError
+// as QueryAuthor does.
+int AskAuthor(TZolvaApp& runner, const std::function<bool()>& afterEach = {});
 
 // Lets a list view mirror the roster while AddItem waits for an info query.
 struct TRosterEvents {
