@@ -11,6 +11,7 @@
 namespace zolva::tester {
 
 inline const QString WindowCaption = QStringLiteral("Zolvadrop");
+inline const QString CheckCaption = QStringLiteral("Chec&k program...");
 
 // Sets a label's text and sizes the label to it.
 inline void SetLabelText(QLabel* label, const QString& text) {
