@@ -146,7 +146,7 @@ class OneGame {
                 << " did not give its author line\n";
         return ExitFailed;
       }
-      caption = *a + " VS " + *b;
+      caption = Versus(*a, *b);
     }
     const auto result = PlayMatch(first, second, Hooks());
     for (const TZolvaApp* runner : {&first, &second}) PrintStartRefusal(io_, *runner);

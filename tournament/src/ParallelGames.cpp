@@ -59,12 +59,14 @@ int JobsForCores() {
 }
 
 TParallelGames::TParallelGames(const TRoster& roster, int jobs, TStopCount stops,
-                               TWorkerExits exits)
+                               TWorkerExits exits, const std::string& program,
+                               std::function<void(int)> started)
     : roster_(roster),
       stops_(std::move(stops)),
       exits_(exits),
+      started_(std::move(started)),
       scratch_("zolvaref-jobs-"),
-      program_(SelfPath()) {
+      program_(program.empty() ? SelfPath() : program) {
   schedule_.Build(roster);
   std::filesystem::create_directory(scratch_.Path() + "records");
   // Once per worker, after the enrolment: the copies hold the roster's COMPETITORS.CSV,
@@ -176,6 +178,7 @@ void TParallelGames::Start(Worker& worker, int gameIndex) {
   worker.Game = gameIndex;
   // A request that came before the start reaches this worker too.
   for (int i = 0; i < forwarded_; ++i) ::kill(pid, SIGTERM);
+  if (started_) started_(gameIndex);
 }
 
 void TParallelGames::Ended(pid_t pid, int status) {

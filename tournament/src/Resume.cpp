@@ -99,7 +99,7 @@ void CheckRoster(const TRoster& roster, const std::optional<std::string>& compet
 TRunFiles ReadRunFiles(const std::string& folder) {
   TRunFiles files;
   files.Competitors = ReadWhole(folder + CompetitorsFileName, files.Unreadable);
-  files.GamesLog = ReadWhole(folder + "GAMES.LOG", files.Unreadable);
+  files.GamesLog = ReadWhole(folder + GamesLogFileName, files.Unreadable);
   files.MovesLog = ReadWhole(folder + MovesLogFileName, files.Unreadable);
   return files;
 }

@@ -2,8 +2,12 @@
 
 namespace zolva {
 
+std::string Versus(const std::string& first, const std::string& second) {
+  return first + " VS " + second;
+}
+
 std::string GameCaption(const TRoster& roster, int first, int second) {
-  return roster.Author(first) + " VS " + roster.Author(second);
+  return Versus(roster.Author(first), roster.Author(second));
 }
 
 void TSchedule::Clear() {

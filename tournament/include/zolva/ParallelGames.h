@@ -38,8 +38,11 @@ using TStopCount = std::function<int()>;
 
 class TParallelGames {
  public:
-  // Copies the roster's folder once per worker. Throws filesystem_error.
-  TParallelGames(const TRoster& roster, int jobs, TStopCount stops, TWorkerExits exits);
+  // Copies the roster's folder once per worker. The workers run `program` (this very
+  // program when empty); `started` hears of each game a worker begins. Throws
+  // filesystem_error, and TWorkerFailed when there is no program to run.
+  TParallelGames(const TRoster& roster, int jobs, TStopCount stops, TWorkerExits exits,
+                 const std::string& program = {}, std::function<void(int)> started = {});
   // Stops every worker still playing (each ends its contestant) and removes the copies.
   ~TParallelGames();
   TParallelGames(const TParallelGames&) = delete;
@@ -71,6 +74,7 @@ class TParallelGames {
   TSchedule schedule_;
   TStopCount stops_;
   TWorkerExits exits_;
+  std::function<void(int gameIndex)> started_;
   TScratchFolder scratch_;
   std::string program_;
   std::vector<Worker> workers_;
