@@ -200,7 +200,22 @@ class OneGame {
   TMatchHooks Hooks() {
     TMatchHooks hooks;
     hooks.Terminated = [this] { return stop_.Requested(); };
-    if (!options_.Record.empty()) return hooks;
+    if (!options_.Record.empty()) {
+      // A worker shows its parent each move as it is made.
+      if (const char* moves = std::getenv(WorkerMovesVariable)) {
+        movesFile_ = moves;
+        RaiseIfFailed(WriteFileBytes(movesFile_, "", WriteMode::Replace), movesFile_);
+        hooks.ShowBoard = [this](const TBoard& board) {
+          if (board != previous_) {
+            const char column = static_cast<char>('0' + MoveColumn(previous_, board));
+            WriteFileBytes(movesFile_, std::string_view(&column, 1), WriteMode::Append);
+            previous_ = board;
+          }
+          return EvaluateBoard(board).Outcome;
+        };
+      }
+      return hooks;
+    }
     hooks.ShowBoard = [this](const TBoard& board) {
       if (board != previous_) {
         ++moves_;
@@ -221,6 +236,7 @@ class OneGame {
   std::optional<TScratchFolder> scratch_;
   TBoard previous_;
   int moves_ = 0;
+  std::string movesFile_;
 };
 
 int PlayOneGame(const std::vector<std::string>& args, Streams& io) {

@@ -51,7 +51,7 @@ bool TRunSession::Play(const TResumePlan* plan, const TPlayOptions& options) {
     playMatch = [games = collected_](int k) { return (*games)[k]; };
   } else if (options.Jobs > 1) {
     parallel_.emplace(roster_, options.Jobs, options.Stops, options.Exits, options.WorkerProgram,
-                      options.GameStarted);
+                      options.Hooks);
     if (plan) parallel_->StartAt(static_cast<int>(plan->Done.size()));
     playMatch = [this](int k) { return parallel_->Play(k); };
   }

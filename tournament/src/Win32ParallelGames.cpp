@@ -8,11 +8,11 @@ namespace zolva {
 
 TParallelGames::TParallelGames(const TRoster& roster, int /*jobs*/, TStopCount stops,
                                TWorkerExits exits, const std::string& /*program*/,
-                               std::function<void(int)> started)
+                               TParallelHooks hooks)
     : roster_(roster),
       stops_(std::move(stops)),
       exits_(exits),
-      started_(std::move(started)),
+      hooks_(std::move(hooks)),
       scratch_("zolvaref-jobs-") {
   throw TWorkerFailed("games at once are not available on Windows");
 }

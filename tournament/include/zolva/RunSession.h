@@ -25,8 +25,7 @@ struct TPlayOptions {
   std::string WorkerProgram;
   TStopCount Stops = [] { return 0; };
   TWorkerExits Exits;
-  // A worker began game index k.
-  std::function<void(int gameIndex)> GameStarted;
+  TParallelHooks Hooks;
 };
 
 class TRunSession {
