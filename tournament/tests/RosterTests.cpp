@@ -240,5 +240,34 @@ TEST(AskAuthor, TriesUntilAnsweredOrTold) {
   }
 }
 
+TEST(ReadCompetitorsLine, IdAndAuthorOfTheFilesLine) {
+  struct Case {
+    const char* Line;
+    const char* File;
+    bool Found;
+    const char* Id;
+    const char* Author;
+  };
+  const Case cases[] = {
+      {"1,Ann,a.exe", "a.exe", true, "1", "Ann"},
+      {"12,Bob, Jr.,b.exe", "b.exe", true, "12", "Bob, Jr."},  // a comma in the author
+      {"3,,c.exe", "c.exe", true, "3", ""},
+      {"1,Ann,a.exe", "b.exe", false, "", ""},
+      {"1,a.exe", "a.exe", false, "", ""},  // no author field: one comma only
+      {",Ann,a.exe", "a.exe", false, "", ""},
+      {"x1,Ann,a.exe", "a.exe", false, "", ""},
+      {"1,Ann,xa.exe", "a.exe", false, "", ""},
+      {"", "a.exe", false, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Line);
+    const auto read = ReadCompetitorsLine(c.Line, c.File);
+    ASSERT_EQ(read.has_value(), c.Found);
+    if (!read) continue;
+    EXPECT_EQ(read->Id, c.Id);
+    EXPECT_EQ(read->Author, c.Author);
+  }
+}
+
 }  // namespace
 }  // namespace zolva
