@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include <thread>
 
 #include "zolva/AnswerExcerpt.h"
+#include "zolva/ChildProcess.h"
 #include "zolva/GameRecord.h"
 
 extern char** environ;
@@ -196,7 +196,7 @@ void TParallelGames::Start(Worker& worker, int gameIndex) {
     throw TWorkerFailed("cannot start the worker of game " + std::to_string(gameIndex + 1) + ": " +
                         std::strerror(error));
   worker.Pid = pid;
-  worker.PidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  worker.PidFd = OpenChildDescriptor(pid);
   worker.Game = gameIndex;
   // A request that came before the start reaches this worker too.
   for (int i = 0; i < forwarded_; ++i) ::kill(pid, SIGTERM);
