@@ -2,6 +2,7 @@
 
 #include "zolva/AnswerExcerpt.h"
 #include "zolva/ExchangeFiles.h"
+#include "zolva/StartFailure.h"
 #include "zolva/TextFile.h"
 #include "zolva/TextIds.h"
 #include "zolva/ZolvaLang.h"
@@ -77,6 +78,8 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
   Aborted = false;
   LastRunMs = 0;
   LastStrayProcesses = 0;
+  LastEnd = {};
+  FailureReason.clear();
   IProcessLauncher::Handle process = IProcessLauncher::NoProcess;
   try {
     process = launcher_->Start(file, parameters, show, folder);
@@ -86,6 +89,7 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
   }
   StartFailed = process == IProcessLauncher::NoProcess;
   StartRefusal = StartFailed ? launcher_->StartRefusal() : std::string();
+  FailureReason = StartRefusal;
   if (StartFailed) {
     Running = false;
     return false;
@@ -126,6 +130,7 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
   LastRunMs = TickCount() - start;
   Running = false;
   launcher->Close(process);
+  LastEnd = launcher->LastEnd();
   ProcessHandle = IProcessLauncher::NoProcess;
   LastStrayProcesses = launcher->StrayProcesses();
   return result;
@@ -154,6 +159,7 @@ TQueryOutcome TZolvaApp::Unanswered() const {
 }
 
 bool TZolvaApp::QueryAuthor() {
+  FailureReason.clear();
   // A query that fails before its program starts took no time.
   LastRunMs = 0;
   return Finish(Info());
@@ -166,7 +172,10 @@ TQueryOutcome TZolvaApp::Info() {
   RaiseIfFailed(CreateNew(ProgramDir + QuestionFileName, InfoQuestion()), QuestionFileName);
   if (!RunProgram(ProgramPath, "", false, ContestantTimeLimitMs, ProgramDir)) return Unanswered();
   const AnswerFile answer = ReadAnswer(ProgramDir + AnswerFileName, AnswerReadLimit);
-  if (answer.Kind == AnswerKind::Missing) return TQueryOutcome::NoOutput;
+  if (answer.Kind == AnswerKind::Missing) {
+    FailureReason = DescribeEndWithoutAnswer(LastEnd, ProgramPath);
+    return TQueryOutcome::NoOutput;
+  }
   if (answer.Kind == AnswerKind::NotAFile) return TQueryOutcome::BadOutput;
   RaiseIfFailed(answer.Status, AnswerFileName);
   Author = ReadAuthorLine(answer.Bytes);
@@ -176,6 +185,7 @@ TQueryOutcome TZolvaApp::Info() {
 bool TZolvaApp::MakeMove(std::uint8_t player, TBoard board) {
   LastRunMs = 0;
   LastError.clear();
+  FailureReason.clear();
   const TQueryOutcome outcome = Move(player, board);
   // No program set leaves no failure text: nothing was asked.
   LastError = outcome == TQueryOutcome::NoProgram ? std::string() : FailureText(outcome);
@@ -190,7 +200,10 @@ TQueryOutcome TZolvaApp::Move(std::uint8_t player, const TBoard& board) {
   FileStatus io = CreateNew(ProgramDir + QuestionFileName, MoveQuestion(player, board));
   if (!RunProgram(ProgramPath, "", false, ContestantTimeLimitMs, ProgramDir)) return Unanswered();
   const AnswerFile answer = ReadAnswer(ProgramDir + AnswerFileName, AnswerReadLimit);
-  if (answer.Kind == AnswerKind::Missing) return TQueryOutcome::NoOutput;
+  if (answer.Kind == AnswerKind::Missing) {
+    FailureReason = DescribeEndWithoutAnswer(LastEnd, ProgramPath);
+    return TQueryOutcome::NoOutput;
+  }
   if (answer.Kind == AnswerKind::NotAFile) io.Error = io ? EINVAL : io.Error;
   ResultBoard = ReadMoveAnswer(answer.Bytes);
   if (io) io = answer.Status;

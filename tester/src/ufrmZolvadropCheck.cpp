@@ -53,13 +53,24 @@ void TfrmZolvadrop::mnuCheckClick() {
   control.WaitServingEvents = Runner.WaitServingEvents;
   control.Cancelled = [this, &progress] { return closing_ || progress.wasCanceled(); };
   control.Starting = [&progress](int step) { progress.setValue(step); };
-  const TCheckReport report = RunCheck(Runner.ProgramPath, launcher_, control);
+  TCheckReport report;
+  QString ioError;
+  try {
+    report = RunCheck(Runner.ProgramPath, launcher_, control);
+  } catch (const std::exception& error) {
+    // The exchange files could not be prepared: the tester's failure, not the program's.
+    ioError = QString::fromLocal8Bit(error.what());
+  }
   CheckProgress = nullptr;
   progress.hide();
   // Closed during the check: nothing is restored or shown.
   if (closing_) return;
   SetStatus(status);
   BoardView->SetLocked(false);
+  if (!ioError.isEmpty()) {
+    Box(ioError, WindowCaption, QMessageBox::Critical);
+    return;
+  }
   if (report.Cancelled) return;
   Box(ReportText(report), CheckBoxCaption,
       report.Count(TVerdict::Fail) ? QMessageBox::Warning : QMessageBox::Information);

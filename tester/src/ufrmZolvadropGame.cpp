@@ -140,6 +140,8 @@ void TfrmZolvadrop::ContestantFailed(std::uint8_t winner) {
 QString TfrmZolvadrop::FailureDetails() const {
   const TQueryResult& query = Runner.LastResult();
   QStringList lines{QString::fromStdString(FailureText(query.Outcome))};
+  // The kit's own words beside the failure text: a missing execute bit, an exit status.
+  if (!Runner.FailureReason.empty()) lines << QString::fromUtf8(EscapeControlBytes(Runner.FailureReason));
   // A program that could not be started took no time and wrote nothing.
   if (query.Outcome == TQueryOutcome::NotExecuted) return lines.join(QLatin1Char('\n'));
   lines << Text(TextTimeTaken).arg(query.Ms) << Text(TextProgramWrote);
