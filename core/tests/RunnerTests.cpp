@@ -239,11 +239,12 @@ TEST_F(Runner, QueriesLeaveTheCurrentFolderAlone) {
   TempFolder elsewhere;
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(elsewhere.Path());
+  const std::filesystem::path there = std::filesystem::current_path();
   TZolvaApp runner(folder.AddContestant("left.exe", "Ann"));
   EXPECT_TRUE(runner.QueryAuthor());
   EXPECT_EQ(runner.Author, "Ann");
   EXPECT_TRUE(runner.MakeMove(1, TBoard{}));
-  EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), elsewhere.Path()));
+  EXPECT_EQ(std::filesystem::current_path(), there);
   EXPECT_TRUE(folder.Exists(QuestionFileName));
   EXPECT_FALSE(elsewhere.Exists(QuestionFileName));
   EXPECT_FALSE(elsewhere.Exists(AnswerFileName));

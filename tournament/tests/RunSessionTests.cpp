@@ -103,10 +103,11 @@ TEST_F(RunSession, ARunLeavesTheCurrentFolderAlone) {
   TempFolder elsewhere;
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(elsewhere.Path());
+  const std::filesystem::path there = std::filesystem::current_path();
   Session session;
   ASSERT_EQ(session.Run.Load(folder.Path(), {}), TLoadResult::Loaded);
   EXPECT_TRUE(session.Run.Play(nullptr));
-  EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::current_path(), elsewhere.Path()));
+  EXPECT_EQ(std::filesystem::current_path(), there);
   EXPECT_EQ(folder.Read(GamesLogFileName), testing::KnownGamesLog);
   for (const char* name : {GamesLogFileName, MovesLogFileName, ResultsFileName,
                            CompetitorsFileName, QuestionFileName, AnswerFileName})
