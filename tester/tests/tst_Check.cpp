@@ -5,6 +5,7 @@
 #include <QProgressDialog>
 #include <QTest>
 
+#include "FileSizeLimit.h"
 #include "TesterRig.h"
 #include "zolva/ZolvaLang.h"
 
@@ -39,6 +40,7 @@ class CheckTest : public QObject {
   void reportBox();
   void cancelEndsTheCheckAndItsProgram();
   void closeDuringTheCheck();
+  void exchangeFileErrorIsTheTestersBox();
 };
 
 void CheckTest::withoutAProgramAsksForOne() {
@@ -138,6 +140,25 @@ void CheckTest::closeDuringTheCheck() {
 
   QCOMPARE(rig.Dialogs.Messages.size(), before);
   QCOMPARE(ProcessesIn(rig.Folder.Path()), 0);
+}
+
+// The question cannot be written (a full disk): the tester's own failure, in an error box,
+// and no report that blames the program.
+void CheckTest::exchangeFileErrorIsTheTestersBox() {
+  TesterRig rig;
+  rig.ChooseContestant("left.exe");
+  const std::size_t before = rig.Dialogs.Messages.size();
+  {
+    zolva::testing::FileSizeLimit full(2);
+    rig.Window.mnuCheck->trigger();
+  }
+  QCOMPARE(rig.Dialogs.Messages.size(), before + 1);
+  const MessageRequest& error = rig.Dialogs.Messages.back();
+  QCOMPARE(error.Icon, QMessageBox::Critical);
+  QCOMPARE(error.Caption, QStringLiteral("Zolvadrop"));
+  QVERIFY(!error.Text.contains(QStringLiteral("PASS")));
+  QVERIFY(rig.Window.mnuCheck->isEnabled());
+  QVERIFY(!rig.Window.BoardView->Locked);
 }
 
 QTEST_MAIN(CheckTest)
