@@ -198,10 +198,11 @@ class OneGame {
     TMatchHooks hooks;
     hooks.Terminated = [this] { return stop_.Requested(); };
     if (!options_.Record.empty()) {
-      // A worker shows its parent each move as it is made.
+      // A worker shows its parent each move as it is made; only the showing needs it, so a
+      // failed write costs the game nothing.
       if (const char* moves = std::getenv(WorkerMovesVariable)) {
         movesFile_ = moves;
-        RaiseIfFailed(WriteFileBytes(movesFile_, "", WriteMode::Replace), movesFile_);
+        WriteFileBytes(movesFile_, "", WriteMode::Replace);
         hooks.ShowBoard = [this](const TBoard& board) {
           if (board != previous_) {
             const char column = static_cast<char>('0' + MoveColumn(previous_, board));
