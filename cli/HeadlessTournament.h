@@ -12,8 +12,8 @@
 #include "StopRequest.h"
 #include "TournamentReport.h"
 #include "zolva/ContestantFolder.h"
-#include "zolva/ParallelGames.h"
 #include "zolva/Resume.h"
+#include "zolva/RunSession.h"
 #include "zolva/Tournament.h"
 
 namespace zolva::cli {
@@ -47,8 +47,8 @@ class HeadlessTournament {
   TRoster roster_;
   TResultsTable table_;
   TTournament tournament_;
+  TRunSession session_;
   std::optional<Progress> progress_;
-  std::optional<TParallelGames> parallel_;
   std::string reportFile_;
   std::string reportFolder_;
   std::string reportProblem_;  // the last one shown, so a lasting one is shown once
