@@ -19,6 +19,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QProgressDialog;
 class QPushButton;
 
 namespace zolva {
@@ -59,6 +60,8 @@ class TfrmZolvadrop : public QMainWindow {
 
   // Program choice and the information lines.
   void mnuChooseClick();
+  // Runs the check battery on the chosen program and shows its report.
+  void mnuCheckClick();
   void SetStatus(const QString& text);
   void SetProg(const std::string& path);
   void SetAuthor(const QString& text);
@@ -94,6 +97,9 @@ class TfrmZolvadrop : public QMainWindow {
   QMenu* Menu1;
   QAction* mnuNew;
   QAction* mnuChoose;
+  QAction* mnuCheck;
+  // Shown while the check runs, with its Cancel; null otherwise.
+  QProgressDialog* CheckProgress = nullptr;
   QMenu* Language1;
   QAction* mnuEng;
   QAction* mnuEst;
@@ -125,7 +131,6 @@ class TfrmZolvadrop : public QMainWindow {
   void ContestantFailed(std::uint8_t winner);
   QString FailureDetails() const;
   void RecordMove(bool byProgram, std::int32_t column);
-  static std::int32_t ChangedColumn(const TBoard& before, const TBoard& after);
   bool QueryAuthor(QString& ioError);
   void SetCommandsEnabled(bool enabled);
   QString KnownAuthor() const;
@@ -134,6 +139,7 @@ class TfrmZolvadrop : public QMainWindow {
                                   QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 
   TUserDialogs& dialogs_;
+  std::shared_ptr<IProcessLauncher> launcher_;
   // Qt's words in the boxes and the file dialog follow the language menu.
   TDialogTranslations dialogTranslations_;
   bool closing_ = false;

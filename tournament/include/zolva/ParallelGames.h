@@ -36,10 +36,22 @@ struct TWorkerExits {
 // for, each one is handed on to every worker.
 using TStopCount = std::function<int()>;
 
+struct TParallelHooks {
+  // A worker began game index k.
+  std::function<void(int gameIndex)> GameStarted;
+  // The moves so far of the lowest-numbered game in play, as column digits; after each
+  // new move, at most every wait slice.
+  std::function<void(int gameIndex, const std::string& columns)> Moves;
+  // Between the waits, each at most WaitSliceMs: a window serves its events here.
+  std::function<void()> ProcessMessages;
+};
+
 class TParallelGames {
  public:
-  // Copies the roster's folder once per worker. Throws filesystem_error.
-  TParallelGames(const TRoster& roster, int jobs, TStopCount stops, TWorkerExits exits);
+  // Copies the roster's folder once per worker. The workers run `program` (this very
+  // program when empty). Throws filesystem_error.
+  TParallelGames(const TRoster& roster, int jobs, TStopCount stops, TWorkerExits exits,
+                 const std::string& program = {}, TParallelHooks hooks = {});
   // Stops every worker still playing (each ends its contestant) and removes the copies.
   ~TParallelGames();
   TParallelGames(const TParallelGames&) = delete;
@@ -71,6 +83,11 @@ class TParallelGames {
   TSchedule schedule_;
   TStopCount stops_;
   TWorkerExits exits_;
+  TParallelHooks hooks_;
+  std::string shownMoves_;  // what Moves last heard
+  int shownGame_ = -1;
+  void ShowMoves();
+  std::string MovesPath(int gameIndex) const;
   TScratchFolder scratch_;
   std::string program_;
   std::vector<Worker> workers_;
@@ -84,5 +101,8 @@ int JobsForCores();
 
 // Set for a worker to the parent's process id: a worker whose parent is gone stops.
 inline constexpr const char* WorkerParentVariable = "ZOLVAREF_WORKER_OF";
+// Set for a worker to a file it appends each move's column digit to as the move is made,
+// so that the parent can show the game in play.
+inline constexpr const char* WorkerMovesVariable = "ZOLVAREF_WORKER_MOVES";
 
 }  // namespace zolva
