@@ -10,6 +10,7 @@
 #include "ParallelGames.h"
 #include "zolva/ContestantFolder.h"
 #include "zolva/GameRecord.h"
+#include "zolva/ListedRoster.h"
 
 namespace zolva::cli {
 namespace {
@@ -17,6 +18,8 @@ namespace {
 bool IsTerminal(const std::ostream& out) {
   return &out == &std::cout && ::isatty(STDOUT_FILENO) == 1;
 }
+
+}  // namespace
 
 std::vector<TRecordFile> ReadRecordFiles(const std::vector<std::string>& names) {
   std::vector<TRecordFile> files;
@@ -30,7 +33,14 @@ std::vector<TRecordFile> ReadRecordFiles(const std::vector<std::string>& names) 
   return files;
 }
 
-}  // namespace
+const TRoster& ListedRoster(TRoster& roster, const std::string& folder,
+                            const std::optional<std::string>& competitors) {
+  if (!competitors)
+    throw TListedRosterRefused("there is no COMPETITORS.CSV in " + folder +
+                               ": run `zolvaref schedule FOLDER` first");
+  LoadListedRoster(roster, folder, *competitors);
+  return roster;
+}
 
 std::string AbsoluteFolder(const std::string& folder) {
   std::error_code error;
@@ -59,6 +69,19 @@ int HeadlessTournament::Run(const RunRequest& request) {
     // records too, while their relative names still mean what the operator meant.
     const TRunFiles before = checked ? ReadRunFiles(request.Folder) : TRunFiles{};
     const std::vector<TRecordFile> records = ReadRecordFiles(request.Records);
+    if (request.Collect) {
+      // The programs are not asked again: they may be on other machines only.
+      if (!before.Unreadable.empty()) throw TResumeRefused(before.Unreadable);
+      ListedRoster(roster_, request.Folder, before.Competitors);
+      table_.BuildTable(roster_);
+      TSchedule schedule;
+      schedule.Build(roster_);
+      // The logs are made anew from the records.
+      auto games =
+          std::make_shared<std::vector<TGameResult>>(CollectRecords(roster_, schedule, records));
+      tournament_.Hooks.PlayMatch = [games](int k) { return (*games)[k]; };
+      return Play(request, nullptr);
+    }
     const TLoadResult result = LoadContestants(roster_, table_, request.Folder, load, !checked);
     if (result != TLoadResult::Loaded) {
       io_.Err << "zolvaref: nothing to play\n";
@@ -69,14 +92,6 @@ int HeadlessTournament::Run(const RunRequest& request) {
     if (!checked) return Play(request, nullptr);
     TSchedule schedule;
     schedule.Build(roster_);
-    if (request.Collect) {
-      // Only the roster is checked against the run's files: the logs are made anew.
-      PlanResume(roster_, schedule, {before.Competitors, std::nullopt, std::nullopt, {}});
-      auto games =
-          std::make_shared<std::vector<TGameResult>>(CollectRecords(roster_, schedule, records));
-      tournament_.Hooks.PlayMatch = [games](int k) { return (*games)[k]; };
-      return Play(request, nullptr);
-    }
     TRunFiles files = ReadRunFiles(request.Folder);
     files.Competitors = before.Competitors;
     const TResumePlan plan = PlanResume(roster_, schedule, files);
@@ -84,6 +99,8 @@ int HeadlessTournament::Run(const RunRequest& request) {
   } catch (const TResumeRefused& refused) {
     io_.Err << "zolvaref: " << refusal << Printable(refused.what()) << '\n';
   } catch (const TRecordsRefused& refused) {
+    io_.Err << "zolvaref: " << refusal << Printable(refused.what()) << '\n';
+  } catch (const TListedRosterRefused& refused) {
     io_.Err << "zolvaref: " << refusal << Printable(refused.what()) << '\n';
   } catch (const TInOutError& error) {
     if (progress_) progress_->Close();
@@ -104,7 +121,7 @@ int HeadlessTournament::Play(const RunRequest& request, const TResumePlan* plan)
   roster_.ProcessMessages = [this] {
     if (!stop_.Urgent()) return;
     for (int id = 1; id <= roster_.Count(); ++id)
-      if (roster_.Players[id]->Running) roster_.Players[id]->Abort();
+      if (roster_.Players[id] && roster_.Players[id]->Running) roster_.Players[id]->Abort();
   };
   if (request.Jobs > 1 && !request.Collect) {
     parallel_.emplace(roster_, request.Jobs, stop_);

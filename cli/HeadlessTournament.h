@@ -13,6 +13,7 @@
 #include "StopRequest.h"
 #include "TournamentReport.h"
 #include "zolva/ContestantFolder.h"
+#include "zolva/GameRecord.h"
 #include "zolva/Resume.h"
 #include "zolva/Tournament.h"
 
@@ -45,6 +46,14 @@ class HeadlessTournament {
   std::optional<Progress> progress_;
   std::optional<TParallelGames> parallel_;
 };
+
+// The record files, read whole; TRecordsRefused naming a file that cannot be read.
+std::vector<TRecordFile> ReadRecordFiles(const std::vector<std::string>& names);
+
+// `roster` filled from the run's COMPETITORS.CSV (`competitors`, nullopt when the folder
+// has none); TListedRosterRefused saying what is wrong, and what to run when it is missing.
+const TRoster& ListedRoster(TRoster& roster, const std::string& folder,
+                            const std::optional<std::string>& competitors);
 
 // The absolute form of FOLDER with its trailing "/"; a UsageError when it is no folder.
 std::string AbsoluteFolder(const std::string& folder);
