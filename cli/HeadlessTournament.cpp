@@ -124,7 +124,7 @@ int HeadlessTournament::Play(const RunRequest& request, const TResumePlan* plan)
       if (roster_.Players[id] && roster_.Players[id]->Running) roster_.Players[id]->Abort();
   };
   if (request.Jobs > 1 && !request.Collect) {
-    parallel_.emplace(roster_, request.Jobs, stop_);
+    parallel_.emplace(roster_, request.Jobs, stop_, request.Affinity);
     if (plan) parallel_->StartAt(static_cast<int>(plan->Done.size()));
     tournament_.Hooks.PlayMatch = [this](int k) { return parallel_->Play(k); };
   }

@@ -23,6 +23,7 @@ struct RunRequest {
   std::string Folder;  // absolute, with its trailing "/"
   bool Resume = false;
   int Jobs = 1;
+  bool Affinity = false;  // each worker on a CPU of its own
   // Collect: the games come from these record files instead of being played.
   bool Collect = false;
   std::vector<std::string> Records;  // as given; read before anything changes directory

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "Command.h"
+#include "CpuAffinity.h"
 #include "zolva/GameRecord.h"
 
 extern char** environ;
@@ -59,7 +60,8 @@ int JobsForCores() {
   return cores > 0 ? static_cast<int>(cores) : 1;
 }
 
-TParallelGames::TParallelGames(const TRoster& roster, int jobs, const StopRequest& stop)
+TParallelGames::TParallelGames(const TRoster& roster, int jobs, const StopRequest& stop,
+                               bool affinity)
     : roster_(roster), stop_(stop), scratch_("zolvaref-jobs-"), program_(SelfPath()) {
   schedule_.Build(roster);
   std::filesystem::create_directory(scratch_.Path() + "records");
@@ -67,10 +69,12 @@ TParallelGames::TParallelGames(const TRoster& roster, int jobs, const StopReques
   // from which the workers take the author lines. More workers than games would only be
   // copies to make.
   const int workers = std::max(1, std::min(jobs, schedule_.GameCount));
+  const std::vector<int> cpus = affinity ? AllowedCpus() : std::vector<int>{};
   for (int w = 1; w <= workers; ++w) {
     const std::string folder = scratch_.Path() + "worker-" + std::to_string(w) + "/";
     CopyFolder(roster.Folder, folder);
     workers_.push_back({folder});
+    workers_.back().Cpu = CpuForWorker(cpus, w - 1);
   }
 }
 
@@ -131,9 +135,10 @@ void TParallelGames::Start(Worker& worker, int gameIndex) {
                                    RecordPath(gameIndex),
                                    "--times",
                                    TimesPath(gameIndex),
-                                   "--no-copy",
-                                   worker.Folder + roster_.FileName(game.First),
-                                   worker.Folder + roster_.FileName(game.Second)};
+                                   "--no-copy"};
+  if (worker.Cpu >= 0) args.insert(args.end(), {"--cpu", std::to_string(worker.Cpu)});
+  args.push_back(worker.Folder + roster_.FileName(game.First));
+  args.push_back(worker.Folder + roster_.FileName(game.Second));
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);

@@ -27,8 +27,9 @@ class TWorkerFailed : public std::runtime_error {
 
 class TParallelGames {
  public:
-  // Copies the roster's folder once per worker. Throws filesystem_error.
-  TParallelGames(const TRoster& roster, int jobs, const StopRequest& stop);
+  // Copies the roster's folder once per worker. Throws filesystem_error. With `affinity`,
+  // worker slot w plays on CPU CpuForWorker(allowed, w) alone.
+  TParallelGames(const TRoster& roster, int jobs, const StopRequest& stop, bool affinity = false);
   // Stops every worker still playing (each ends its contestant) and removes the copies.
   ~TParallelGames();
   TParallelGames(const TParallelGames&) = delete;
@@ -46,6 +47,7 @@ class TParallelGames {
     pid_t Pid = -1;
     int PidFd = -1;  // readable once the worker has ended; -1 where the kernel has none
     int Game = -1;
+    int Cpu = -1;  // the CPU it plays on alone, -1 for any
   };
   void WaitForAnEnd();
   void Dispatch();

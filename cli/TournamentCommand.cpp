@@ -25,6 +25,11 @@ RunRequest ParseOptions(const std::vector<std::string>& args) {
     const std::string& arg = args[i];
     if (arg == "--resume") {
       request.Resume = true;
+    } else if (arg == "--affinity") {
+#ifdef _WIN32
+      throw UsageError{"--affinity: games at once are not available on Windows"};
+#endif
+      request.Affinity = true;
     } else if (arg == "--jobs") {
       if (i + 1 >= args.size()) throw UsageError{"--jobs needs a value"};
       request.Jobs = ParseJobs(args[++i]);
@@ -38,6 +43,7 @@ RunRequest ParseOptions(const std::vector<std::string>& args) {
     }
   }
   if (!folderGiven) throw UsageError{"no FOLDER given"};
+  if (request.Affinity && request.Jobs < 2) throw UsageError{"--affinity needs --jobs above 1"};
   request.Folder = AbsoluteFolder(request.Folder);
   return request;
 }
@@ -46,7 +52,7 @@ RunRequest ParseOptions(const std::vector<std::string>& args) {
 
 Command TournamentCommand() {
   return {"tournament",
-          "[--resume] [--jobs N] FOLDER",
+          "[--resume] [--jobs N [--affinity]] FOLDER",
           "Plays a whole tournament between the \"*.exe\" programs in FOLDER, as the\n"
           "tournament window does: enrols those that answer the info query (at most 30),\n"
           "writes COMPETITORS.CSV, plays every ordered pair once, and writes GAMES.LOG,\n"
@@ -61,9 +67,12 @@ Command TournamentCommand() {
           "differs, and nothing is written.\n"
           "--jobs N plays up to N games at once, each in a copy of FOLDER of its own (0: one\n"
           "per core; 1, the default, plays them one at a time). The files are those of a\n"
-          "run of one game at a time.",
+          "run of one game at a time.\n"
+          "--affinity runs each worker, its contestants and all they start on a CPU of its\n"
+          "own (with more workers than CPUs, the CPUs in turn), so that a game's programs\n"
+          "cannot take the other games' cores.",
           1,
-          4,
+          5,
           [](const std::vector<std::string>& args, Streams& io) {
             HeadlessTournament tournament(io);
             return tournament.Run(ParseOptions(args));

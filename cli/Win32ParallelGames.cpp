@@ -6,7 +6,8 @@
 
 namespace zolva::cli {
 
-TParallelGames::TParallelGames(const TRoster& roster, int /*jobs*/, const StopRequest& stop)
+TParallelGames::TParallelGames(const TRoster& roster, int /*jobs*/, const StopRequest& stop,
+                               bool /*affinity*/)
     : roster_(roster), stop_(stop), scratch_("zolvaref-jobs-") {
   throw TWorkerFailed("games at once are not available on Windows");
 }
