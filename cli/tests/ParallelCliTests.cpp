@@ -2,6 +2,7 @@
 // give the files of a run of one game at a time.
 
 #include <dirent.h>
+#include <sched.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,6 +13,8 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <sstream>
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,6 +103,60 @@ TEST_P(SerialAndParallel, GiveTheSameFiles) {
 
 // 0 is one worker per core.
 INSTANTIATE_TEST_SUITE_P(Jobs, SerialAndParallel, ::testing::Values(2, 4, 0));
+
+// The CPUs the fixture "cpus" found it may run on.
+std::vector<int> CpusOf(const TempFolder& folder, const std::string& name) {
+  std::vector<int> cpus;
+  std::istringstream in(folder.Read(name + ".cpus"));
+  for (int cpu; in >> cpu;) cpus.push_back(cpu);
+  return cpus;
+}
+
+std::vector<int> OwnCpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::vector<int> cpus;
+  if (::sched_getaffinity(0, sizeof set, &set) == 0)
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+      if (CPU_ISSET(cpu, &set)) cpus.push_back(cpu);
+  return cpus;
+}
+
+// --affinity: the same files, each worker and its contestants on one CPU; --cpu for one game.
+TEST(ZolvarefJobs, AffinityPutsEachGameOnACpuOfItsOwn) {
+  TempFolder folder, temporary;
+  AddKnown(folder);
+  const CommandResult result = Shell("TMPDIR=" + Quoted(temporary.Path()) + " " + Quoted(Zolvaref) +
+                                     " tournament --jobs 3 --affinity " + Quoted(folder.Path()));
+  EXPECT_EQ(result.ExitCode, 0) << result.Err;
+  EXPECT_EQ(Read(folder), Known);
+
+  const std::vector<int> own = OwnCpus();
+  ASSERT_FALSE(own.empty());
+  TempFolder game;
+  const std::string cpus = game.AddContestant("cpus.exe"), left = game.AddContestant("left.exe");
+  for (int cpu : {own.front(), own.back()}) {
+    SCOPED_TRACE(cpu);
+    const CommandResult played = Zolva({"game", "--number", "1", "--record", game.File("r"),
+                                        "--no-copy", "--cpu", std::to_string(cpu), cpus, left});
+    EXPECT_EQ(played.ExitCode, 0) << played.Err;
+    EXPECT_EQ(CpusOf(game, "cpus.exe"), std::vector<int>{cpu});
+  }
+  const CommandResult unpinned =
+      Zolva({"game", "--number", "1", "--record", game.File("r"), "--no-copy", cpus, left});
+  EXPECT_EQ(unpinned.ExitCode, 0) << unpinned.Err;
+  EXPECT_EQ(CpusOf(game, "cpus.exe"), own);
+  // A CPU this process may not use, or none the system has.
+  for (int cpu : {own.back() + 1, 9999}) {
+    if (cpu < 1024 && std::find(own.begin(), own.end(), cpu) != own.end()) continue;
+    const CommandResult refused = Zolva({"game", "--number", "1", "--record", game.File("r2"),
+                                         "--cpu", std::to_string(cpu), cpus, left});
+    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_NE(refused.Err.find("zolvaref: --cpu " + std::to_string(cpu) + ": "), std::string::npos)
+        << refused.Err;
+    EXPECT_FALSE(game.Exists("r2"));
+  }
+}
 
 TEST(ZolvarefJobs, AHangingContestantHoldsUpOnlyItsOwnGames) {
   TempFolder folder, temporary;
@@ -441,6 +498,10 @@ TEST(ZolvarefJobs, BadArguments) {
       {"NoCopyWithoutRecord", {"game", "--no-copy", left, left}},
       {"CollectWithoutRecords", {"collect", folder.Path()}},
       {"ScheduleOfNoFolder", {"schedule", folder.File("none")}},
+      {"AffinityWithoutJobs", {"tournament", "--affinity", folder.Path()}},
+      {"AffinityWithOneJob", {"tournament", "--jobs", "1", "--affinity", folder.Path()}},
+      {"CpuNotANumber", {"game", "--cpu", "x", left, left}},
+      {"CpuWithoutAValue", {"game", left, left, "--cpu"}},
       {"ScheduleOfTwoFolders", {"schedule", folder.Path(), folder.Path()}},
       {"MissingWithoutAFolder", {"schedule", "--missing"}},
       {"MissingOfNoFolder", {"schedule", "--missing", folder.File("none")}},

@@ -4,7 +4,9 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -143,6 +145,50 @@ TEST(ZolvarefWindowsPrograms, MixedTournamentGivesTheNativeOnesFiles) {
   EXPECT_EQ(folder.Read("RESULTS.CSV"), zolva::testing::KnownResults);
   EXPECT_EQ(folder.Read("COMPETITORS.CSV"), zolva::testing::KnownCompetitorsAfter);
   EXPECT_EQ(folder.Read("MOVES.LOG"), zolva::testing::KnownMovesLog);
+}
+
+// Whether any process works in a folder under `prefix` (a Windows program's process is a
+// Wine loader, so its executable says nothing; its working directory does).
+bool AnyProcessWorksUnder(const std::string& prefix) {
+  bool found = false;
+  DIR* proc = ::opendir("/proc");
+  while (const dirent* entry = proc ? ::readdir(proc) : nullptr) {
+    if (std::atoi(entry->d_name) <= 0) continue;
+    std::error_code error;
+    const std::string cwd =
+        std::filesystem::read_symlink("/proc/" + std::string(entry->d_name) + "/cwd", error);
+    if (!error && cwd.rfind(prefix, 0) == 0) found = true;
+  }
+  if (proc) ::closedir(proc);
+  return found;
+}
+
+// Workers play under a Wine server that is not theirs (here the test prefix's; in a
+// tournament the tournament's): a contestant's Windows child, detached, must still end
+// with its query, in a worker as in a tournament of four workers.
+TEST(ZolvarefWindowsPrograms, JobsLeaveNoProcessBehind) {
+  if (!WineInstalled()) GTEST_SKIP() << "Wine is not installed";
+  if (PeFixturePath().empty()) GTEST_SKIP() << "mingw-w64 did not build the fixture";
+  TempFolder folder, temporary;
+  folder.AddPeContestant("outlive-w.exe", "Will");
+  folder.AddPeContestant("left-a.exe", "Ann");
+  folder.AddPeContestant("left-b.exe", "Bea");
+  folder.AddContestant("left-c.exe", "Cat");
+  const CommandResult game =
+      RunCommand({Zolvaref, "game", "--number", "1", "--record", folder.File("one.rec"),
+                  "--no-copy", folder.File("outlive-w.exe"), folder.File("left-a.exe")});
+  EXPECT_EQ(game.ExitCode, 0) << game.Err;
+  EXPECT_FALSE(AnyProcessWorksUnder(folder.Path())) << "the detached child outlived the game";
+  const CommandResult result = RunCommand(
+      {"env", "TMPDIR=" + temporary.Path(), Zolvaref, "tournament", "--jobs", "4", folder.Path()});
+  EXPECT_EQ(result.ExitCode, 0) << result.Err;
+  EXPECT_FALSE(AnyProcessWorksUnder(temporary.Path())) << "a worker's contestant left a process";
+  EXPECT_FALSE(AnyProcessWorksUnder(folder.Path()));
+  EXPECT_FALSE(folder.Exists("ESCAPED.MARK"));
+  // Every game was played: twelve lines and the empty first one.
+  const std::string log = folder.Read("GAMES.LOG");
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 13) << log;
+  EXPECT_EQ(log.find("lost"), std::string::npos) << log;
 }
 
 }  // namespace
