@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "Command.h"
-#include "ParallelGames.h"
 #include "StopRequest.h"
 #include "TournamentReport.h"
 #include "zolva/ContestantFolder.h"
 #include "zolva/GameRecord.h"
+#include "zolva/ParallelGames.h"
 #include "zolva/Resume.h"
 #include "zolva/Tournament.h"
 

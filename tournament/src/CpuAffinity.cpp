@@ -1,4 +1,4 @@
-#include "CpuAffinity.h"
+#include "zolva/CpuAffinity.h"
 
 #ifndef _WIN32
 #include <sched.h>
@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-namespace zolva::cli {
+namespace zolva {
 
 #ifdef _WIN32
 
@@ -42,4 +42,4 @@ int CpuForWorker(const std::vector<int>& allowed, int slot) {
   return allowed[static_cast<std::size_t>(slot) % allowed.size()];
 }
 
-}  // namespace zolva::cli
+}  // namespace zolva

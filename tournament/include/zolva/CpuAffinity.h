@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace zolva::cli {
+namespace zolva {
 
 // The CPUs this process may run on, by the system's numbers, in order; empty where the
 // system cannot tell (Windows here).
@@ -19,4 +19,4 @@ int CpuForWorker(const std::vector<int>& allowed, int slot);
 // Pins this process (and what it starts from now on) to `cpu`; "" or why it cannot.
 std::string PinToCpu(int cpu);
 
-}  // namespace zolva::cli
+}  // namespace zolva
