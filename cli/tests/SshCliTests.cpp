@@ -148,24 +148,30 @@ void KillTree(pid_t root) {
 class Host {
  public:
   Host(const std::string& name, const std::string& keys, const std::string& root)
-      : Name(name), Home(root + name + "/home/"), Tmp(root + name + "/tmp/"), Port(FreePort()) {
+      : Name(name), Home(root + name + "/home/"), Tmp(root + name + "/tmp/") {
     std::filesystem::create_directories(Home);
     std::filesystem::create_directories(Tmp);
-    const std::string config = root + name + "/sshd_config";
-    std::ofstream(config) << "ListenAddress 127.0.0.1\nPort " << Port << "\nHostKey " << keys
-                          << "host\nAuthorizedKeysFile " << keys << "user.pub\nPidFile " << root
-                          << name << "/sshd.pid\nStrictModes no\nUsePAM no\n"
-                          << "PasswordAuthentication no\nKbdInteractiveAuthentication no\n"
-                          << "PermitRootLogin prohibit-password\nLogLevel ERROR\n"
-                          << "ForceCommand cd " << Home << " && HOME=" << Home << " TMPDIR=" << Tmp
-                          << " exec /bin/sh -c \"$SSH_ORIGINAL_COMMAND\"\n";
-    const CommandResult started = RunCommand({Sshd, "-f", config, "-E", root + name + "/log"});
-    Started = started.ExitCode == 0;
-    const auto giveUp = Clock::now() + std::chrono::seconds(20);
-    while (Started && !Accepts(Port) && Clock::now() < giveUp)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    Started = Started && Accepts(Port);
     pidFile_ = root + name + "/sshd.pid";
+    // A port found free can be taken before sshd binds it: then another one.
+    for (int attempt = 0; attempt < 5 && !Started; ++attempt) {
+      Port = FreePort();
+      const std::string config = root + name + "/sshd_config", log = root + name + "/log";
+      std::filesystem::remove(log);
+      std::ofstream(config) << "ListenAddress 127.0.0.1\nPort " << Port << "\nHostKey " << keys
+                            << "host\nAuthorizedKeysFile " << keys << "user.pub\nPidFile "
+                            << pidFile_ << "\nStrictModes no\nUsePAM no\n"
+                            << "PasswordAuthentication no\nKbdInteractiveAuthentication no\n"
+                            << "PermitRootLogin prohibit-password\nLogLevel ERROR\n"
+                            << "ForceCommand cd " << Home << " && HOME=" << Home
+                            << " TMPDIR=" << Tmp << " exec /bin/sh -c \"$SSH_ORIGINAL_COMMAND\"\n";
+      if (RunCommand({Sshd, "-f", config, "-E", log}).ExitCode != 0) continue;
+      // It writes its pid once it listens, and to its log when it cannot.
+      const auto giveUp = Clock::now() + std::chrono::seconds(20);
+      while (Slurp(pidFile_).empty() && Slurp(log).empty() && Clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      Started = !Slurp(pidFile_).empty() && Accepts(Port);
+      if (!Started) Die();
+    }
   }
   ~Host() { Die(); }
 
@@ -184,7 +190,7 @@ class Host {
   }
 
   const std::string Name, Home, Tmp;
-  const int Port;
+  int Port = 0;
   bool Started = false;
 
  private:
