@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <cstdlib>
 #include <fstream>
+#include <future>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -147,6 +149,15 @@ TEST(ZolvarefWindowsPrograms, MixedTournamentGivesTheNativeOnesFiles) {
   EXPECT_EQ(folder.Read("MOVES.LOG"), zolva::testing::KnownMovesLog);
 }
 
+// Whether `pid` is a process that has not ended (a zombie has).
+bool IsLive(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const std::size_t close = line.rfind(')');
+  return close != std::string::npos && line.compare(close + 2, 1, "Z") != 0;
+}
+
 // Whether any process works in a folder under `prefix` (a Windows program's process is a
 // Wine loader, so its executable says nothing; its working directory does).
 bool AnyProcessWorksUnder(const std::string& prefix) {
@@ -189,6 +200,78 @@ TEST(ZolvarefWindowsPrograms, JobsLeaveNoProcessBehind) {
   const std::string log = folder.Read("GAMES.LOG");
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 13) << log;
   EXPECT_EQ(log.find("lost"), std::string::npos) << log;
+}
+
+// The live processes (not zombies) of `prefix` whose command line holds `word`.
+std::set<int> LiveProcessesOfPrefix(const std::string& prefix, const std::string& word) {
+  const std::string wanted = "WINEPREFIX=" + prefix;
+  std::set<int> found;
+  DIR* proc = ::opendir("/proc");
+  while (const dirent* entry = proc ? ::readdir(proc) : nullptr) {
+    const int pid = std::atoi(entry->d_name);
+    if (pid <= 0 || !IsLive(pid)) continue;
+    const std::string base = "/proc/" + std::string(entry->d_name);
+    std::ifstream cmdline(base + "/cmdline", std::ios::binary), environ(base + "/environ");
+    std::stringstream words;
+    words << cmdline.rdbuf();
+    if (words.str().find(word) == std::string::npos) continue;
+    std::string variable;
+    while (std::getline(environ, variable, '\0'))
+      if (variable == wanted) found.insert(pid);
+  }
+  if (proc) ::closedir(proc);
+  return found;
+}
+
+// With games at once Wine's services are the tournament's, below it, not the workers'. A
+// service that a contestant registers and starts (it would run for a minute) ends with the
+// game that started it, not with the tournament.
+TEST(ZolvarefWindowsPrograms, JobsEndWhatWineServicesStartedWithTheirGame) {
+  if (!WineInstalled()) GTEST_SKIP() << "Wine is not installed";
+  if (PeFixturePath().empty()) GTEST_SKIP() << "mingw-w64 did not build the fixture";
+  TempFolder home, folder, temporary;
+  // Its own prefix, so that the tournament starts the server and Wine's services.
+  const std::string prefix = home.Path() + "wine";
+  const std::string sid = folder.AddPeContestant("service-a.exe", "Sid");
+  folder.AddContestant("slow1hangmove-h.exe", "Hal");
+  folder.AddContestant("slow1left-l.exe", "Lou");
+  // A first service start in a new prefix can take longer than a move may.
+  RunCommand({"env", "WINEPREFIX=" + prefix, Zolvaref, "move", sid, "1"}, Empty);
+  // Games 1 (Sid VS Hal) and 2 (Sid VS Lou) come first, two at once; Sid starts a service
+  // on every move. Hal never answers a move, so every later game lasts 3000 ms or more.
+  auto run = std::async(std::launch::async, [&] {
+    return RunCommand({"env", "WINEPREFIX=" + prefix, "TMPDIR=" + temporary.Path(), Zolvaref,
+                       "tournament", "--jobs", "2", folder.Path()});
+  });
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  const auto games = [&] {
+    const std::string log = folder.Read("GAMES.LOG");
+    return std::count(log.begin(), log.end(), '\n');
+  };
+  std::set<int> services;
+  while (games() < 3 && std::chrono::steady_clock::now() < giveUp) {
+    for (int pid : LiveProcessesOfPrefix(prefix, "servicemain")) services.insert(pid);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_GE(games(), 3) << "games 1 and 2 were not logged";
+  EXPECT_FALSE(services.empty()) << "Sid started no service";
+  // Ended before the games were handed on: dead now, or a moment later at the most.
+  const auto ended = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  const auto anyLive = [&] {
+    return std::any_of(services.begin(), services.end(), [](int pid) { return IsLive(pid); });
+  };
+  while (anyLive() && std::chrono::steady_clock::now() < ended)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(anyLive()) << "a service of game 1 or 2 outlived its game";
+  const CommandResult result = run.get();
+  EXPECT_EQ(result.ExitCode, 0) << result.Err;
+  EXPECT_NE(folder.Read("GAMES.LOG").find("\r\nSid VS Lou - Player 1 won.\r\n"), std::string::npos)
+      << folder.Read("GAMES.LOG");
+  // The server the tournament started goes with it, and everything of the prefix.
+  const auto stopped = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (ProcessesOfPrefix(prefix) > 0 && std::chrono::steady_clock::now() < stopped)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(ProcessesOfPrefix(prefix), 0);
 }
 
 }  // namespace

@@ -63,6 +63,9 @@
 //               CREATE_NEW_PROCESS_GROUP, CREATE_NEW_CONSOLE or CREATE_BREAKAWAY_FROM_JOB
 //               that writes "ESCAPED.MARK" 300 ms later
 //   window      opens a window and runs its message loop for a moment, then plays like left
+//   service     plays like left after registering itself as a Windows service (run with
+//               the argument "servicemain") and starting it: Wine's services.exe then runs
+//               it, outside the contestant's own process tree, for a minute
 // A child of its own is the same program started with the argument "child" (writes a
 // junk answer) or "mark" (writes ESCAPED.MARK), each after 300 ms, or "linger" (writes
 // ESCAPED.MARK after a minute).
@@ -214,6 +217,46 @@ void RunWindowForAMoment() {
 
 void LeaveChild(const char* argument) {
   StartSelf(argument, std::string(argument) == "linger" ? DETACHED_PROCESS : 0);
+}
+
+SERVICE_STATUS_HANDLE serviceStatus = nullptr;
+
+void ReportService(DWORD state) {
+  SERVICE_STATUS status{};
+  status.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
+  status.dwCurrentState = state;
+  SetServiceStatus(serviceStatus, &status);
+}
+
+DWORD WINAPI ServiceControl(DWORD, DWORD, LPVOID, LPVOID) { return NO_ERROR; }
+
+void WINAPI ServiceMain(DWORD, LPSTR*) {
+  serviceStatus = RegisterServiceCtrlHandlerExA("zolvafixture", ServiceControl, nullptr);
+  ReportService(SERVICE_RUNNING);
+  Sleep(60000);
+  ReportService(SERVICE_STOPPED);
+}
+
+// Registers this program as a service under a name of its own and starts it.
+void StartAsService() {
+  char self[MAX_PATH];
+  if (!GetModuleFileNameA(nullptr, self, MAX_PATH)) return;
+  SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+  if (!manager) return;
+  const std::string name =
+      "zolvafixture" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
+  const std::string command = std::string("\"") + self + "\" servicemain";
+  SC_HANDLE service = CreateServiceA(manager, name.c_str(), name.c_str(), SERVICE_ALL_ACCESS,
+                                     SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START,
+                                     SERVICE_ERROR_IGNORE, command.c_str(), nullptr, nullptr,
+                                     nullptr, nullptr, nullptr);
+  if (service) {
+    StartServiceA(service, 0, nullptr);
+    // Gone from the prefix's registry once it stops; running it goes on meanwhile.
+    DeleteService(service);
+    CloseServiceHandle(service);
+  }
+  CloseServiceHandle(manager);
 }
 #else
 void LeaveChild(const char* argument) {
@@ -369,6 +412,14 @@ int main(int argc, char** argv) {
   // A child left behind by one of the behaviours below.
   if (argc > 1) {
     const std::string role = argv[1];
+#ifdef _WIN32
+    if (role == "servicemain") {
+      SERVICE_TABLE_ENTRYA table[] = {{const_cast<char*>("zolvafixture"), ServiceMain},
+                                       {nullptr, nullptr}};
+      StartServiceCtrlDispatcherA(table);
+      return 0;
+    }
+#endif
     Pause(role == "linger" ? 60000 : 300);
     WriteAll(role == "child" ? "ZOLVA.VAL" : "ESCAPED.MARK", "junk\r\n");
     return 0;
@@ -482,6 +533,7 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
   if (const DWORD flags = EscapeFlags(behaviour)) StartSelf("mark", flags);
   if (behaviour == "window") RunWindowForAMoment();
+  if (behaviour == "service") StartAsService();
 #endif
   WriteAll(behaviour == "lower" ? "zolva.val" : "ZOLVA.VAL", answer);
   HostileEnd(behaviour, file);

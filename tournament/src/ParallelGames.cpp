@@ -13,11 +13,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
 #include "zolva/CpuAffinity.h"
 #include "zolva/GameRecord.h"
+#include "zolva/WineHost.h"
 
 extern char** environ;
 
@@ -192,6 +194,12 @@ void TParallelGames::Ended(pid_t pid, int status) {
   worker->PidFd = -1;
   worker->Pid = -1;
   worker->Game = -1;
+  // Wine's services are this process's (the enrolment prepared Wine here), so what they
+  // started for the worker's Windows contestant is out of the worker's reach: it ends now.
+  std::set<pid_t> workers;
+  for (const Worker& each : workers_)
+    if (each.Pid > 0) workers.insert(each.Pid);
+  TWineHost::Shared().EndWhatServicesStarted(workers);
   const std::string number = "game " + std::to_string(gameIndex + 1);
   const bool played = WIFEXITED(status) && WEXITSTATUS(status) == exits_.Played;
   const bool stopped = WIFEXITED(status) && WEXITSTATUS(status) == exits_.Stopped;
