@@ -24,6 +24,8 @@ struct RunRequest {
   bool Resume = false;
   int Jobs = 1;
   bool Affinity = false;  // each worker on a CPU of its own
+  // Where the ranked standings go as CSV at the end (absolute); empty for nowhere.
+  std::string StandingsFile;
   // Collect: the games come from these record files instead of being played.
   bool Collect = false;
   std::vector<std::string> Records;  // as given; read before anything changes directory
@@ -55,6 +57,8 @@ std::vector<TRecordFile> ReadRecordFiles(const std::vector<std::string>& names);
 // has none); TListedRosterRefused saying what is wrong, and what to run when it is missing.
 const TRoster& ListedRoster(TRoster& roster, const std::string& folder,
                             const std::optional<std::string>& competitors);
+// A box of the load as "CAPTION: TEXT", and the kit's reason on a line of its own.
+void PrintLoadMessage(std::ostream& err, const TLoadMessage& message);
 
 // The absolute form of FOLDER with its trailing "/"; a UsageError when it is no folder.
 std::string AbsoluteFolder(const std::string& folder);
