@@ -49,9 +49,11 @@ struct TParallelHooks {
 class TParallelGames {
  public:
   // Copies the roster's folder once per worker. The workers run `program` (this very
-  // program when empty). Throws filesystem_error.
+  // program when empty). With `affinity`, worker slot w plays on CPU CpuForWorker(allowed,
+  // w) alone. Throws filesystem_error.
   TParallelGames(const TRoster& roster, int jobs, TStopCount stops, TWorkerExits exits,
-                 const std::string& program = {}, TParallelHooks hooks = {});
+                 const std::string& program = {}, TParallelHooks hooks = {},
+                 bool affinity = false);
   // Stops every worker still playing (each ends its contestant) and removes the copies.
   ~TParallelGames();
   TParallelGames(const TParallelGames&) = delete;
@@ -69,6 +71,7 @@ class TParallelGames {
     pid_t Pid = -1;
     int PidFd = -1;  // readable once the worker has ended; -1 where the kernel has none
     int Game = -1;
+    int Cpu = -1;  // the CPU it plays on alone, -1 for any
   };
   void WaitForAnEnd();
   void Dispatch();
