@@ -58,7 +58,7 @@ const Command* Find(const std::string& name) {
 }
 
 int Usage(Streams& io, const std::string& message, const Command* command) {
-  io.Err << "zolvaref: " << message << "\nUsage:\n";
+  io.Err << "zolvaref: " << Printable(message) << "\nUsage:\n";
   if (command) {
     PrintUsage(io.Err, *command);
   } else {
@@ -71,13 +71,13 @@ int Usage(Streams& io, const std::string& message, const Command* command) {
 }  // namespace
 
 void PrintStartRefusal(Streams& io, const TZolvaApp& runner) {
-  if (!runner.StartRefusal.empty()) io.Err << "zolvaref: " << runner.StartRefusal << '\n';
+  if (!runner.StartRefusal.empty()) io.Err << "zolvaref: " << Printable(runner.StartRefusal) << '\n';
 }
 
 std::string FileErrorLine(const std::exception& error) {
   const auto* io = dynamic_cast<const TInOutError*>(&error);
   const std::string name = io && !io->FileName.empty() ? Printable(io->FileName) + ": " : "";
-  return "zolvaref: file error: " + name + error.what();
+  return "zolvaref: file error: " + name + Printable(error.what());
 }
 
 const std::vector<Command>& Commands() {

@@ -124,7 +124,7 @@ class OneGame {
     for (const std::string& program : options_.Programs) {
       paths.push_back(AbsoluteProgramPath(program));
       if (!FileExists(paths.back())) {
-        io_.Err << "zolvaref: " << program << ": no such program file\n";
+        io_.Err << "zolvaref: " << Printable(program) << ": no such program file\n";
         return ExitFailed;
       }
     }
@@ -143,7 +143,7 @@ class OneGame {
     if (!options_.Record.empty()) {
       const auto a = Author(paths[0], first), b = Author(paths[1], second);
       if (!a || !b) {
-        io_.Err << "zolvaref: " << options_.Programs[a ? 1 : 0]
+        io_.Err << "zolvaref: " << Printable(options_.Programs[a ? 1 : 0])
                 << " did not give its author line\n";
         return ExitFailed;
       }
@@ -156,7 +156,7 @@ class OneGame {
       return ExitStopped;
     }
     if (options_.Record.empty()) {
-      io_.Out << result->Text << '\n';
+      io_.Out << Printable(result->Text) << '\n';
       return ExitOk;
     }
     const std::string gamesLine = GamesLogLine(caption, result->Text);
@@ -233,7 +233,7 @@ int PlayOneGame(const std::vector<std::string>& args, Streams& io) {
   } catch (const TInOutError& error) {
     io.Err << FileErrorLine(error) << '\n';
   } catch (const std::filesystem::filesystem_error& error) {
-    io.Err << "zolvaref: cannot copy the programs' folder: " << error.what() << '\n';
+    io.Err << "zolvaref: cannot copy the programs' folder: " << Printable(error.what()) << '\n';
   }
   return ExitFailed;
 }

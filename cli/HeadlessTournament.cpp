@@ -45,7 +45,7 @@ HeadlessTournament::HeadlessTournament(Streams& io) : io_(io), tournament_(roste
 void HeadlessTournament::ShowMessage(const TLoadMessage& m) {
   io_.Err << m.Caption << ": " << Printable(m.Text) << '\n';
   if (m.Box == TLoadBox::Refused && !roster_.LastRefusal.empty())
-    io_.Err << "zolvaref: " << roster_.LastRefusal << '\n';
+    io_.Err << "zolvaref: " << Printable(roster_.LastRefusal) << '\n';
 }
 
 int HeadlessTournament::Run(const RunRequest& request) {
@@ -92,7 +92,7 @@ int HeadlessTournament::Run(const RunRequest& request) {
     if (progress_) progress_->Close();
     io_.Err << "zolvaref: " << Printable(error.what()) << '\n';
   } catch (const std::filesystem::filesystem_error& error) {
-    io_.Err << "zolvaref: cannot copy the contestants' folder for the workers: " << error.what()
+    io_.Err << "zolvaref: cannot copy the contestants' folder for the workers: " << Printable(error.what())
             << '\n';
   }
   return ExitFailed;

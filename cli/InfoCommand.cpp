@@ -20,12 +20,12 @@ Command InfoCommand() {
           [](const std::vector<std::string>& args, Streams& io) {
             TZolvaApp runner(AbsoluteProgramPath(args[0]));
             if (runner.ProgramPath.empty()) {
-              io.Err << "zolvaref: " << args[0] << ": no such program file\n";
+              io.Err << "zolvaref: " << Printable(args[0]) << ": no such program file\n";
               return ExitFailed;
             }
             try {
               if (!runner.QueryAuthor()) {
-                io.Err << "zolvaref: " << WhyNoAuthor(runner) << '\n';
+                io.Err << "zolvaref: " << Printable(WhyNoAuthor(runner)) << '\n';
                 PrintStartRefusal(io, runner);
                 return ExitFailed;
               }

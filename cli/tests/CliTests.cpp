@@ -144,12 +144,29 @@ TEST(ZolvarefPrograms, Table) {
 }
 
 TEST(ZolvarefPrograms, InfoShowsControlBytesAsQuestionMarks) {
-  TempFolder folder;
-  // An escape sequence, a bell and a tab: none may reach the terminal.
-  const std::string path = folder.AddContestant("left.exe", "A\x1b[31mnn\x07\tB\x7f");
-  const CommandResult result = Zolva({"info", path});
-  EXPECT_EQ(result.ExitCode, 0);
-  EXPECT_EQ(result.Out, "A?[31mnn??B?\n");
+  struct ShownCase {
+    const char* Name;
+    std::string Author;
+    std::string Out;
+  };
+  const ShownCase cases[] = {
+      // An escape sequence, a bell and a tab: none may reach the terminal.
+      {"C0AndDelete", "A\x1b[31mnn\x07\tB\x7f", "A?[31mnn??B?\n"},
+      // A terminal that takes 8-bit controls starts a sequence at U+009B as at ESC [.
+      {"C1InUtf8", "A\xc2\x9b" "2JB", "A?2JB\n"},
+      {"LoneC1Byte", "A\x9b" "2JB", "A?2JB\n"},
+      {"LeadBytePastUtf8", "A\xf5\x80\x80" "B", "A???B\n"},
+      {"CutSequence", "A\xe2\x82", "A??\n"},
+      {"Utf8Kept", "J\xc3\xbcri \xe2\x82\xac", "J\xc3\xbcri \xe2\x82\xac\n"},
+  };
+  for (const ShownCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempFolder folder;
+    const std::string path = folder.AddContestant("left.exe", c.Author);
+    const CommandResult result = Zolva({"info", path});
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(result.Out, c.Out);
+  }
 }
 
 TEST(ZolvarefPrograms, RelativeProgramPath) {

@@ -232,15 +232,18 @@ TEST(ZolvarefTournament, LoadsRunsAndFailsAsTheWindowDoes) {
 TEST(ZolvarefTournament, ControlBytesOfAuthorsAreShownAsQuestionMarks) {
   TempFolder folder;
   folder.AddContestant("left-a.exe", "A\x1b[2Jx");
-  folder.AddContestant("left-b.exe", "B\tC");
+  // U+009B, and a lone 9B: the one-byte CSI of terminals that take 8-bit controls.
+  folder.AddContestant("left-b.exe", "B\tC\xc2\x9b" "1m\x9b");
   const CommandResult result = Zolva({"tournament", folder.Path()});
   EXPECT_EQ(result.ExitCode, 0);
-  EXPECT_NE(result.Out.find("Game 1/2: A?[2Jx VS B?C - Player 1 won.\n"), std::string::npos)
+  EXPECT_NE(result.Out.find("Game 1/2: A?[2Jx VS B?C?1m? - Player 1 won.\n"), std::string::npos)
       << result.Out;
   EXPECT_NE(result.Out.find("1. A?[2Jx"), std::string::npos) << result.Out;
-  EXPECT_EQ(result.Out.find('\x1b'), std::string::npos);
+  EXPECT_NE(result.Out.find("B?C?1m?"), std::string::npos) << result.Out;
+  for (const char byte : {'\x1b', '\x9b', '\t'}) EXPECT_EQ(result.Out.find(byte), std::string::npos);
   EXPECT_EQ(folder.Read("GAMES.LOG"),
-            "\r\nA\x1b[2Jx VS B\tC - Player 1 won.\r\nB\tC VS A\x1b[2Jx - Player 1 won.\r\n")
+            "\r\nA\x1b[2Jx VS B\tC\xc2\x9b" "1m\x9b - Player 1 won.\r\nB\tC\xc2\x9b"
+            "1m\x9b VS A\x1b[2Jx - Player 1 won.\r\n")
       << "the files keep the bytes as they are";
 }
 
