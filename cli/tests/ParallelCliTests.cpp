@@ -265,6 +265,12 @@ TEST(ZolvarefCollect, RefusesAMissingOrADuplicateGameAndWritesNothing) {
   records.Write("2and3.rec", games[1] + moves[1] + games[2] + moves[2]);
   records.Write("half.rec", games[0] + moves[0].substr(0, 10));
   records.Write("foreign.rec", games[1] + moves[0]);
+  // Game 2 is a loss of player 1: only the runner's failure texts are reasons.
+  records.Write("bribed.rec", "Ann VS Cy - Player 1 lost: the referee was bribed\r\n" + moves[1]);
+  records.Write("forged.rec",
+                "Ann VS Cy - Player 1 lost: The program didn't produce an output file.\n"
+                "Bob, Jr. VS Ann - Player 1 won.\r\n" +
+                    moves[1]);
   const CollectCase cases[] = {
       {"AllSixInOneFileAndMany", {"1", "2and3", "4", "5", "6"}, ""},
       {"Missing",
@@ -278,6 +284,12 @@ TEST(ZolvarefCollect, RefusesAMissingOrADuplicateGameAndWritesNothing) {
       {"ARecordOfAnotherGame",
        {"foreign", "3", "4", "5", "6"},
        "the GAMES.LOG line of game 1 is not"},
+      {"ALossNoRunnerGives",
+       {"1", "bribed", "3", "4", "5", "6"},
+       "@bribed.rec: the GAMES.LOG line of game 2 has no result a game ends with"},
+      {"ALossReasonWithALineFeedAndAForgedLine",
+       {"1", "forged", "3", "4", "5", "6"},
+       "@forged.rec: the GAMES.LOG line of game 2 has no result a game ends with"},
   };
   for (const CollectCase& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -15,6 +15,12 @@ constexpr int TextIllegalMove = 39;
 
 }  // namespace
 
+bool IsMoveFailureText(const std::string& text) {
+  for (const int id : {TextNotExecuted, TextTimedOut, TextNoOutput, TextBadOutput, TextIllegalMove})
+    if (!text.empty() && text == LangText(id)) return true;
+  return false;
+}
+
 TProgramPathParts SplitProgramPath(const std::string& path) {
 #ifdef _WIN32
   // A drive's colon ends the folder part too: "C:left.exe" lives in "C:".

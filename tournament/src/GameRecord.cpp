@@ -14,13 +14,14 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// "Player 1 won." / "Player 2 won." / "Draw." / "Player p lost: " and a reason.
+// "Player 1 won." / "Player 2 won." / "Draw." / "Player p lost: " and one of the
+// runner's failure texts: nothing else is a result a game of the kit ends with.
 std::optional<TGameResult> ParseResultText(const std::string& text) {
   if (text == "Draw.") return TGameResult{OutcomeDraw, text, {}, {}};
   for (std::uint8_t side = 1; side <= 2; ++side) {
     if (text == OutcomeText(side)) return TGameResult{side, text, {}, {}};
     const std::string lost = LossText(side, "");
-    if (StartsWith(text, lost) && text.size() > lost.size())
+    if (StartsWith(text, lost) && IsMoveFailureText(text.substr(lost.size())))
       return TGameResult{Opponent(side), text, {}, {}};
   }
   return std::nullopt;

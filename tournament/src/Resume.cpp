@@ -91,7 +91,17 @@ void CheckRoster(const TRoster& roster, const std::optional<std::string>& compet
   if (listed != count)
     throw TResumeRefused("the roster has " + std::to_string(count) +
                          " contestants, the run's COMPETITORS.CSV " + std::to_string(listed));
-  throw TResumeRefused("the run's COMPETITORS.CSV has more than the roster's lines");
+  if (kept != competitors->size()) {
+    constexpr std::size_t Shown = 40;
+    const std::string rest = competitors->substr(kept, Shown);
+    throw TResumeRefused("the run's COMPETITORS.CSV goes on after its last line with " +
+                         Quoted(rest) + (competitors->size() - kept > Shown ? "..." : ""));
+  }
+  int totals = 0;
+  for (int id = 1; id <= count; ++id) totals += lines[id - 1] != RosterLine(roster, id);
+  throw TResumeRefused("the run's COMPETITORS.CSV has totals on " + std::to_string(totals) +
+                       " of its " + std::to_string(count) +
+                       " lines: a run writes them on every line when it ends, before on none");
 }
 
 }  // namespace

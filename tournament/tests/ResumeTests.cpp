@@ -208,6 +208,26 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"AFinishedRun",
                 [](TempFolder& f) { f.Write(CompetitorsFileName, testing::KnownCompetitorsAfter); },
                 "is finished"},
+        Refusal{"TotalsOnSomeLinesOnly",
+                [](TempFolder& f) {
+                  const std::string after = testing::KnownCompetitorsAfter;
+                  const std::string before = testing::KnownCompetitorsBefore;
+                  f.Write(CompetitorsFileName,
+                          after.substr(0, after.find("\r\n") + 2) +
+                              before.substr(before.find("\r\n") + 2));
+                },
+                "COMPETITORS.CSV has totals on 1 of its 3 lines"},
+        Refusal{"JunkAfterTheTotals",
+                [](TempFolder& f) {
+                  f.Write(CompetitorsFileName, testing::KnownCompetitorsAfter + "4,Dee");
+                },
+                "COMPETITORS.CSV goes on after its last line with \"4,Dee\""},
+        Refusal{"JunkAfterTheLines",
+                [](TempFolder& f) {
+                  f.Write(CompetitorsFileName,
+                          testing::KnownCompetitorsBefore + std::string(50, 'x') + "\n");
+                },
+                "goes on after its last line with \"" + std::string(40, 'x') + "\"..."},
         Refusal{"NoRunHere",
                 [](TempFolder& f) { std::filesystem::remove(f.File(CompetitorsFileName)); },
                 "no COMPETITORS.CSV"},
@@ -225,6 +245,23 @@ INSTANTIATE_TEST_SUITE_P(
                   f.Write(MovesLogFileName, FirstGames(testing::KnownMovesLog, 1));
                 },
                 "no result a game ends with"},
+        Refusal{"ALossNoRunnerGives",
+                [](TempFolder& f) {
+                  f.Write(GamesLogFileName, FirstGames(testing::KnownGamesLog, 1) +
+                                                "Ann VS Cy - Player 1 lost: the referee was "
+                                                "bribed\r\n");
+                  f.Write(MovesLogFileName, FirstGames(testing::KnownMovesLog, 2));
+                },
+                "the GAMES.LOG line of game 2 has no result a game ends with"},
+        Refusal{"ALossReasonWithALineFeedAndAForgedLine",
+                [](TempFolder& f) {
+                  f.Write(GamesLogFileName,
+                          FirstGames(testing::KnownGamesLog, 1) +
+                              "Ann VS Cy - Player 1 lost: The program didn't produce an output "
+                              "file.\nBob, Jr. VS Ann - Player 1 won.\r\n");
+                  f.Write(MovesLogFileName, FirstGames(testing::KnownMovesLog, 2));
+                },
+                "the GAMES.LOG line of game 2 has no result a game ends with"},
         Refusal{"AMovesLogLineOfAnotherGame",
                 [](TempFolder& f) {
                   const std::string moves = testing::KnownMovesLog;
