@@ -18,7 +18,9 @@
 #include "WorkerFolder.h"
 #include "zolva/ExchangeFiles.h"
 #include "zolva/GameRecord.h"
+#include "zolva/ContestantFolder.h"
 #include "zolva/Match.h"
+#include "zolva/Resume.h"
 #include "zolva/TextFile.h"
 
 namespace zolva::cli {
@@ -90,15 +92,8 @@ void EndWithParent() {
 std::optional<std::string> ListedAuthor(const std::string& folder, const std::string& fileName) {
   // Bounded and without following links: contestants write in this folder too.
   const AnswerFile roster = ReadAnswer(folder + CompetitorsFileName, std::size_t{1} << 20);
-  const std::string suffix = "," + fileName;
-  for (const std::string& line : CompleteLines(roster.Bytes)) {
-    const std::size_t comma = line.find(',');
-    if (comma == std::string::npos || comma == 0 || line.find_first_not_of("0123456789") != comma ||
-        line.size() < comma + suffix.size() ||
-        line.compare(line.size() - suffix.size(), suffix.size(), suffix) != 0)
-      continue;
-    return line.substr(comma + 1, line.size() - suffix.size() - comma - 1);
-  }
+  for (const TCompetitorsLine& line : ReadCompetitors(roster.Bytes, ListContestantEntries(folder)))
+    if (line.FileName == fileName && !line.Total) return line.Author;
   return std::nullopt;
 }
 
@@ -111,8 +106,8 @@ std::optional<std::string> AskAuthor(TZolvaApp& runner) {
 // Writes the whole file under another name first: a stopped game leaves no half record.
 void WriteWhole(const std::string& path, const std::string& bytes) {
   const std::string part = path + ".part";
-  RaiseIfFailed(WriteFileBytes(part, bytes, WriteMode::Replace));
-  if (std::rename(part.c_str(), path.c_str()) != 0) RaiseIfFailed(FileStatus{errno});
+  RaiseIfFailed(WriteFileBytes(part, bytes, WriteMode::Replace), part);
+  if (std::rename(part.c_str(), path.c_str()) != 0) RaiseIfFailed(FileStatus{errno}, path);
 }
 
 class OneGame {

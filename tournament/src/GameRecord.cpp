@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 namespace zolva {
 namespace {
@@ -97,6 +98,24 @@ std::optional<int> RecordedGameNumber(const std::string& movesLine) {
   return std::stoi(movesLine.substr(0, digits));
 }
 
+std::optional<std::string> NextMovesLine(const TRoster& roster, const TSchedule& schedule,
+                                         const std::string& bytes, std::size_t& at) {
+  std::size_t search = at;
+  const std::optional<int> number = RecordedGameNumber(bytes.substr(at, 12));
+  if (number && *number <= schedule.GameCount) {
+    const std::string prefix = MovesLogLine(roster, schedule, *number - 1, "");
+    const std::string_view rest = std::string_view(bytes).substr(at);
+    if (rest.size() < prefix.size() && prefix.compare(0, rest.size(), rest) == 0)
+      return std::nullopt;  // cut inside the file names
+    if (rest.compare(0, prefix.size(), prefix) == 0) search = at + prefix.size();
+  }
+  const std::size_t end = bytes.find(LineEnd, search);
+  if (end == std::string::npos) return std::nullopt;
+  std::string line = bytes.substr(at, end - at);
+  at = end + LineEnd.size();
+  return line;
+}
+
 std::optional<TGameResult> ReadGamesLogLine(const TSchedule& schedule, int gameIndex,
                                             const std::string& gamesLine, std::string& why) {
   const std::string number = "game " + std::to_string(gameIndex + 1);
@@ -164,9 +183,21 @@ std::vector<TGameResult> CollectRecords(const TRoster& roster, const TSchedule& 
   std::vector<std::string> recordedIn(games.size());
   std::vector<std::string> twice;
   for (const TRecordFile& file : files) {
-    std::size_t kept = 0;
-    const std::vector<std::string> lines = CompleteLines(file.Bytes, &kept);
-    if (kept != file.Bytes.size()) throw TRecordsRefused(file.Name + " ends in an incomplete line");
+    // Pairs of lines: a GAMES.LOG line ends at its CR LF, a MOVES.LOG line after its
+    // game's file names.
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < file.Bytes.size()) {
+      std::optional<std::string> line;
+      if (lines.size() % 2 == 1) {
+        line = NextMovesLine(roster, schedule, file.Bytes, at);
+      } else if (const std::size_t end = file.Bytes.find(LineEnd, at); end != std::string::npos) {
+        line = file.Bytes.substr(at, end - at);
+        at = end + LineEnd.size();
+      }
+      if (!line) throw TRecordsRefused(file.Name + " ends in an incomplete line");
+      lines.push_back(std::move(*line));
+    }
     if (lines.size() % 2 != 0)
       throw TRecordsRefused(file.Name + " holds " + std::to_string(lines.size()) +
                             " lines; a record is a GAMES.LOG line and a MOVES.LOG line");

@@ -1,5 +1,7 @@
 #include "zolva/Resume.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <sstream>
 
 #include "zolva/GameRecord.h"
@@ -104,7 +106,64 @@ void CheckRoster(const TRoster& roster, const std::optional<std::string>& compet
                        " lines: a run writes them on every line when it ends, before on none");
 }
 
+// A total as SaveCompetitors writes it: a whole number that fits its type.
+std::optional<std::int32_t> ReadTotal(const std::string& text) {
+  const std::size_t digits = text.rfind('-', 0) == 0 ? 1 : 0;
+  if (text.size() <= digits || text.size() > digits + 10 ||
+      text.find_first_not_of("0123456789", digits) != std::string::npos)
+    return std::nullopt;
+  const long long total = std::stoll(text);
+  if (total < INT32_MIN || total > INT32_MAX) return std::nullopt;
+  return static_cast<std::int32_t>(total);
+}
+
+// Line `id` of COMPETITORS.CSV at `at`, its file name one of `fileNames` from `next` on;
+// both move past it.
+std::optional<TCompetitorsLine> CompetitorsLineAt(const std::string& bytes, std::size_t& at,
+                                                  int id, const std::vector<std::string>& fileNames,
+                                                  std::size_t& next) {
+  const std::string number = std::to_string(id) + ",";
+  if (bytes.compare(at, number.size(), number) != 0) return std::nullopt;
+  const std::size_t authorStart = at + number.size();
+  // An author line holds no line feed, so the file name starts before the first.
+  const std::size_t authorEnd = std::min(bytes.find('\n', authorStart), bytes.size());
+  for (std::size_t i = next; i < fileNames.size(); ++i) {
+    const std::string& name = fileNames[i];
+    for (std::size_t comma = bytes.find(',', authorStart); comma < authorEnd;
+         comma = bytes.find(',', comma + 1)) {
+      std::size_t end = comma + 1;
+      if (bytes.compare(end, name.size(), name) != 0) continue;
+      end += name.size();
+      std::optional<std::int32_t> total;
+      if (bytes.compare(end, 1, ",") == 0) {
+        const std::size_t lineEnd = bytes.find("\r\n", end);
+        if (lineEnd == std::string::npos) continue;
+        total = ReadTotal(bytes.substr(end + 1, lineEnd - end - 1));
+        if (!total) continue;
+        end = lineEnd;
+      }
+      if (bytes.compare(end, 2, "\r\n") != 0) continue;
+      at = end + 2;
+      next = i + 1;
+      return TCompetitorsLine{id, bytes.substr(authorStart, comma - authorStart), name, total};
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::vector<TCompetitorsLine> ReadCompetitors(const std::string& bytes,
+                                              const std::vector<std::string>& fileNames,
+                                              std::size_t* kept) {
+  std::vector<TCompetitorsLine> lines;
+  std::size_t at = 0, next = 0;
+  while (auto line = CompetitorsLineAt(bytes, at, static_cast<int>(lines.size()) + 1, fileNames,
+                                       next))
+    lines.push_back(std::move(*line));
+  if (kept) *kept = at;
+  return lines;
+}
 
 TRunFiles ReadRunFiles(const std::string& folder) {
   TRunFiles files;
@@ -128,7 +187,10 @@ TResumePlan PlanResume(const TRoster& roster, const TSchedule& schedule, const T
     throw TResumeRefused("GAMES.LOG holds " + std::to_string(games.size()) +
                          " games, the schedule only " + std::to_string(schedule.GameCount));
   std::vector<std::string> moves;
-  if (files.MovesLog) moves = CompleteLines(*files.MovesLog, &movesKept);
+  if (files.MovesLog)
+    for (std::size_t at = 0; auto line = NextMovesLine(roster, schedule, *files.MovesLog, at);
+         movesKept = at)
+      moves.push_back(std::move(*line));
   // MOVES.LOG is made after GAMES.LOG, so with no game logged it may be missing or
   // still an earlier run's: it is made anew then.
   if (games.empty()) return plan;

@@ -296,6 +296,45 @@ INSTANTIATE_TEST_SUITE_P(
                 "GAMES.LOG holds 7 games, the schedule only 6"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return info.param.Name; });
 
+struct CompetitorsCase {
+  const char* Name;
+  std::string Bytes;
+  std::vector<std::string> FileNames;
+  std::string Lines;  // "id|author|file name|total;" for each line read
+  std::size_t Kept;
+};
+
+TEST(CompetitorsFile, EachFieldEndsWhereTheRosterSays) {
+  const CompetitorsCase cases[] = {
+      {"CommaInAFileName",
+       "1,Ann,a,x.exe\r\n2,Xe,x.exe\r\n",
+       {"a,x.exe", "x.exe"},
+       "1|Ann|a,x.exe|-;2|Xe|x.exe|-;",
+       27},
+      {"CommasInTheAuthor", "1,Ann, Bob,,x.exe\r\n", {"x.exe"}, "1|Ann, Bob,|x.exe|-;", 19},
+      {"Totals", "1,Ann,a.exe,9\r\n2,B,b.exe,-3\r\n", {"a.exe", "b.exe"}, "1|Ann|a.exe|9;2|B|b.exe|-3;", 29},
+      {"CrLfInAFileName", "1,Ann,a\r\n2,B,b.exe\r\n", {"a\r\n2,B,b.exe"}, "1|Ann|a\r\n2,B,b.exe|-;", 20},
+      {"AProgramNotEnrolled", "1,B,b.exe\r\n", {"a.exe", "b.exe"}, "1|B|b.exe|-;", 11},
+      {"StopsAtAWrongId", "1,Ann,a.exe\r\n3,Cy,c.exe\r\n", {"a.exe", "c.exe"}, "1|Ann|a.exe|-;", 13},
+      {"StopsAtAnUnknownName", "1,Ann,z.exe\r\n", {"a.exe"}, "", 0},
+      {"StopsOutOfOrder", "1,B,b.exe\r\n2,A,a.exe\r\n", {"a.exe", "b.exe"}, "1|B|b.exe|-;", 11},
+      {"UnendedLine", "1,Ann,a.exe", {"a.exe"}, "", 0},
+      {"LargestTotal", "1,A,a.exe,2147483647\r\n", {"a.exe"}, "1|A|a.exe|2147483647;", 22},
+      {"TotalPastItsType", "1,A,a.exe,2147483648\r\n", {"a.exe"}, "", 0},
+      {"JunkAfterTheTotal", "1,A,a.exe,9x\r\n", {"a.exe"}, "", 0},
+  };
+  for (const CompetitorsCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::size_t kept = 99;
+    std::string lines;
+    for (const TCompetitorsLine& line : ReadCompetitors(c.Bytes, c.FileNames, &kept))
+      lines += std::to_string(line.Id) + "|" + line.Author + "|" + line.FileName + "|" +
+               (line.Total ? std::to_string(*line.Total) : "-") + ";";
+    EXPECT_EQ(lines, c.Lines);
+    EXPECT_EQ(kept, c.Kept);
+  }
+}
+
 struct RecordLineCase {
   const char* Name;
   int Number;
