@@ -71,7 +71,8 @@ int Usage(Streams& io, const std::string& message, const Command* command) {
 }  // namespace
 
 void PrintStartRefusal(Streams& io, const TZolvaApp& runner) {
-  if (!runner.StartRefusal.empty()) io.Err << "zolvaref: " << Printable(runner.StartRefusal) << '\n';
+  if (!runner.StartRefusal.empty())
+    io.Err << "zolvaref: " << Printable(runner.StartRefusal) << '\n';
 }
 
 std::string FileErrorLine(const std::exception& error) {

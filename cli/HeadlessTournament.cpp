@@ -92,8 +92,8 @@ int HeadlessTournament::Run(const RunRequest& request) {
     if (progress_) progress_->Close();
     io_.Err << "zolvaref: " << Printable(error.what()) << '\n';
   } catch (const std::filesystem::filesystem_error& error) {
-    io_.Err << "zolvaref: cannot copy the contestants' folder for the workers: " << Printable(error.what())
-            << '\n';
+    io_.Err << "zolvaref: cannot copy the contestants' folder for the workers: "
+            << Printable(error.what()) << '\n';
   }
   return ExitFailed;
 }

@@ -153,9 +153,18 @@ TEST(ZolvarefPrograms, InfoShowsControlBytesAsQuestionMarks) {
       // An escape sequence, a bell and a tab: none may reach the terminal.
       {"C0AndDelete", "A\x1b[31mnn\x07\tB\x7f", "A?[31mnn??B?\n"},
       // A terminal that takes 8-bit controls starts a sequence at U+009B as at ESC [.
-      {"C1InUtf8", "A\xc2\x9b" "2JB", "A?2JB\n"},
-      {"LoneC1Byte", "A\x9b" "2JB", "A?2JB\n"},
-      {"LeadBytePastUtf8", "A\xf5\x80\x80" "B", "A???B\n"},
+      {"C1InUtf8",
+       "A\xc2\x9b"
+       "2JB",
+       "A?2JB\n"},
+      {"LoneC1Byte",
+       "A\x9b"
+       "2JB",
+       "A?2JB\n"},
+      {"LeadBytePastUtf8",
+       "A\xf5\x80\x80"
+       "B",
+       "A???B\n"},
       {"CutSequence", "A\xe2\x82", "A??\n"},
       {"Utf8Kept", "J\xc3\xbcri \xe2\x82\xac", "J\xc3\xbcri \xe2\x82\xac\n"},
   };
@@ -172,7 +181,9 @@ TEST(ZolvarefPrograms, InfoShowsControlBytesAsQuestionMarks) {
 // Text a terminal shows as it is: line feeds and tabs, printable ASCII, and well-formed UTF-8
 // (the byte ranges of the Unicode standard's table) that is no C1 control.
 bool IsPlainText(const std::string& text) {
-  const auto in = [](unsigned char byte, unsigned lo, unsigned hi) { return byte >= lo && byte <= hi; };
+  const auto in = [](unsigned char byte, unsigned lo, unsigned hi) {
+    return byte >= lo && byte <= hi;
+  };
   for (std::size_t i = 0; i < text.size();) {
     const auto b = [&](std::size_t k) {
       return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0;
@@ -184,15 +195,24 @@ bool IsPlainText(const std::string& text) {
     };
     const unsigned char lead = b(0);
     std::size_t length = 0;
-    if ((lead >= 0x20 && lead < 0x7F) || lead == '\n' || lead == '\t') length = 1;
-    else if (lead == 0xC2) length = in(b(1), 0xA0, 0xBF) ? 2 : 0;
-    else if (in(lead, 0xC3, 0xDF)) length = tail(1, 2) ? 2 : 0;
-    else if (lead == 0xE0) length = in(b(1), 0xA0, 0xBF) && tail(2, 3) ? 3 : 0;
-    else if (lead == 0xED) length = in(b(1), 0x80, 0x9F) && tail(2, 3) ? 3 : 0;
-    else if (in(lead, 0xE1, 0xEF)) length = tail(1, 3) ? 3 : 0;
-    else if (lead == 0xF0) length = in(b(1), 0x90, 0xBF) && tail(2, 4) ? 4 : 0;
-    else if (in(lead, 0xF1, 0xF3)) length = tail(1, 4) ? 4 : 0;
-    else if (lead == 0xF4) length = in(b(1), 0x80, 0x8F) && tail(2, 4) ? 4 : 0;
+    if ((lead >= 0x20 && lead < 0x7F) || lead == '\n' || lead == '\t')
+      length = 1;
+    else if (lead == 0xC2)
+      length = in(b(1), 0xA0, 0xBF) ? 2 : 0;
+    else if (in(lead, 0xC3, 0xDF))
+      length = tail(1, 2) ? 2 : 0;
+    else if (lead == 0xE0)
+      length = in(b(1), 0xA0, 0xBF) && tail(2, 3) ? 3 : 0;
+    else if (lead == 0xED)
+      length = in(b(1), 0x80, 0x9F) && tail(2, 3) ? 3 : 0;
+    else if (in(lead, 0xE1, 0xEF))
+      length = tail(1, 3) ? 3 : 0;
+    else if (lead == 0xF0)
+      length = in(b(1), 0x90, 0xBF) && tail(2, 4) ? 4 : 0;
+    else if (in(lead, 0xF1, 0xF3))
+      length = tail(1, 4) ? 4 : 0;
+    else if (lead == 0xF4)
+      length = in(b(1), 0x80, 0x8F) && tail(2, 4) ? 4 : 0;
     if (length == 0 || i + length > text.size()) return false;
     i += length;
   }
@@ -209,8 +229,8 @@ struct OutputCase {
 TEST(ZolvarefPrograms, NoCommandPrintsControlBytesOrInvalidUtf8) {
   const std::string hostile = "\x1b[2J\xc2\x9b\x9b\xf5\x80\x80\xff";
   TempFolder folder;
-  const std::string program = folder.AddContestant("left-" + hostile + ".exe",
-                                                   "A\x1b]0;x\x07" + hostile);
+  const std::string program =
+      folder.AddContestant("left-" + hostile + ".exe", "A\x1b]0;x\x07" + hostile);
   folder.AddContestant("left-b.exe", "B");
   folder.Write("rec" + hostile, hostile + " - Player 1 won.\r\n1. a VS b: 0\r\n");
   const OutputCase cases[] = {

@@ -343,9 +343,9 @@ TEST(ZolvarefCollect, RecordsOfAnyFileNamesGiveTheFilesOfARun) {
       for (std::size_t second = 0; second < count; ++second) {
         if (first == second) continue;
         const std::string record = records.File(std::to_string(++number) + ".rec");
-        const CommandResult game =
-            Zolva({"game", "--number", std::to_string(number), "--record", record,
-                   folder.File(c.Contestants[first].first), folder.File(c.Contestants[second].first)});
+        const CommandResult game = Zolva({"game", "--number", std::to_string(number), "--record",
+                                          record, folder.File(c.Contestants[first].first),
+                                          folder.File(c.Contestants[second].first)});
         ASSERT_EQ(game.ExitCode, 0) << game.Err;
         collect.push_back(record);
       }

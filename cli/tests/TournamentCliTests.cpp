@@ -233,16 +233,20 @@ TEST(ZolvarefTournament, ControlBytesOfAuthorsAreShownAsQuestionMarks) {
   TempFolder folder;
   folder.AddContestant("left-a.exe", "A\x1b[2Jx");
   // U+009B, and a lone 9B: the one-byte CSI of terminals that take 8-bit controls.
-  folder.AddContestant("left-b.exe", "B\tC\xc2\x9b" "1m\x9b");
+  folder.AddContestant("left-b.exe",
+                       "B\tC\xc2\x9b"
+                       "1m\x9b");
   const CommandResult result = Zolva({"tournament", folder.Path()});
   EXPECT_EQ(result.ExitCode, 0);
   EXPECT_NE(result.Out.find("Game 1/2: A?[2Jx VS B?C?1m? - Player 1 won.\n"), std::string::npos)
       << result.Out;
   EXPECT_NE(result.Out.find("1. A?[2Jx"), std::string::npos) << result.Out;
   EXPECT_NE(result.Out.find("B?C?1m?"), std::string::npos) << result.Out;
-  for (const char byte : {'\x1b', '\x9b', '\t'}) EXPECT_EQ(result.Out.find(byte), std::string::npos);
+  for (const char byte : {'\x1b', '\x9b', '\t'})
+    EXPECT_EQ(result.Out.find(byte), std::string::npos);
   EXPECT_EQ(folder.Read("GAMES.LOG"),
-            "\r\nA\x1b[2Jx VS B\tC\xc2\x9b" "1m\x9b - Player 1 won.\r\nB\tC\xc2\x9b"
+            "\r\nA\x1b[2Jx VS B\tC\xc2\x9b"
+            "1m\x9b - Player 1 won.\r\nB\tC\xc2\x9b"
             "1m\x9b VS A\x1b[2Jx - Player 1 won.\r\n")
       << "the files keep the bytes as they are";
 }
@@ -346,8 +350,7 @@ TEST(ZolvarefTournament, ResumesAfterKill9) {
     const CommandResult resumed = Zolva({"tournament", "--resume", folder.Path()});
     EXPECT_EQ(resumed.ExitCode, 0) << resumed.Err;
     EXPECT_EQ(folder.Read("GAMES.LOG"), zolva::testing::KnownGamesLog);
-    EXPECT_EQ(folder.Read("MOVES.LOG"),
-              Replaced(zolva::testing::KnownMovesLog, second, c.Renamed));
+    EXPECT_EQ(folder.Read("MOVES.LOG"), Replaced(zolva::testing::KnownMovesLog, second, c.Renamed));
     EXPECT_EQ(folder.Read("RESULTS.CSV"), zolva::testing::KnownResults);
     EXPECT_EQ(folder.Read("COMPETITORS.CSV"),
               Replaced(zolva::testing::KnownCompetitorsAfter, second, c.Renamed));

@@ -24,8 +24,12 @@ struct Position {
 // Every position of games a tournament of the test contestants played, the full board of
 // its draw included.
 std::vector<Position> RealPositions() {
-  const char* games[] = {"152404123", "10210113333531", "1421145342000040401151222233",
-                         "102111534305014341025025203324325445", "1421440352", "152444025"};
+  const char* games[] = {"152404123",
+                         "10210113333531",
+                         "1421145342000040401151222233",
+                         "102111534305014341025025203324325445",
+                         "1421440352",
+                         "152444025"};
   std::vector<Position> positions;
   for (const std::string columns : games) {
     Position position{TBoard{}, 1};

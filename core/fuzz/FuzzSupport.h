@@ -29,7 +29,8 @@ inline std::string ScratchFolder();
   std::fprintf(stderr, "fuzz rule broken: %s\n", rule.c_str());
   if (!text.empty()) {
     std::fprintf(stderr, "on the bytes:");
-    for (const char c : text.substr(0, 400)) std::fprintf(stderr, " %02x", static_cast<unsigned char>(c));
+    for (const char c : text.substr(0, 400))
+      std::fprintf(stderr, " %02x", static_cast<unsigned char>(c));
     std::fprintf(stderr, "\n");
   }
   std::abort();
@@ -44,7 +45,8 @@ class AnswerLauncher : public IProcessLauncher {
  public:
   std::function<std::string(const std::string& file)> Answer;
 
-  Handle Start(const std::string& file, const std::string&, bool, const std::string& folder) override {
+  Handle Start(const std::string& file, const std::string&, bool,
+               const std::string& folder) override {
     std::ofstream(folder + AnswerFileName, std::ios::binary | std::ios::trunc) << Answer(file);
     return 1;
   }
@@ -79,20 +81,27 @@ inline std::string ProgramFile(const std::string& name) {
 // Well-formed UTF-8 (the byte ranges of the Unicode standard's table of well-formed
 // sequences) without C0 controls, DEL or C1 controls: what may reach a terminal.
 inline bool IsShowable(std::string_view text) {
-  const auto in = [](unsigned char byte, unsigned lo, unsigned hi) { return byte >= lo && byte <= hi; };
+  const auto in = [](unsigned char byte, unsigned lo, unsigned hi) {
+    return byte >= lo && byte <= hi;
+  };
   for (std::size_t i = 0; i < text.size();) {
     const auto b = [&](std::size_t k) {
       return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0;
     };
     const unsigned char lead = b(0);
     std::size_t length = 0;
-    if (lead >= 0x20 && lead < 0x7F) length = 1;
-    else if (lead == 0xC2) length = in(b(1), 0xA0, 0xBF) ? 2 : 0;  // C2 80..9F are C1
-    else if (in(lead, 0xC3, 0xDF)) length = in(b(1), 0x80, 0xBF) ? 2 : 0;
-    else if (lead == 0xE0) length = in(b(1), 0xA0, 0xBF) && in(b(2), 0x80, 0xBF) ? 3 : 0;
+    if (lead >= 0x20 && lead < 0x7F)
+      length = 1;
+    else if (lead == 0xC2)
+      length = in(b(1), 0xA0, 0xBF) ? 2 : 0;  // C2 80..9F are C1
+    else if (in(lead, 0xC3, 0xDF))
+      length = in(b(1), 0x80, 0xBF) ? 2 : 0;
+    else if (lead == 0xE0)
+      length = in(b(1), 0xA0, 0xBF) && in(b(2), 0x80, 0xBF) ? 3 : 0;
     else if (in(lead, 0xE1, 0xEC) || in(lead, 0xEE, 0xEF))
       length = in(b(1), 0x80, 0xBF) && in(b(2), 0x80, 0xBF) ? 3 : 0;
-    else if (lead == 0xED) length = in(b(1), 0x80, 0x9F) && in(b(2), 0x80, 0xBF) ? 3 : 0;
+    else if (lead == 0xED)
+      length = in(b(1), 0x80, 0x9F) && in(b(2), 0x80, 0xBF) ? 3 : 0;
     else if (lead == 0xF0)
       length = in(b(1), 0x90, 0xBF) && in(b(2), 0x80, 0xBF) && in(b(3), 0x80, 0xBF) ? 4 : 0;
     else if (in(lead, 0xF1, 0xF3))

@@ -119,8 +119,8 @@ std::optional<std::int32_t> ReadTotal(const std::string& text) {
 
 // Line `id` of COMPETITORS.CSV at `at`, its file name one of `fileNames` from `next` on;
 // both move past it.
-std::optional<TCompetitorsLine> CompetitorsLineAt(const std::string& bytes, std::size_t& at,
-                                                  int id, const std::vector<std::string>& fileNames,
+std::optional<TCompetitorsLine> CompetitorsLineAt(const std::string& bytes, std::size_t& at, int id,
+                                                  const std::vector<std::string>& fileNames,
                                                   std::size_t& next) {
   const std::string number = std::to_string(id) + ",";
   if (bytes.compare(at, number.size(), number) != 0) return std::nullopt;
@@ -158,8 +158,8 @@ std::vector<TCompetitorsLine> ReadCompetitors(const std::string& bytes,
                                               std::size_t* kept) {
   std::vector<TCompetitorsLine> lines;
   std::size_t at = 0, next = 0;
-  while (auto line = CompetitorsLineAt(bytes, at, static_cast<int>(lines.size()) + 1, fileNames,
-                                       next))
+  while (auto line =
+             CompetitorsLineAt(bytes, at, static_cast<int>(lines.size()) + 1, fileNames, next))
     lines.push_back(std::move(*line));
   if (kept) *kept = at;
   return lines;

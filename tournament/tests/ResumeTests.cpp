@@ -212,9 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
                 [](TempFolder& f) {
                   const std::string after = testing::KnownCompetitorsAfter;
                   const std::string before = testing::KnownCompetitorsBefore;
-                  f.Write(CompetitorsFileName,
-                          after.substr(0, after.find("\r\n") + 2) +
-                              before.substr(before.find("\r\n") + 2));
+                  f.Write(CompetitorsFileName, after.substr(0, after.find("\r\n") + 2) +
+                                                   before.substr(before.find("\r\n") + 2));
                 },
                 "COMPETITORS.CSV has totals on 1 of its 3 lines"},
         Refusal{"JunkAfterTheTotals",
@@ -312,10 +311,22 @@ TEST(CompetitorsFile, EachFieldEndsWhereTheRosterSays) {
        "1|Ann|a,x.exe|-;2|Xe|x.exe|-;",
        27},
       {"CommasInTheAuthor", "1,Ann, Bob,,x.exe\r\n", {"x.exe"}, "1|Ann, Bob,|x.exe|-;", 19},
-      {"Totals", "1,Ann,a.exe,9\r\n2,B,b.exe,-3\r\n", {"a.exe", "b.exe"}, "1|Ann|a.exe|9;2|B|b.exe|-3;", 29},
-      {"CrLfInAFileName", "1,Ann,a\r\n2,B,b.exe\r\n", {"a\r\n2,B,b.exe"}, "1|Ann|a\r\n2,B,b.exe|-;", 20},
+      {"Totals",
+       "1,Ann,a.exe,9\r\n2,B,b.exe,-3\r\n",
+       {"a.exe", "b.exe"},
+       "1|Ann|a.exe|9;2|B|b.exe|-3;",
+       29},
+      {"CrLfInAFileName",
+       "1,Ann,a\r\n2,B,b.exe\r\n",
+       {"a\r\n2,B,b.exe"},
+       "1|Ann|a\r\n2,B,b.exe|-;",
+       20},
       {"AProgramNotEnrolled", "1,B,b.exe\r\n", {"a.exe", "b.exe"}, "1|B|b.exe|-;", 11},
-      {"StopsAtAWrongId", "1,Ann,a.exe\r\n3,Cy,c.exe\r\n", {"a.exe", "c.exe"}, "1|Ann|a.exe|-;", 13},
+      {"StopsAtAWrongId",
+       "1,Ann,a.exe\r\n3,Cy,c.exe\r\n",
+       {"a.exe", "c.exe"},
+       "1|Ann|a.exe|-;",
+       13},
       {"StopsAtAnUnknownName", "1,Ann,z.exe\r\n", {"a.exe"}, "", 0},
       {"StopsOutOfOrder", "1,B,b.exe\r\n2,A,a.exe\r\n", {"a.exe", "b.exe"}, "1|B|b.exe|-;", 11},
       {"UnendedLine", "1,Ann,a.exe", {"a.exe"}, "", 0},
