@@ -228,11 +228,16 @@ struct OutputCase {
 // 9B and bytes that are no UTF-8: no command prints any of them raw, the files keep them.
 TEST(ZolvarefPrograms, NoCommandPrintsControlBytesOrInvalidUtf8) {
   const std::string hostile = "\x1b[2J\xc2\x9b\x9b\xf5\x80\x80\xff";
+#ifdef _WIN32
+  const std::string named = "";  // no file name there holds such bytes
+#else
+  const std::string named = hostile;
+#endif
   TempFolder folder;
   const std::string program =
-      folder.AddContestant("left-" + hostile + ".exe", "A\x1b]0;x\x07" + hostile);
+      folder.AddContestant("left-" + named + ".exe", "A\x1b]0;x\x07" + hostile);
   folder.AddContestant("left-b.exe", "B");
-  folder.Write("rec" + hostile, hostile + " - Player 1 won.\r\n1. a VS b: 0\r\n");
+  folder.Write("rec" + named, hostile + " - Player 1 won.\r\n1. a VS b: 0\r\n");
   const OutputCase cases[] = {
       {"Info", {"info", "@"}},
       {"InfoOfNoProgram", {"info", "&"}},
@@ -245,7 +250,7 @@ TEST(ZolvarefPrograms, NoCommandPrintsControlBytesOrInvalidUtf8) {
       {"RecordIntoNoFolder", {"game", "--number", "1", "--record", "&/r", "@", "@"}},
       {"UnknownOption", {"game", "--" + hostile, "@", "@"}},
       {"Schedule", {"schedule", "%"}},
-      {"CollectOfAForeignRecord", {"collect", "%", "%rec" + hostile}},
+      {"CollectOfAForeignRecord", {"collect", "%", "%rec" + named}},
       {"Tournament", {"tournament", "%"}},
       {"ResumeOfAFinishedRun", {"tournament", "--resume", "%"}},
   };
