@@ -71,20 +71,46 @@ std::string RosterDifference(const TRoster& roster, int id, const std::string& l
          Quoted(roster.Author(id)) + "), the run's COMPETITORS.CSV line reads " + Quoted(line);
 }
 
+// Why the run's COMPETITORS.CSV, whose first lines are the roster's, is not the file of a
+// run that has not ended; `read` is the length of those lines.
+std::string RunOfTheRoster(const std::vector<TCompetitorsLine>& lines, const std::string& bytes,
+                           std::size_t read) {
+  const int count = static_cast<int>(lines.size());
+  const std::size_t more = CompleteLines(bytes.substr(read)).size();
+  if (more > 0)
+    return "the roster has " + std::to_string(count) + " contestants, the run's COMPETITORS.CSV " +
+           std::to_string(count + more);
+  if (read != bytes.size()) {
+    constexpr std::size_t Shown = 40;
+    return "the run's COMPETITORS.CSV goes on after its last line with " +
+           Quoted(bytes.substr(read, Shown)) + (bytes.size() - read > Shown ? "..." : "");
+  }
+  int totals = 0;
+  for (const TCompetitorsLine& line : lines) totals += line.Total.has_value();
+  if (totals == count)
+    return "the run in this folder is finished: its COMPETITORS.CSV holds the final totals";
+  return "the run's COMPETITORS.CSV has totals on " + std::to_string(totals) + " of its " +
+         std::to_string(count) +
+         " lines: a run writes them on every line when it ends, before on none";
+}
+
 void CheckRoster(const TRoster& roster, const std::optional<std::string>& competitors) {
   if (!competitors)
     throw TResumeRefused("there is no run to resume: the folder has no COMPETITORS.CSV");
   if (*competitors == roster.CompetitorsText(false)) return;
-  std::size_t kept = 0;
-  const std::vector<std::string> lines = CompleteLines(*competitors, &kept);
   const int count = roster.Count();
+  std::vector<std::string> names;
+  for (int id = 1; id <= count; ++id) names.push_back(roster.FileName(id));
+  std::size_t read = 0;
+  const std::vector<TCompetitorsLine> run = ReadCompetitors(*competitors, names, &read);
+  bool sameRoster = static_cast<int>(run.size()) == count;
+  for (int id = 1; sameRoster && id <= count; ++id)
+    sameRoster =
+        run[id - 1].FileName == roster.FileName(id) && run[id - 1].Author == roster.Author(id);
+  if (sameRoster) throw TResumeRefused(RunOfTheRoster(run, *competitors, read));
+  // Another roster: the first line that differs says how.
+  const std::vector<std::string> lines = CompleteLines(*competitors);
   const int listed = static_cast<int>(lines.size());
-  bool finished = count > 0 && listed == count && kept == competitors->size();
-  for (int id = 1; finished && id <= count; ++id)
-    finished = IsTotalsLine(lines[id - 1], RosterLine(roster, id));
-  if (finished)
-    throw TResumeRefused(
-        "the run in this folder is finished: its COMPETITORS.CSV holds the final totals");
   for (int id = 1; id <= count && id <= listed; ++id)
     if (lines[id - 1] != RosterLine(roster, id) &&
         !IsTotalsLine(lines[id - 1], RosterLine(roster, id)))
@@ -93,17 +119,7 @@ void CheckRoster(const TRoster& roster, const std::optional<std::string>& compet
   if (listed != count)
     throw TResumeRefused("the roster has " + std::to_string(count) +
                          " contestants, the run's COMPETITORS.CSV " + std::to_string(listed));
-  if (kept != competitors->size()) {
-    constexpr std::size_t Shown = 40;
-    const std::string rest = competitors->substr(kept, Shown);
-    throw TResumeRefused("the run's COMPETITORS.CSV goes on after its last line with " +
-                         Quoted(rest) + (competitors->size() - kept > Shown ? "..." : ""));
-  }
-  int totals = 0;
-  for (int id = 1; id <= count; ++id) totals += lines[id - 1] != RosterLine(roster, id);
-  throw TResumeRefused("the run's COMPETITORS.CSV has totals on " + std::to_string(totals) +
-                       " of its " + std::to_string(count) +
-                       " lines: a run writes them on every line when it ends, before on none");
+  throw TResumeRefused("the run's COMPETITORS.CSV is not a file of this roster");
 }
 
 // A total as SaveCompetitors writes it: a whole number that fits its type.

@@ -184,6 +184,13 @@ TEST_P(ResumeRefusal, SaysWhatDiffersAndWritesNothing) {
   EXPECT_EQ(after.MovesLog, before.MovesLog);
 }
 
+// Contestant 2's file name with a CR LF in it, where a file name can hold one.
+#ifdef _WIN32
+const std::string SecondWithACrLf = testing::KnownContestants[1].FileName;
+#else
+const std::string SecondWithACrLf = "seq121540044152230351_5442x2-\r\n2,X.exe";
+#endif
+
 INSTANTIATE_TEST_SUITE_P(
     Refusals, ResumeRefusal,
     ::testing::Values(
@@ -207,6 +214,17 @@ INSTANTIATE_TEST_SUITE_P(
                 "now gives the author \"Cyd\", the run's was \"Cy\""},
         Refusal{"AFinishedRun",
                 [](TempFolder& f) { f.Write(CompetitorsFileName, testing::KnownCompetitorsAfter); },
+                "is finished"},
+        Refusal{"AFinishedRunOfAFileNameWithACrLf",
+                [](TempFolder& f) {
+                  const std::string name = testing::KnownContestants[1].FileName;
+                  const std::string crlf = SecondWithACrLf;
+                  std::filesystem::rename(f.File(name), f.File(crlf));
+                  std::filesystem::rename(f.File(name + ".author"), f.File(crlf + ".author"));
+                  std::string after = testing::KnownCompetitorsAfter;
+                  after.replace(after.find(name), name.size(), crlf);
+                  f.Write(CompetitorsFileName, after);
+                },
                 "is finished"},
         Refusal{"TotalsOnSomeLinesOnly",
                 [](TempFolder& f) {
