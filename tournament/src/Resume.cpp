@@ -71,27 +71,29 @@ std::string RosterDifference(const TRoster& roster, int id, const std::string& l
          Quoted(roster.Author(id)) + "), the run's COMPETITORS.CSV line reads " + Quoted(line);
 }
 
-// Why the run's COMPETITORS.CSV, whose first lines are the roster's, is not the file of a
-// run that has not ended; `read` is the length of those lines.
-std::string RunOfTheRoster(const std::vector<TCompetitorsLine>& lines, const std::string& bytes,
-                           std::size_t read) {
+// Refuses the run's COMPETITORS.CSV, whose first lines are the roster's, saying why it is not
+// the file of a run that has not ended; `read` is the length of those lines.
+[[noreturn]] void RefuseRunOfTheRoster(const std::vector<TCompetitorsLine>& lines,
+                                       const std::string& bytes, std::size_t read) {
   const int count = static_cast<int>(lines.size());
   const std::size_t more = CompleteLines(bytes.substr(read)).size();
   if (more > 0)
-    return "the roster has " + std::to_string(count) + " contestants, the run's COMPETITORS.CSV " +
-           std::to_string(count + more);
+    throw TResumeRefused("the roster has " + std::to_string(count) +
+                         " contestants, the run's COMPETITORS.CSV " + std::to_string(count + more));
   if (read != bytes.size()) {
     constexpr std::size_t Shown = 40;
-    return "the run's COMPETITORS.CSV goes on after its last line with " +
-           Quoted(bytes.substr(read, Shown)) + (bytes.size() - read > Shown ? "..." : "");
+    throw TResumeRefused("the run's COMPETITORS.CSV goes on after its last line with " +
+                         Quoted(bytes.substr(read, Shown)) +
+                         (bytes.size() - read > Shown ? "..." : ""));
   }
   int totals = 0;
   for (const TCompetitorsLine& line : lines) totals += line.Total.has_value();
   if (totals == count)
-    return "the run in this folder is finished: its COMPETITORS.CSV holds the final totals";
-  return "the run's COMPETITORS.CSV has totals on " + std::to_string(totals) + " of its " +
-         std::to_string(count) +
-         " lines: a run writes them on every line when it ends, before on none";
+    throw TResumeRefused(
+        "the run in this folder is finished: its COMPETITORS.CSV holds the final totals", true);
+  throw TResumeRefused("the run's COMPETITORS.CSV has totals on " + std::to_string(totals) +
+                       " of its " + std::to_string(count) +
+                       " lines: a run writes them on every line when it ends, before on none");
 }
 
 void CheckRoster(const TRoster& roster, const std::optional<std::string>& competitors) {
@@ -107,7 +109,7 @@ void CheckRoster(const TRoster& roster, const std::optional<std::string>& compet
   for (int id = 1; sameRoster && id <= count; ++id)
     sameRoster =
         run[id - 1].FileName == roster.FileName(id) && run[id - 1].Author == roster.Author(id);
-  if (sameRoster) throw TResumeRefused(RunOfTheRoster(run, *competitors, read));
+  if (sameRoster) RefuseRunOfTheRoster(run, *competitors, read);
   // Another roster: the first line that differs says how.
   const std::vector<std::string> lines = CompleteLines(*competitors);
   const int listed = static_cast<int>(lines.size());
