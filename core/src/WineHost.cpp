@@ -250,7 +250,12 @@ TWineHost& TWineHost::Shared() {
   return host;
 }
 
-TWineHost::TWineHost() : install_(FindWineInstall()), prefix_(KitWinePrefix()) {}
+TWineHost::TWineHost() : prefix_(KitWinePrefix()) {}
+
+const TWineInstall& TWineHost::Install() const {
+  std::call_once(installFound_, [this] { install_ = FindWineInstall(); });
+  return install_;
+}
 
 TWineHost::~TWineHost() {
   if (!startedServer_) return;
@@ -275,7 +280,7 @@ bool TWineHost::Prepare(std::string& failure) {
 }
 
 bool TWineHost::PrepareOnce(std::string& failure) {
-  if (install_.Wine.empty()) {
+  if (Install().Wine.empty()) {
     failure = WineMissing;
     return false;
   }

@@ -55,13 +55,15 @@ class TWineHost {
   std::vector<std::string> Environment() const;
   // Wine's own processes, started while preparing: never swept with a contestant's.
   bool IsOwnProcess(pid_t pid) const;
-  const TWineInstall& Install() const { return install_; }
+  // Looked for on PATH the first time it is asked for, never for a native program.
+  const TWineInstall& Install() const;
 
  private:
   TWineHost();
   bool PrepareOnce(std::string& failure);
 
-  TWineInstall install_;
+  mutable std::once_flag installFound_;
+  mutable TWineInstall install_;
   std::string prefix_;
   std::mutex mutex_;
   bool prepared_ = false;
