@@ -41,6 +41,9 @@ int ParseNumber(const std::string& text) {
   return std::stoi(text);
 }
 
+// `--record -`: the record (and with `--times -` the times) on standard output.
+constexpr const char* StandardOutput = "-";
+
 GameOptions ParseOptions(const std::vector<std::string>& args) {
   GameOptions options;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -69,9 +72,13 @@ GameOptions ParseOptions(const std::vector<std::string>& args) {
     throw UsageError{"--number and --record go together"};
   if ((!options.Times.empty() || !options.Copy) && options.Record.empty())
     throw UsageError{"--times and --no-copy need --record"};
+  if (options.Times == StandardOutput && options.Record != StandardOutput)
+    throw UsageError{"--times - needs --record -"};
   // The runner changes the working directory, so relative names would soon mean another file.
-  if (!options.Record.empty()) options.Record = AbsoluteProgramPath(options.Record);
-  if (!options.Times.empty()) options.Times = AbsoluteProgramPath(options.Times);
+  if (!options.Record.empty() && options.Record != StandardOutput)
+    options.Record = AbsoluteProgramPath(options.Record);
+  if (!options.Times.empty() && options.Times != StandardOutput)
+    options.Times = AbsoluteProgramPath(options.Times);
   return options;
 }
 
@@ -82,6 +89,9 @@ void EndWithParent() {
   const char* parent = std::getenv(WorkerParentVariable);
   if (!parent) return;
   ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  // Its descriptors (the record's pipe among them) are then closed to /proc/PID/fd of
+  // other processes of the user, contestants included.
+  ::prctl(PR_SET_DUMPABLE, 0);
   if (::getppid() != std::atoi(parent)) std::raise(SIGTERM);
 #endif
 }
@@ -160,15 +170,20 @@ class OneGame {
       return ExitOk;
     }
     const std::string gamesLine = GamesLogLine(caption, result->Text);
-    WriteWhole(options_.Record, gamesLine + "\r\n" +
-                                    MovesLogLine(*options_.Number, first.ProgramName,
-                                                 second.ProgramName, result->Columns) +
-                                    "\r\n");
-    if (!options_.Times.empty()) {
-      std::string times;
-      for (std::uint32_t ms : result->MoveMs) times += std::to_string(ms) + " ";
-      WriteWhole(options_.Times, times + "\r\n");
+    const std::string record = gamesLine + "\r\n" +
+                               MovesLogLine(*options_.Number, first.ProgramName,
+                                            second.ProgramName, result->Columns) +
+                               "\r\n";
+    std::string times;
+    for (std::uint32_t ms : result->MoveMs) times += std::to_string(ms) + " ";
+    times += "\r\n";
+    if (options_.Record == StandardOutput) {
+      // The bytes go to the parent alone: no file a contestant could reach on the way.
+      io_.Out << record << (options_.Times.empty() ? "" : times) << std::flush;
+      return io_.Out ? ExitOk : ExitFailed;
     }
+    WriteWhole(options_.Record, record);
+    if (!options_.Times.empty()) WriteWhole(options_.Times, times);
     io_.Out << Printable(gamesLine) << '\n';
     return ExitOk;
   }
@@ -251,7 +266,8 @@ Command GameCommand() {
           "game's GAMES.LOG line and MOVES.LOG line to FILE, for 'zolvaref collect'. The\n"
           "author lines come from COMPETITORS.CSV beside the programs, else from the\n"
           "programs. --times FILE also writes the move times in milliseconds; --no-copy\n"
-          "plays in the programs' own folder.",
+          "plays in the programs' own folder. FILE '-' is standard output: the record's two\n"
+          "lines, then the times line, and nothing else.",
           2,
           9,
           PlayOneGame};

@@ -46,21 +46,25 @@ class TParallelGames {
     pid_t Pid = -1;
     int PidFd = -1;  // readable once the worker has ended; -1 where the kernel has none
     int Game = -1;
+    // The worker's standard output (its record) and error, through pipes of our own: no
+    // file that a contestant could replace, link or make a FIFO lies on the way.
+    int Out = -1;
+    int Err = -1;
+    std::string Record;
+    std::string Errors;
   };
   void WaitForAnEnd();
   void Dispatch();
   void Start(Worker& worker, int gameIndex);
   void Ended(pid_t pid, int status);
   void ForwardStops();
-  std::string RecordPath(int gameIndex) const;
-  std::string TimesPath(int gameIndex) const;
-  std::string ErrorPath(int gameIndex) const;
+  static void Drain(Worker& worker);
 
   const TRoster& roster_;
   TSchedule schedule_;
   const StopRequest& stop_;
   TScratchFolder scratch_;
-  std::string program_;
+  std::string program_;  // for argv[0] only: the workers start from /proc/self/exe
   std::vector<Worker> workers_;
   std::map<int, TGameResult> results_;
   int next_ = 0;

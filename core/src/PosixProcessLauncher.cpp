@@ -509,8 +509,9 @@ void PosixProcessLauncher::Close(Handle process) {
   strays_ = 0;
   const std::uint64_t limit = MonotonicMs() + SweepLimitMs;
   Terminate(process, 1);
-  if (child.InCgroup) KillCgroup(limit);
+  // Reaped first: a cgroup that then still holds something holds what the program left.
   ReapContestant(pid, child, limit);
+  if (child.InCgroup) KillCgroup(limit);
   const std::uint64_t since = child.StartTicks;
   const bool throughWine = child.ThroughWine;
   if (child.Pidfd >= 0) ::close(child.Pidfd);
