@@ -1,5 +1,6 @@
 #include "zolva/TextFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,6 +84,25 @@ FileStatus ReadMoveFile(const std::string& path, TBoard& board) {
 FileStatus ChangeDirectory(const std::string& path) {
   if (path.empty()) return {ENOENT};
   return {::chdir(path.c_str()) == 0 ? 0 : ErrnoOr(EIO)};
+}
+
+TFolderHandle::TFolderHandle(std::string path) : path_(std::move(path)) {
+#ifndef _WIN32
+  if (!path_.empty()) fd_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#endif
+}
+
+TFolderHandle::~TFolderHandle() {
+#ifndef _WIN32
+  if (fd_ >= 0) ::close(fd_);
+#endif
+}
+
+FileStatus TFolderHandle::MakeCurrent() const {
+#ifndef _WIN32
+  if (fd_ >= 0) return {::fchdir(fd_) == 0 ? 0 : ErrnoOr(EIO)};
+#endif
+  return ChangeDirectory(path_);
 }
 
 bool FileExists(const std::string& path) {

@@ -124,11 +124,23 @@ void TZolvaApp::ClearExchangeNames() {
   RaiseIfFailed(ClearName(AnswerFileName), AnswerFileName);
 }
 
+FileStatus TZolvaApp::EnterFolder() const {
+  return Folder ? Folder->MakeCurrent() : ChangeDirectory(ProgramDir);
+}
+
+bool TZolvaApp::RunOnce() {
+  // In a held folder by the bare name, from the current directory: the path may lead
+  // elsewhere by now.
+  if (Folder && Folder->Held())
+    return RunProgram("./" + ProgramName, "", false, ContestantTimeLimitMs, "");
+  return RunProgram(ProgramPath, "", false, ContestantTimeLimitMs, ProgramDir);
+}
+
 bool TZolvaApp::QueryAuthor() {
-  if (!ChangeDirectory(ProgramDir)) return false;
+  if (!EnterFolder()) return false;
   ClearExchangeNames();
   RaiseIfFailed(CreateNew(QuestionFileName, InfoQuestion()), QuestionFileName);
-  if (!RunProgram(ProgramPath, "", false, ContestantTimeLimitMs, ProgramDir)) return false;
+  if (!RunOnce()) return false;
   const AnswerFile answer = ReadAnswer(AnswerFileName, AnswerReadLimit);
   if (answer.Kind != AnswerKind::Read) return false;
   RaiseIfFailed(answer.Status, AnswerFileName);
@@ -139,14 +151,14 @@ bool TZolvaApp::QueryAuthor() {
 bool TZolvaApp::MakeMove(std::uint8_t player, TBoard board) {
   LastError.clear();
   if (ProgramPath.empty()) return false;
-  if (!ChangeDirectory(ProgramDir)) {
+  if (!EnterFolder()) {
     LastError = LangText(TextNotExecuted);
     return false;
   }
   ClearExchangeNames();
   // A failed question is only looked at once the answer is in; an earlier ending wins.
   FileStatus io = CreateNew(QuestionFileName, MoveQuestion(player, board));
-  if (!RunProgram(ProgramPath, "", false, ContestantTimeLimitMs, ProgramDir)) {
+  if (!RunOnce()) {
     if (Aborted) return false;
     LastError = LangText(TimedOut ? TextTimedOut : TextNotExecuted);
     return false;

@@ -15,18 +15,18 @@ void Call(const std::function<void()>& hook) {
 TTournament::TTournament(TRoster& roster, TResultsTable& table) : roster_(roster), table_(table) {}
 
 void TTournament::CreateLog(const char* fileName) const {
-  RaiseIfFailed(ChangeDirectory(roster_.Folder), roster_.Folder);
+  roster_.MakeFolderCurrent();
   RaiseIfFailed(ReplaceWhole(fileName, "\r\n"), fileName);
 }
 
 void TTournament::AppendLogLine(const char* fileName, const std::string& line) const {
-  RaiseIfFailed(ChangeDirectory(roster_.Folder), roster_.Folder);
+  roster_.MakeFolderCurrent();
   // The log was created when the run started; a log that has gone since is an error.
   RaiseIfFailed(AppendWhole(fileName, line + "\r\n"), fileName);
 }
 
 void TTournament::CutLog(const char* fileName, std::size_t length) const {
-  RaiseIfFailed(ChangeDirectory(roster_.Folder), roster_.Folder);
+  roster_.MakeFolderCurrent();
   RaiseIfFailed(CutTo(fileName, length), fileName);
 }
 
@@ -149,7 +149,9 @@ bool TTournament::RunFrom(const TResumePlan* plan) {
       stopped = Hooks.Terminated && Hooks.Terminated();
     }
     if (!stopped) {
-      table_.SaveResults(ResultsFileName, roster_.Folder);
+      // Into the held folder, which the current directory then is.
+      roster_.MakeFolderCurrent();
+      table_.SaveResults(ResultsFileName, ".");
       roster_.SaveCompetitors(CompetitorsFileName, true);
       completed = true;
     }

@@ -40,9 +40,10 @@ FileStatus CreateNew(const std::string& name, std::string_view bytes);
 // holds either its old or its new bytes, never a part.
 FileStatus ReplaceWhole(const std::string& name, std::string_view bytes);
 // Appends `bytes` to the existing regular file `name`; a failed append is cut back, so
-// the file ends where it ended before.
+// the file ends where it ended before. A file with a second name (a hard link, which may
+// lie outside the folder) is refused with EMLINK, as a link at the name is with ELOOP.
 FileStatus AppendWhole(const std::string& name, std::string_view bytes);
-// Cuts the existing regular file `name` to its first `length` bytes.
+// Cuts the existing regular file `name` to its first `length` bytes; the same refusals.
 FileStatus CutTo(const std::string& name, std::size_t length);
 
 enum class AnswerKind { Missing, NotAFile, Read };
@@ -56,6 +57,29 @@ struct AnswerFile {
 AnswerFile ReadAnswer(const std::string& name, std::size_t limit);
 
 FileStatus ChangeDirectory(const std::string& path);
+
+// A folder opened once, so that work goes on in that very folder when a contestant renames
+// it and puts a link or another folder at its path. On Windows, where an open folder
+// cannot be renamed anyway, it keeps the path only.
+class TFolderHandle {
+ public:
+  explicit TFolderHandle(std::string path);
+  ~TFolderHandle();
+  TFolderHandle(const TFolderHandle&) = delete;
+  TFolderHandle& operator=(const TFolderHandle&) = delete;
+
+  const std::string& Path() const { return path_; }
+  // Whether the folder is held by a descriptor: a child is then started in the current
+  // directory, by the program's bare name, never through the path.
+  bool Held() const { return fd_ >= 0; }
+  // Makes the folder the current directory: the opened one, else the path.
+  FileStatus MakeCurrent() const;
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
 bool FileExists(const std::string& path);
 void DeleteFileIfPresent(const std::string& path);
 

@@ -10,6 +10,7 @@
 
 #include "zolva/Board.h"
 #include "zolva/ProcessLauncher.h"
+#include "zolva/TextFile.h"
 
 namespace zolva {
 
@@ -76,6 +77,9 @@ class TZolvaApp {
   std::string ProgramPath;
   std::string ProgramDir;
   std::string ProgramName;
+  // When set, the folder the queries run in, opened once (by the roster, for all of its
+  // runners): ProgramDir is then only its name.
+  std::shared_ptr<const TFolderHandle> Folder;
   std::string Author;
   bool Running = false;
   bool Aborted = false;
@@ -97,6 +101,8 @@ class TZolvaApp {
 
  private:
   void ClearExchangeNames();
+  FileStatus EnterFolder() const;
+  bool RunOnce();
 
   std::shared_ptr<IProcessLauncher> launcher_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

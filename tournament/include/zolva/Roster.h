@@ -51,6 +51,11 @@ class TRoster {
   void SaveCompetitors(const std::string& fileName, bool withTotals) const;
   // The bytes SaveCompetitors writes.
   std::string CompetitorsText(bool withTotals) const;
+  // Folder, opened at the first use after a load and held from then on: the runners and
+  // the run's files stay in it whatever a contestant puts at its path.
+  std::shared_ptr<const TFolderHandle> HeldFolder() const;
+  // Makes the held folder current; throws TInOutError naming Folder.
+  void MakeFolderCurrent() const;
 
   // The contestants' folder, ending in "/".
   std::string Folder;
@@ -73,6 +78,7 @@ class TRoster {
   };
   std::vector<Row> rows_;
   std::shared_ptr<IProcessLauncher> launcher_;
+  mutable std::shared_ptr<const TFolderHandle> held_;
 };
 
 }  // namespace zolva
