@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -265,6 +266,18 @@ TEST(ZolvarefCollect, RefusesAMissingOrADuplicateGameAndWritesNothing) {
   records.Write("2and3.rec", games[1] + moves[1] + games[2] + moves[2]);
   records.Write("half.rec", games[0] + moves[0].substr(0, 10));
   records.Write("foreign.rec", games[1] + moves[0]);
+  std::string many;
+  for (int copy = 0; copy < 100000; ++copy) many += games[1] + moves[1];
+  records.Write("many.rec", many);
+  // Records that are no plain files: none may block, grow without end or pass for empty.
+  ASSERT_EQ(::mkfifo(records.File("fifo.rec").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", records.File("zero.rec"));
+  std::filesystem::create_directory(records.File("folder.rec"));
+  // The size bound, on both sides: holes cost no disk.
+  records.Write("at-bound.rec", "");
+  std::filesystem::resize_file(records.File("at-bound.rec"), std::uintmax_t{16} << 20);
+  records.Write("past-bound.rec", "");
+  std::filesystem::resize_file(records.File("past-bound.rec"), (std::uintmax_t{16} << 20) + 1);
   const CollectCase cases[] = {
       {"AllSixInOneFileAndMany", {"1", "2and3", "4", "5", "6"}, ""},
       {"Missing",
@@ -278,6 +291,15 @@ TEST(ZolvarefCollect, RefusesAMissingOrADuplicateGameAndWritesNothing) {
       {"ARecordOfAnotherGame",
        {"foreign", "3", "4", "5", "6"},
        "the GAMES.LOG line of game 1 is not"},
+      {"AFifo", {"1", "2", "3", "fifo", "4", "5", "6"}, "@fifo.rec is not a plain file"},
+      {"ALinkToDevZero", {"1", "2", "3", "4", "5", "6", "zero"}, "@zero.rec is not a plain file"},
+      {"AFolder", {"folder", "1", "2", "3", "4", "5", "6"}, "@folder.rec is not a plain file"},
+      {"SixteenMebibytes", {"at-bound"}, "@at-bound.rec ends in an incomplete line"},
+      {"PastSixteenMebibytes", {"past-bound"}, "@past-bound.rec is larger than 16 MiB"},
+      // The first five, then a count: not a message of megabytes.
+      {"AHundredThousandDuplicates",
+       {"1", "2", "3", "4", "5", "6", "many"},
+       "; and 99995 more games recorded twice"},
   };
   for (const CollectCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -295,7 +317,8 @@ TEST(ZolvarefCollect, RefusesAMissingOrADuplicateGameAndWritesNothing) {
     for (std::size_t at; (at = why.find('@')) != std::string::npos;)
       why.replace(at, 1, records.Path());
     EXPECT_EQ(result.ExitCode, 1);
-    EXPECT_NE(result.Err.find(why), std::string::npos) << result.Err;
+    EXPECT_NE(result.Err.find(why), std::string::npos) << result.Err.substr(0, 2000);
+    EXPECT_LT(result.Err.size(), 2000u);
     EXPECT_EQ(folder.Read("GAMES.LOG"), "of an earlier run\r\n");
     EXPECT_EQ(folder.Read("COMPETITORS.CSV"), zolva::testing::KnownCompetitorsBefore);
   }

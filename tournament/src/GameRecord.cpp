@@ -157,6 +157,27 @@ std::string NumberList(const std::vector<int>& numbers) {
 
 }  // namespace
 
+namespace {
+
+// A record line quoted in a message: a line of megabytes must not make one.
+std::string Excerpt(const std::string& line) {
+  constexpr std::size_t Quoted = 80;
+  return line.size() <= Quoted ? line : line.substr(0, Quoted) + "...";
+}
+
+// The first few of `problems`, then how many more there are.
+std::string FirstFew(const std::vector<std::string>& problems) {
+  constexpr std::size_t Listed = 5;
+  std::string text;
+  for (std::size_t i = 0; i < problems.size() && i < Listed; ++i)
+    text += (i == 0 ? "" : "; ") + problems[i];
+  if (problems.size() > Listed)
+    text += "; and " + std::to_string(problems.size() - Listed) + " more games recorded twice";
+  return text;
+}
+
+}  // namespace
+
 std::vector<TGameResult> CollectRecords(const TRoster& roster, const TSchedule& schedule,
                                         const std::vector<TRecordFile>& files) {
   std::vector<std::optional<TGameResult>> games(static_cast<std::size_t>(schedule.GameCount));
@@ -172,7 +193,7 @@ std::vector<TGameResult> CollectRecords(const TRoster& roster, const TSchedule& 
     for (std::size_t i = 0; i < lines.size(); i += 2) {
       const std::optional<int> number = RecordedGameNumber(lines[i + 1]);
       if (!number || *number > schedule.GameCount)
-        throw TRecordsRefused(file.Name + ": \"" + lines[i + 1] +
+        throw TRecordsRefused(file.Name + ": \"" + Excerpt(lines[i + 1]) +
                               "\" is no MOVES.LOG line of a game of the schedule (1 to " +
                               std::to_string(schedule.GameCount) + ")");
       const int k = *number - 1;
@@ -190,8 +211,7 @@ std::vector<TGameResult> CollectRecords(const TRoster& roster, const TSchedule& 
   std::vector<int> missing;
   for (std::size_t k = 0; k < games.size(); ++k)
     if (!games[k]) missing.push_back(static_cast<int>(k) + 1);
-  std::string refusal;
-  for (const std::string& each : twice) refusal += (refusal.empty() ? "" : "; ") + each;
+  std::string refusal = FirstFew(twice);
   if (!missing.empty())
     refusal += std::string(refusal.empty() ? "" : "; ") +
                (missing.size() == 1 ? "game " : "games ") + NumberList(missing) +
