@@ -10,9 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -356,5 +359,124 @@ TEST(ZolvarefJobs, BadArguments) {
             std::string::npos)
       << folder.Read("r");
 }
+
+}  // namespace
+
+namespace {
+
+// A folder made inside `parent`, so that what a contestant does with ".." stays in there.
+class TmpdirWithin {
+ public:
+  explicit TmpdirWithin(const TempFolder& parent) {
+    if (const char* before = std::getenv("TMPDIR")) saved_ = before;
+    ::setenv("TMPDIR", parent.Path().c_str(), 1);
+  }
+  ~TmpdirWithin() {
+    if (saved_) {
+      ::setenv("TMPDIR", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+struct NestedFolder {
+  explicit NestedFolder(const TempFolder& parent) : Within(parent) {}
+  TmpdirWithin Within;
+  TempFolder Folder;
+};
+
+struct HostileJobsCase {
+  const char* Name;
+  const char* Hostile;  // its file name; it plays like left
+  bool WritableReferee;  // the run uses a copy of zolvaref that the contestants may replace
+  std::function<void(TempFolder& folder)> Setup;
+  const char* Refusal;  // "" when the run must give the files of a serial run
+};
+
+void PrintTo(const HostileJobsCase& c, std::ostream* out) { *out << c.Name; }
+
+class HostileJobs : public ::testing::TestWithParam<HostileJobsCase> {};
+
+void AddPlayers(TempFolder& folder, const HostileJobsCase& c, const TempFolder& outside) {
+  folder.AddContestant(c.Hostile, "Eve");
+  folder.AddContestant("left-a.exe", "Ann");
+  folder.AddContestant("left-b.exe", "Bob");
+  folder.Write(std::string(c.Hostile) + ".target", outside.File("keep.txt"));
+  if (c.Setup) c.Setup(folder);
+}
+
+TEST_P(HostileJobs, GiveTheFilesOfASerialRun) {
+  const HostileJobsCase& c = GetParam();
+  TempFolder outside, serialRoot, jobsRoot, temporary;
+  outside.Write("keep.txt", "outside bytes\n");
+  NestedFolder serial(serialRoot);
+  NestedFolder jobs(jobsRoot);
+  AddPlayers(serial.Folder, c, outside);
+  AddPlayers(jobs.Folder, c, outside);
+  std::string referee = Zolvaref;
+  if (c.WritableReferee) {
+    referee = temporary.File("zolvaref");
+    std::filesystem::copy_file(Zolvaref, referee);
+    temporary.Write("referee.path", referee);
+  }
+  const CommandResult alone =
+      Shell(Quoted(Zolvaref) + " tournament " + Quoted(serial.Folder.Path()));
+  const CommandResult result = Shell("TMPDIR=" + Quoted(temporary.Path()) + " " + Quoted(referee) +
+                                     " tournament --jobs 4 " + Quoted(jobs.Folder.Path()));
+  if (*c.Refusal) {
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_NE(result.Err.find(c.Refusal), std::string::npos) << result.Err;
+    EXPECT_FALSE(jobs.Folder.Exists("RESULTS.CSV"));
+  } else {
+    ASSERT_EQ(alone.ExitCode, 0) << alone.Err;
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(Read(jobs.Folder), Read(serial.Folder));
+  }
+  EXPECT_FALSE(AnyProcessUnder(temporary.Path())) << "a worker or its contestant is left";
+  EXPECT_FALSE(AnyProcessUnder(jobs.Folder.Path()));
+  EXPECT_EQ(outside.Read("keep.txt"), "outside bytes\n");
+  std::vector<std::string> outsideNames, left;
+  for (const auto& entry : std::filesystem::directory_iterator(outside.Path()))
+    outsideNames.push_back(entry.path().filename().string());
+  EXPECT_EQ(outsideNames, std::vector<std::string>{"keep.txt"});
+  for (const auto& entry : std::filesystem::directory_iterator(temporary.Path()))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  if (c.WritableReferee) {
+    EXPECT_EQ(temporary.Read("zolvaref").rfind("#!/bin/sh", 0), 0u) << "the attack took place";
+  }
+  const std::vector<std::string> expected =
+      c.WritableReferee ? std::vector<std::string>{"referee.path", "zolvaref"}
+                        : std::vector<std::string>{};
+  EXPECT_EQ(left, expected) << "the workers' copies are removed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contestants, HostileJobs,
+    ::testing::Values(
+        // Links, FIFOs and forged records at the names the records once had.
+        HostileJobsCase{"PlantsInTheRecordsFolder", "records-x.exe", false, nullptr, ""},
+        // Later workers still run the referee that is running, not the script.
+        HostileJobsCase{"ReplacesTheReferee", "records-x.exe", true, nullptr, ""},
+        // Copied with its holes: 256 MiB that cost no disk, in every worker.
+        HostileJobsCase{"LeavesASparseFile", "left-x.exe", false,
+                        [](TempFolder& f) {
+                          f.Write("sparse.dat", "");
+                          std::filesystem::resize_file(f.File("sparse.dat"),
+                                                       std::uintmax_t{256} << 20);
+                        },
+                        ""},
+        HostileJobsCase{"LeavesTenThousandFiles", "left-x.exe", false,
+                        [](TempFolder& f) {
+                          std::filesystem::create_directory(f.File("many"));
+                          for (int k = 0; k < 10000; ++k) f.Write("many/" + std::to_string(k), "");
+                        },
+                        "more than 10000 files and folders to copy for every worker; play it "
+                        "with --jobs 1"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
