@@ -2,8 +2,8 @@
 
 #include "BoardInput.h"
 #include "Command.h"
-#include "Compliance.h"
 #include "zolva/AnswerExcerpt.h"
+#include "zolva/Compliance.h"
 
 namespace zolva::cli {
 namespace {

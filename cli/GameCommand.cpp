@@ -12,14 +12,14 @@
 
 #include "BoardInput.h"
 #include "Command.h"
-#include "ParallelGames.h"
 #include "StopRequest.h"
 #include "TournamentReport.h"
-#include "WorkerFolder.h"
 #include "zolva/ExchangeFiles.h"
 #include "zolva/GameRecord.h"
 #include "zolva/Match.h"
+#include "zolva/ParallelGames.h"
 #include "zolva/TextFile.h"
+#include "zolva/WorkerFolder.h"
 
 namespace zolva::cli {
 namespace {

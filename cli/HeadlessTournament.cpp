@@ -11,9 +11,9 @@
 #include <iostream>
 #include <sstream>
 
-#include "ParallelGames.h"
 #include "zolva/ContestantFolder.h"
 #include "zolva/GameRecord.h"
+#include "zolva/ParallelGames.h"
 
 namespace zolva::cli {
 namespace {
@@ -158,7 +158,8 @@ int HeadlessTournament::Play(const RunRequest& request, const TResumePlan* plan)
       if (roster_.Players[id]->Running) roster_.Players[id]->Abort();
   };
   if (request.Jobs > 1 && !request.Collect) {
-    parallel_.emplace(roster_, request.Jobs, stop_);
+    parallel_.emplace(roster_, request.Jobs, [this] { return stop_.Count(); },
+                      TWorkerExits{ExitOk, ExitStopped});
     if (plan) parallel_->StartAt(static_cast<int>(plan->Done.size()));
     tournament_.Hooks.PlayMatch = [this](int k) { return parallel_->Play(k); };
   }

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "Command.h"
-#include "ParallelGames.h"
 #include "StopRequest.h"
 #include "TournamentReport.h"
 #include "zolva/ContestantFolder.h"
+#include "zolva/ParallelGames.h"
 #include "zolva/Resume.h"
 #include "zolva/Tournament.h"
 

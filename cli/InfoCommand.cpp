@@ -3,8 +3,8 @@
 
 #include "BoardInput.h"
 #include "Command.h"
-#include "Compliance.h"
 #include "TournamentReport.h"
+#include "zolva/Compliance.h"
 #include "zolva/ZolvaApp.h"
 #include "zolva/ZolvaLang.h"
 

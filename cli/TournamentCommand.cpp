@@ -2,7 +2,7 @@
 
 #include "Command.h"
 #include "HeadlessTournament.h"
-#include "ParallelGames.h"
+#include "zolva/ParallelGames.h"
 
 namespace zolva::cli {
 namespace {

@@ -13,7 +13,7 @@
 #include "zolva/ProcessLauncher.h"
 #include "zolva/ZolvaApp.h"
 
-namespace zolva::cli {
+namespace zolva {
 
 enum class TVerdict { Pass, Warn, Fail };
 
@@ -67,4 +67,4 @@ std::string WhyNoAuthor(const TZolvaApp& runner);
 TCheckReport RunCheck(const std::string& path,
                       std::shared_ptr<IProcessLauncher> launcher = SystemProcessLauncher());
 
-}  // namespace zolva::cli
+}  // namespace zolva

@@ -1,6 +1,6 @@
 // The workers' copies of a contestants' folder: what goes in, holes kept, and the bounds.
 
-#include "WorkerFolder.h"
+#include "zolva/WorkerFolder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 
 #include "TempFolder.h"
 
-namespace zolva::cli {
+namespace zolva {
 namespace {
 
 namespace fs = std::filesystem;
@@ -127,4 +127,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
-}  // namespace zolva::cli
+}  // namespace zolva

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "Compliance.h"
+#include "zolva/Compliance.h"
 
-namespace zolva::cli {
+namespace zolva {
 namespace {
 
 int Count(const TBoard& board, std::uint8_t value) {
@@ -158,4 +158,4 @@ TEST(CheckLeftoverFiles, OnlyNewFilesBesidesTheExchangeFiles) {
 }
 
 }  // namespace
-}  // namespace zolva::cli
+}  // namespace zolva

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace zolva::cli {
+namespace zolva {
 
 // A new folder under $TMPDIR (or /tmp) named `prefix` and six random characters, with a
 // trailing "/"; removed with everything in it when the object goes. On POSIX it holds a
@@ -42,4 +42,4 @@ inline constexpr std::size_t CopyEntriesLimit = 10000;
 // than CopyDataLimit or more entries than CopyEntriesLimit.
 void CopyFolder(const std::string& from, const std::string& to);
 
-}  // namespace zolva::cli
+}  // namespace zolva

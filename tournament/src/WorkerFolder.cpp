@@ -1,4 +1,4 @@
-#include "WorkerFolder.h"
+#include "zolva/WorkerFolder.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -15,7 +15,7 @@
 #include <system_error>
 #include <vector>
 
-namespace zolva::cli {
+namespace zolva {
 
 namespace fs = std::filesystem;
 
@@ -218,4 +218,4 @@ void CopyFolder(const std::string& from, const std::string& to) {
   CopyEntries(from, to, budget, from, true);
 }
 
-}  // namespace zolva::cli
+}  // namespace zolva

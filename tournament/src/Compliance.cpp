@@ -1,17 +1,17 @@
-#include "Compliance.h"
+#include "zolva/Compliance.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 
-#include "StrayProcesses.h"
 #include "zolva/AnswerExcerpt.h"
 #include "zolva/ExchangeFiles.h"
 #include "zolva/Roster.h"
+#include "zolva/StrayProcesses.h"
 #include "zolva/ZolvaApp.h"
 #include "zolva/ZolvaLang.h"
 
-namespace zolva::cli {
+namespace zolva {
 namespace {
 
 constexpr int TextNotExecuted = 35;
@@ -333,4 +333,4 @@ TCheckReport RunCheck(const std::string& path, std::shared_ptr<IProcessLauncher>
   return report;
 }
 
-}  // namespace zolva::cli
+}  // namespace zolva
