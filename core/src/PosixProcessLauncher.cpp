@@ -325,6 +325,7 @@ IProcessLauncher::Handle PosixProcessLauncher::Start(const std::string& file,
   const pid_t pid = Spawn(plan.Argv, folder, environment);
   if (pid <= 1) return NoProcess;
   Child child;
+  child.StartedAt = TickCount();
   child.Pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   child.StartTicks = ProcessStartTicks(pid);
   child.ThroughWine = plan.ThroughWine;
@@ -370,6 +371,12 @@ IProcessLauncher::WaitResult PosixProcessLauncher::Wait(Handle process,
       PauseMs(1);
     }
   }
+}
+
+std::optional<std::uint32_t> PosixProcessLauncher::StartedAt(Handle process) const {
+  const auto found = children_.find(process);
+  if (found == children_.end()) return std::nullopt;
+  return found->second.StartedAt;
 }
 
 int PosixProcessLauncher::EndDescriptor(Handle process) const {

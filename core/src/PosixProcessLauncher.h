@@ -66,6 +66,7 @@ class PosixProcessLauncher final : public IProcessLauncher {
                const std::string& folder) override;
   WaitResult Wait(Handle process, std::uint32_t milliseconds) override;
   int EndDescriptor(Handle process) const override;
+  std::optional<std::uint32_t> StartedAt(Handle process) const override;
   void Terminate(Handle process, std::uint32_t exitCode) override;
   void Close(Handle process) override;
   std::uint32_t StrayProcesses() const override { return strays_; }
@@ -85,6 +86,7 @@ class PosixProcessLauncher final : public IProcessLauncher {
     bool Reaped = false;
     bool InCgroup = false;
     bool ThroughWine = false;
+    std::uint32_t StartedAt = 0;  // TickCount right after the spawn
   };
 
   // The argument vector, or why the program is not started (a Windows program without

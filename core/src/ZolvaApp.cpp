@@ -81,9 +81,10 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
   // Kept here, so that a runner destroyed by the hook leaves the wait something to use.
   const std::shared_ptr<IProcessLauncher> launcher = launcher_;
   const std::shared_ptr<bool> alive = alive_;
-  // The program's time runs on the limit's clock, which starts once the launcher is done:
-  // what it prepares first (Wine, the first time) is the kit's, not the program's.
-  const std::uint32_t start = TickCount();
+  // The program's time runs on the limit's clock, which starts once the program does:
+  // what the launcher prepares first (Wine, the first time) is the kit's, not the program's,
+  // while what it does after the start (moving it into a cgroup) is the program's time.
+  const std::uint32_t start = launcher->StartedAt(process).value_or(TickCount());
   const int descriptor = launcher->EndDescriptor(process);
   IProcessLauncher::WaitResult last;
   for (;;) {
