@@ -142,6 +142,11 @@ class OneGame {
     if (options_.Copy && !options_.Record.empty()) played = InCopies(paths);
     TZolvaApp first(played[0]);
     TZolvaApp second(played[1]);
+    // Each folder opened once, so the game stays in it whatever a contestant puts at its path.
+    first.Folder = std::make_shared<const TFolderHandle>(first.ProgramDir);
+    second.Folder = second.ProgramDir == first.ProgramDir
+                        ? first.Folder
+                        : std::make_shared<const TFolderHandle>(second.ProgramDir);
     const auto abortIfUrgent = [&] {
       if (!stop_.Urgent()) return;
       first.Abort();
@@ -170,10 +175,10 @@ class OneGame {
       return ExitOk;
     }
     const std::string gamesLine = GamesLogLine(caption, result->Text);
-    const std::string record = gamesLine + "\r\n" +
-                               MovesLogLine(*options_.Number, first.ProgramName,
-                                            second.ProgramName, result->Columns) +
-                               "\r\n";
+    const std::string record =
+        gamesLine + "\r\n" +
+        MovesLogLine(*options_.Number, first.ProgramName, second.ProgramName, result->Columns) +
+        "\r\n";
     std::string times;
     for (std::uint32_t ms : result->MoveMs) times += std::to_string(ms) + " ";
     times += "\r\n";

@@ -33,7 +33,8 @@ std::string ReadRecordFile(const std::string& name) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(name, error);
   if (error) throw TRecordsRefused(name + " cannot be read: " + error.message());
-  if (!std::filesystem::is_regular_file(status)) throw TRecordsRefused(name + " is not a plain file");
+  if (!std::filesystem::is_regular_file(status))
+    throw TRecordsRefused(name + " is not a plain file");
   const std::uintmax_t size = std::filesystem::file_size(name, error);
   if (!error && size > RecordFileLimit)
     throw TRecordsRefused(name + " is larger than 16 MiB: no record file");
@@ -158,8 +159,8 @@ int HeadlessTournament::Play(const RunRequest& request, const TResumePlan* plan)
       if (roster_.Players[id]->Running) roster_.Players[id]->Abort();
   };
   if (request.Jobs > 1 && !request.Collect) {
-    parallel_.emplace(roster_, request.Jobs, [this] { return stop_.Count(); },
-                      TWorkerExits{ExitOk, ExitStopped});
+    parallel_.emplace(
+        roster_, request.Jobs, [this] { return stop_.Count(); }, TWorkerExits{ExitOk, ExitStopped});
     if (plan) parallel_->StartAt(static_cast<int>(plan->Done.size()));
     tournament_.Hooks.PlayMatch = [this](int k) { return parallel_->Play(k); };
   }

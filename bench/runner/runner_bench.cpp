@@ -85,7 +85,8 @@ int main(int argc, char** argv) {
                           zolva::WriteMode::Replace);
     for (int i = 0; i < rounds / 2 + 10; ++i) {
       const auto t0 = Clock::now();
-      const int status = zolva::bench::SpawnAndWait({zolvaref, "move", program, "1"}, folder, board);
+      const int status =
+          zolva::bench::SpawnAndWait({zolvaref, "move", program, "1"}, folder, board);
       const auto t1 = Clock::now();
       const bool spawned = BareMove(program, folder, empty);
       const auto t2 = Clock::now();

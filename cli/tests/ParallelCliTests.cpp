@@ -391,11 +391,21 @@ struct NestedFolder {
 
 struct HostileJobsCase {
   const char* Name;
-  const char* Hostile;  // its file name; it plays like left
+  const char* Hostile;   // its file name; it plays like left
   bool WritableReferee;  // the run uses a copy of zolvaref that the contestants may replace
   std::function<void(TempFolder& folder)> Setup;
   const char* Refusal;  // "" when the run must give the files of a serial run
+  bool Swaps = false;   // the contestant swaps the folder for a link to the decoy's
 };
+
+// A folder swapped for a link back in its place.
+void PutBack(const TempFolder& folder) {
+  const std::string path = folder.Path().substr(0, folder.Path().size() - 1);
+  std::error_code ignored;
+  if (!std::filesystem::is_symlink(path, ignored)) return;
+  std::filesystem::remove(path);
+  std::filesystem::rename(path + ".moved", path);
+}
 
 void PrintTo(const HostileJobsCase& c, std::ostream* out) { *out << c.Name; }
 
@@ -427,6 +437,12 @@ TEST_P(HostileJobs, GiveTheFilesOfASerialRun) {
       Shell(Quoted(Zolvaref) + " tournament " + Quoted(serial.Folder.Path()));
   const CommandResult result = Shell("TMPDIR=" + Quoted(temporary.Path()) + " " + Quoted(referee) +
                                      " tournament --jobs 4 " + Quoted(jobs.Folder.Path()));
+  if (c.Swaps) {
+    EXPECT_TRUE(
+        std::filesystem::is_symlink(jobs.Folder.Path().substr(0, jobs.Folder.Path().size() - 1)));
+    PutBack(serial.Folder);
+    PutBack(jobs.Folder);
+  }
   if (*c.Refusal) {
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_NE(result.Err.find(c.Refusal), std::string::npos) << result.Err;
@@ -470,6 +486,8 @@ INSTANTIATE_TEST_SUITE_P(
                                                        std::uintmax_t{256} << 20);
                         },
                         ""},
+        // The workers' copies are made from the folder the run loaded.
+        HostileJobsCase{"SwapsTheFolderForALink", "swap-x.exe", false, nullptr, "", true},
         HostileJobsCase{"LeavesTenThousandFiles", "left-x.exe", false,
                         [](TempFolder& f) {
                           std::filesystem::create_directory(f.File("many"));

@@ -104,7 +104,9 @@ StatFields ReadStatFields(const std::string& pid) {
 
 }  // namespace
 
-std::uint64_t ProcessStartTicks(pid_t pid) { return ReadStatFields(std::to_string(pid)).StartTicks; }
+std::uint64_t ProcessStartTicks(pid_t pid) {
+  return ReadStatFields(std::to_string(pid)).StartTicks;
+}
 
 namespace {
 
@@ -263,9 +265,9 @@ TLaunchPlan PosixProcessLauncher::ResolveCommand(const std::string& file,
   const std::string path = AbsolutePath(file);
   const ProgramFormat format = ReadProgramFormat(path);
   // A native program needs no Wine, so nothing looks for it on PATH.
-  TLaunchPlan plan = PlanLaunch(format, path,
-                                format == ProgramFormat::Other ? TWineInstall{}
-                                                               : TWineHost::Shared().Install());
+  TLaunchPlan plan =
+      PlanLaunch(format, path,
+                 format == ProgramFormat::Other ? TWineInstall{} : TWineHost::Shared().Install());
   if (!plan.Argv.empty() && !parameters.empty()) plan.Argv.push_back(parameters);
   return plan;
 }

@@ -93,7 +93,9 @@ TParallelGames::TParallelGames(const TRoster& roster, int jobs, TStopCount stops
   const int workers = std::max(1, std::min(jobs, schedule_.GameCount));
   for (int w = 1; w <= workers; ++w) {
     const std::string folder = scratch_.Path() + "worker-" + std::to_string(w) + "/";
-    CopyFolder(roster.Folder, folder);
+    // From the folder the roster holds, whatever a contestant has put at its path since.
+    roster.MakeFolderCurrent();
+    CopyFolder(".", folder);
     workers_.push_back({folder});
   }
 }
@@ -142,7 +144,8 @@ void TParallelGames::Drain(Worker& worker) {
   if (worker.Err >= 0 && !ReadAvailable(worker.Err, worker.Errors)) CloseIfOpen(worker.Err);
   // Past the limit it is no record; whatever more comes is not kept.
   if (worker.Record.size() > RecordLimit) worker.Record.resize(RecordLimit + 1);
-  if (worker.Errors.size() > 2 * ErrorsKept) worker.Errors.erase(0, worker.Errors.size() - ErrorsKept);
+  if (worker.Errors.size() > 2 * ErrorsKept)
+    worker.Errors.erase(0, worker.Errors.size() - ErrorsKept);
 }
 
 void TParallelGames::Dispatch() {
@@ -249,9 +252,9 @@ void TParallelGames::Ended(pid_t pid, int status) {
                         (errors.empty() ? std::string() : ": " + LastLine(errors)));
   }
   // Still checked like a log: the record, then the times.
-  const std::vector<std::string> lines =
-      worker->Record.size() > RecordLimit ? std::vector<std::string>{}
-                                          : CompleteLines(worker->Record);
+  const std::vector<std::string> lines = worker->Record.size() > RecordLimit
+                                             ? std::vector<std::string>{}
+                                             : CompleteLines(worker->Record);
   std::string why = "the record holds " + std::to_string(lines.size()) + " lines, not 3";
   std::optional<TGameResult> result;
   if (lines.size() == 3)

@@ -145,8 +145,8 @@ void CopyRange(int in, int out, off_t start, off_t end, const fs::path& from) {
     if (got < 0) Failed("cannot read", from);
     if (got == 0) return;  // cut short while it was read
     for (ssize_t put = 0; put < got;) {
-      const ssize_t wrote = ::pwrite(out, buffer.data() + put, static_cast<std::size_t>(got - put),
-                                     start + put);
+      const ssize_t wrote =
+          ::pwrite(out, buffer.data() + put, static_cast<std::size_t>(got - put), start + put);
       if (wrote < 0 && errno == EINTR) continue;
       if (wrote <= 0) Failed("cannot write", from);
       put += wrote;
@@ -164,8 +164,7 @@ void CopyFile(const fs::path& from, const fs::path& to, CopyBudget& budget, cons
     ::close(in);
     return;  // replaced by something else since it was listed
   }
-  const int out =
-      ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 07777);
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 07777);
   if (out < 0) {
     ::close(in);
     Failed("cannot create", to);
@@ -191,8 +190,8 @@ void CopyFile(const fs::path& from, const fs::path& to, CopyBudget& budget, cons
 }
 #endif
 
-void CopyEntries(const fs::path& from, const fs::path& to, CopyBudget& budget,
-                 const fs::path& root, bool top) {
+void CopyEntries(const fs::path& from, const fs::path& to, CopyBudget& budget, const fs::path& root,
+                 bool top) {
   fs::create_directory(to);
   for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
     if (++budget.Entries > CopyEntriesLimit)

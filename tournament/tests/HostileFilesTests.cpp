@@ -129,8 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase{"GamesLogLinkedOutsideIsNotWrittenThrough", "linklog-a.exe", "Ann", 0,
                               GamesLogFileName, ELOOP, ""},
                       // Killed one level at a time, the chain outlasted the clean-up.
-                      RunCase{"AChainOfSessionsLeavesNothingBehind", "chain-a.exe", "Ann", 0, "",
-                              0,
+                      RunCase{"AChainOfSessionsLeavesNothingBehind", "chain-a.exe", "Ann", 0, "", 0,
                               "\r\nAnn VS Ann - Player 1 won.\r\nAnn VS Ann - Player 1 won.\r\n"},
                       // The run goes on in the folder it loaded, not in the one at the path.
                       RunCase{"FolderSwappedForALinkOutside", "swap-a.exe", "Ann", 0, "", 0,

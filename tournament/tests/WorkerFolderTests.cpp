@@ -1,7 +1,5 @@
 // The workers' copies of a contestants' folder: what goes in, holes kept, and the bounds.
 
-#include "zolva/WorkerFolder.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,6 +8,7 @@
 #include <string>
 
 #include "TempFolder.h"
+#include "zolva/WorkerFolder.h"
 
 namespace zolva {
 namespace {
@@ -107,9 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](TempFolder& f) { WriteDense(f.File("book.dat"), Limit - Holding(f).Data); },
                  ""},
         CopyCase{"DataPastTheBound",
-                 [](TempFolder& f) {
-                   WriteDense(f.File("book.dat"), Limit - Holding(f).Data + 1);
-                 },
+                 [](TempFolder& f) { WriteDense(f.File("book.dat"), Limit - Holding(f).Data + 1); },
                  "more than 256 MiB to copy for every worker; play it with --jobs 1"},
         // Every entry counts, the run's own files too.
         CopyCase{"EntriesUpToTheBound",
