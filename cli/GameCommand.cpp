@@ -12,6 +12,7 @@
 
 #include "BoardInput.h"
 #include "Command.h"
+#include "zolva/QuestionFile.h"
 #include "StopRequest.h"
 #include "TournamentReport.h"
 #include "zolva/ExchangeFiles.h"
@@ -131,13 +132,7 @@ class OneGame {
 
   int Run() {
     std::vector<std::string> paths;
-    for (const std::string& program : options_.Programs) {
-      paths.push_back(AbsoluteProgramPath(program));
-      if (!FileExists(paths.back())) {
-        io_.Err << "zolvaref: " << program << ": no such program file\n";
-        return ExitFailed;
-      }
-    }
+    for (const std::string& program : options_.Programs) paths.push_back(ProgramArgument(program));
     std::vector<std::string> played = paths;
     if (options_.Copy && !options_.Record.empty()) played = InCopies(paths);
     TZolvaApp first(played[0]);
@@ -147,6 +142,8 @@ class OneGame {
     second.Folder = second.ProgramDir == first.ProgramDir
                         ? first.Folder
                         : std::make_shared<const TFolderHandle>(second.ProgramDir);
+    RequireWritableQuestion(first);
+    RequireWritableQuestion(second);
     const auto abortIfUrgent = [&] {
       if (!stop_.Urgent()) return;
       first.Abort();
@@ -165,7 +162,7 @@ class OneGame {
       caption = *a + " VS " + *b;
     }
     const auto result = PlayMatch(first, second, Hooks());
-    for (const TZolvaApp* runner : {&first, &second}) PrintStartRefusal(io_, *runner);
+    for (const TZolvaApp* runner : {&first, &second}) PrintFailureReason(io_, *runner);
     if (!result) {
       io_.Err << "zolvaref: stopped; the game was abandoned\n";
       return ExitStopped;

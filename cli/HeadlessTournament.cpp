@@ -11,9 +11,11 @@
 #include <iostream>
 #include <sstream>
 
+#include "zolva/AuthorWarnings.h"
 #include "zolva/ContestantFolder.h"
 #include "zolva/GameRecord.h"
 #include "zolva/ParallelGames.h"
+#include "zolva/StandingsCsv.h"
 
 namespace zolva::cli {
 namespace {
@@ -94,11 +96,12 @@ std::string AbsoluteFolder(const std::string& folder) {
 
 HeadlessTournament::HeadlessTournament(Streams& io) : io_(io), tournament_(roster_, table_) {}
 
-void HeadlessTournament::ShowMessage(const TLoadMessage& m) {
-  io_.Err << m.Caption << ": " << Printable(m.Text) << '\n';
-  if (m.Box == TLoadBox::Refused && !roster_.LastRefusal.empty())
-    io_.Err << "zolvaref: " << roster_.LastRefusal << '\n';
+void PrintLoadMessage(std::ostream& err, const TLoadMessage& m) {
+  err << m.Caption << ": " << Printable(m.Text) << '\n';
+  if (!m.Reason.empty()) err << "zolvaref: " << Printable(m.Reason) << '\n';
 }
+
+void HeadlessTournament::ShowMessage(const TLoadMessage& m) { PrintLoadMessage(io_.Err, m); }
 
 int HeadlessTournament::Run(const RunRequest& request) {
   TLoadHooks load;
@@ -118,6 +121,8 @@ int HeadlessTournament::Run(const RunRequest& request) {
     }
     // Quitting during a load lets the load finish, then ends before any game.
     if (stop_.Requested()) return Stopped();
+    for (const std::string& warning : AuthorWarnings(roster_))
+      io_.Err << "zolvaref: warning: " << Printable(warning) << '\n';
     if (!checked) return Play(request, nullptr);
     TSchedule schedule;
     schedule.Build(roster_);
@@ -135,6 +140,14 @@ int HeadlessTournament::Run(const RunRequest& request) {
     return Play(request, &plan);
   } catch (const TResumeRefused& refused) {
     io_.Err << "zolvaref: " << refusal << Printable(refused.what()) << '\n';
+    // Say what does start over: a new run rewrites COMPETITORS.CSV without totals.
+    if (refused.Finished)
+      io_.Err << "zolvaref: to start a new run, "
+              << (request.Collect
+                      ? "run 'zolvaref schedule FOLDER', play its games with 'zolvaref game "
+                        "--number K --record FILE', and collect those records"
+                      : "run 'zolvaref tournament FOLDER' (without --resume)")
+              << '\n';
   } catch (const TRecordsRefused& refused) {
     io_.Err << "zolvaref: " << refusal << Printable(refused.what()) << '\n';
   } catch (const TInOutError& error) {
@@ -179,7 +192,9 @@ int HeadlessTournament::Play(const RunRequest& request, const TResumePlan* plan)
   if (progress_) progress_->Close();
   if (!completed) return Stopped();
   io_.Out << '\n';
-  PrintStandings(io_.Out, tournament_.Standings.Ranked(roster_));
+  const std::vector<TStanding> ranked = tournament_.Standings.Ranked(roster_);
+  PrintStandings(io_.Out, ranked);
+  if (!request.StandingsFile.empty()) SaveStandingsCsv(request.StandingsFile, ranked, roster_);
   io_.Out << '\n';
   PrintCrossTable(io_.Out, table_);
   return ExitOk;

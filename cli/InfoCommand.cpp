@@ -18,15 +18,11 @@ Command InfoCommand() {
           1,
           1,
           [](const std::vector<std::string>& args, Streams& io) {
-            TZolvaApp runner(AbsoluteProgramPath(args[0]));
-            if (runner.ProgramPath.empty()) {
-              io.Err << "zolvaref: " << args[0] << ": no such program file\n";
-              return ExitFailed;
-            }
+            TZolvaApp runner(ProgramArgument(args[0]));
             try {
               if (!runner.QueryAuthor()) {
                 io.Err << "zolvaref: " << WhyNoAuthor(runner) << '\n';
-                PrintStartRefusal(io, runner);
+                PrintFailureReason(io, runner);
                 return ExitFailed;
               }
             } catch (const TInOutError& error) {

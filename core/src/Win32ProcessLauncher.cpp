@@ -5,10 +5,12 @@
 #include <windows.h>
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "zolva/CommandLineWord.h"
 #include "zolva/ProcessLauncher.h"
+#include "zolva/StartFailure.h"
 
 namespace zolva {
 namespace {
@@ -123,6 +125,10 @@ class Win32ProcessLauncher final : public IProcessLauncher {
   void Close(Handle process) override {
     const auto found = jobs_.find(process);
     if (found == jobs_.end()) return;
+    DWORD code = 0;
+    lastEnd_ = {};
+    if (GetExitCodeProcess(reinterpret_cast<HANDLE>(process), &code) && code != STILL_ACTIVE)
+      lastEnd_ = {TProcessEnd::TKind::Exited, static_cast<int>(code)};
     // The contestant has ended; whatever it started ends with the job.
     TerminateJobObject(found->second, 1);
     AwaitEmptyJob(found->second);
@@ -135,6 +141,7 @@ class Win32ProcessLauncher final : public IProcessLauncher {
   Handle TryStart(const std::string& file, const std::string& parameters, bool show,
                   const std::string& folder) {
     startError_ = 0;
+    startFile_ = file;
     HANDLE job = CreateContainingJob();
     if (!job) return NoProcess;
     std::string commandLine = QuotedCommandLineWord(file);
@@ -184,7 +191,16 @@ class Win32ProcessLauncher final : public IProcessLauncher {
     return process;
   }
 
+  std::string StartRefusal() const override {
+    return startError_ ? DescribeStartFailure(startFile_, static_cast<int>(startError_))
+                       : std::string();
+  }
+  TProcessEnd LastEnd() const override { return lastEnd_; }
+
+ private:
   std::map<Handle, HANDLE> jobs_;
+  std::string startFile_;
+  TProcessEnd lastEnd_;
   DWORD startError_ = 0;  // why the last CreateProcess failed; 0 for any other failure
 };
 

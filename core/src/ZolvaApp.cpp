@@ -1,6 +1,7 @@
 #include "zolva/ZolvaApp.h"
 
 #include "zolva/ExchangeFiles.h"
+#include "zolva/StartFailure.h"
 #include "zolva/TextFile.h"
 #include "zolva/ZolvaLang.h"
 
@@ -64,6 +65,8 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
   Aborted = false;
   LastRunMs = 0;
   LastStrayProcesses = 0;
+  LastEnd = {};
+  FailureReason.clear();
   IProcessLauncher::Handle process = IProcessLauncher::NoProcess;
   try {
     process = launcher_->Start(file, parameters, show, folder);
@@ -73,6 +76,7 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
   }
   StartFailed = process == IProcessLauncher::NoProcess;
   StartRefusal = StartFailed ? launcher_->StartRefusal() : std::string();
+  FailureReason = StartRefusal;
   if (StartFailed) {
     Running = false;
     return false;
@@ -114,6 +118,7 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
   LastRunMs = TickCount() - start;
   Running = false;
   launcher->Close(process);
+  LastEnd = launcher->LastEnd();
   ProcessHandle = IProcessLauncher::NoProcess;
   LastStrayProcesses = launcher->StrayProcesses();
   return result;
@@ -138,11 +143,14 @@ bool TZolvaApp::RunOnce() {
 }
 
 bool TZolvaApp::QueryAuthor() {
+  FailureReason.clear();
   if (!EnterFolder()) return false;
   ClearExchangeNames();
   RaiseIfFailed(CreateNew(QuestionFileName, InfoQuestion()), QuestionFileName);
   if (!RunOnce()) return false;
   const AnswerFile answer = ReadAnswer(AnswerFileName, AnswerReadLimit);
+  if (answer.Kind == AnswerKind::Missing)
+    FailureReason = DescribeEndWithoutAnswer(LastEnd, ProgramPath);
   if (answer.Kind != AnswerKind::Read) return false;
   RaiseIfFailed(answer.Status, AnswerFileName);
   Author = ReadAuthorLine(answer.Bytes);
@@ -151,6 +159,7 @@ bool TZolvaApp::QueryAuthor() {
 
 bool TZolvaApp::MakeMove(std::uint8_t player, TBoard board) {
   LastError.clear();
+  FailureReason.clear();
   if (ProgramPath.empty()) return false;
   if (!EnterFolder()) {
     LastError = LangText(TextNotExecuted);
@@ -167,6 +176,7 @@ bool TZolvaApp::MakeMove(std::uint8_t player, TBoard board) {
   const AnswerFile answer = ReadAnswer(AnswerFileName, AnswerReadLimit);
   if (answer.Kind == AnswerKind::Missing) {
     LastError = LangText(TextNoOutput);
+    FailureReason = DescribeEndWithoutAnswer(LastEnd, ProgramPath);
     return false;
   }
   if (answer.Kind == AnswerKind::NotAFile) io.Error = io ? EINVAL : io.Error;

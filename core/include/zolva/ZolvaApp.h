@@ -92,6 +92,12 @@ class TZolvaApp {
   // Why it failed to start, when the kit can say more than text 35 does; for standard
   // error and warnings only, never for the game log.
   std::string StartRefusal;
+  // The kit's own words for why the last query got no answer, beside LastError (or the
+  // info query's false): StartRefusal when the program did not start, else how it ended
+  // without writing ZOLVA.VAL. Empty when there is nothing to add; never for the game log.
+  std::string FailureReason;
+  // How the program of the last RunProgram ended, as far as the system said.
+  TProcessEnd LastEnd;
   // Milliseconds from the start to the end of the last RunProgram's program; 0 when it
   // could not be started.
   std::uint32_t LastRunMs = 0;
