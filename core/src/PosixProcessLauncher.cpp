@@ -333,13 +333,16 @@ IProcessLauncher::Handle PosixProcessLauncher::Start(const std::string& file,
     environment = TWineHost::Shared().Environment();
   }
   int error = 0;
+  // Read before the spawn: a busy machine may run the program for a while before it lets
+  // us go on, and that time is the program's.
+  const std::uint32_t startedAt = TickCount();
   const pid_t pid = Spawn(plan.Argv, folder, environment, error);
   if (pid <= 1) {
     if (!plan.ThroughWine) refusal_ = DescribeStartFailure(plan.Argv[0], error);
     return NoProcess;
   }
   Child child;
-  child.StartedAt = TickCount();
+  child.StartedAt = startedAt;
   child.Pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   child.StartTicks = ProcessStartTicks(pid);
   child.ThroughWine = plan.ThroughWine;

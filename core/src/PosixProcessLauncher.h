@@ -87,7 +87,7 @@ class PosixProcessLauncher final : public IProcessLauncher {
     bool Reaped = false;
     bool InCgroup = false;
     bool ThroughWine = false;
-    std::uint32_t StartedAt = 0;  // TickCount right after the spawn
+    std::uint32_t StartedAt = 0;  // TickCount right before the spawn
     TProcessEnd End;              // as the wait saw it end
   };
 

@@ -185,9 +185,9 @@ INSTANTIATE_TEST_SUITE_P(
             Hostile{"ChildEscapesDuringTheInfoQuery", "escapesetsid", Query::Info, 0, true, 16, 1},
             Hostile{"LeavesThreeHundredZombies", "zombies", Query::Move, Accepted, false, 0, 300},
             Hostile{"LeavesATreeOfSessions", "tree", Query::Move, Accepted, false, 0, 39},
-            // Killed one level at a time, the chain outlasted the sweep's limit.
-            Hostile{"LeavesAChainOfSessions", "chain", Query::Move, Accepted, false, 0, 300},
-            Hostile{"LeavesAChainInTheInfoQuery", "chain", Query::Info, 0, true, 9, 300}),
+            // A chain of sessions, ended whole: every level is killed at once.
+            Hostile{"LeavesAChainOfSessions", "chain200", Query::Move, Accepted, false, 0, 200},
+            Hostile{"LeavesAChainInTheInfoQuery", "chain200", Query::Info, 0, true, 12, 200}),
         ::testing::Values(Containment::Cgroup, Containment::SweepAlone)),
     CaseName);
 

@@ -41,8 +41,8 @@
 //               then sleeps forever
 //   zombies     plays like left, after starting 300 children that leave the group and exit
 //   tree        plays like left, leaving 39 sleeping descendants in sessions of their own
-//   chain       plays like left, leaving a chain of 300 processes below it, each in a
-//               session of its own
+//   chain[<n>]  plays like left, leaving a chain of <n> (300 when none is given) processes
+//               below it, each in a session of its own
 //   cgroup      answers the info query with the cgroup v2 line of its /proc/self/cgroup,
 //               read 50 ms after its start
 //   swap        plays like left, then renames its folder to "<folder>.moved" and leaves in
@@ -369,9 +369,10 @@ void HostileEnd(const std::string& behaviour, const std::string& file) {
     Tree(2, ready);
     ready.Await(39);
   }
-  if (behaviour == "chain") {
-    Chain(300, ready);
-    ready.Await(300);
+  if (behaviour.rfind("chain", 0) == 0) {
+    const int length = behaviour.size() > 5 ? std::max(1, std::atoi(behaviour.c_str() + 5)) : 300;
+    Chain(length, ready);
+    ready.Await(length);
   }
   const std::string target = ReadAll(file + ".target");
   if (behaviour == "swap" && ReadAll(file + ".swapped").empty()) {

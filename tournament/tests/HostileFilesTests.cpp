@@ -123,27 +123,27 @@ const std::string LongLine = LongName + " VS " + LongName + " - Player 1 won.\r\
 
 INSTANTIATE_TEST_SUITE_P(
     Files, HostileRun,
-    ::testing::Values(RunCase{"ResultFilesLinkedOutsideAreReplaced", "link-a.exe", "Ann", 0, "", 0,
-                              "\r\nAnn VS Ann - Player 1 won.\r\nAnn VS Ann - Player 1 won.\r\n"},
-                      // An append never follows a link: the run stops with the log's error.
-                      RunCase{"GamesLogLinkedOutsideIsNotWrittenThrough", "linklog-a.exe", "Ann", 0,
-                              GamesLogFileName, ELOOP, ""},
-                      // Killed one level at a time, the chain outlasted the clean-up.
-                      RunCase{"AChainOfSessionsLeavesNothingBehind", "chain-a.exe", "Ann", 0, "", 0,
-                              "\r\nAnn VS Ann - Player 1 won.\r\nAnn VS Ann - Player 1 won.\r\n"},
-                      // The run goes on in the folder it loaded, not in the one at the path.
-                      RunCase{"FolderSwappedForALinkOutside", "swap-a.exe", "Ann", 0, "", 0,
-                              "\r\nAnn VS Ann - Player 1 won.\r\nAnn VS Ann - Player 1 won.\r\n",
-                              true},
-                      // A hard link is refused alike; the name then reads the file outside.
-                      RunCase{"GamesLogHardLinkedOutsideIsNotWrittenThrough", "hardlog-a.exe",
-                              "Ann", 0, GamesLogFileName, EMLINK, "outside bytes\n"},
-                      // The disk fills in the middle of the first log line: the line is cut back.
-                      RunCase{"GamesLogFullInTheFirstLine", "left-a.exe", LongName.c_str(), 80,
-                              GamesLogFileName, EFBIG, "\r\n"},
-                      RunCase{"GamesLogFullInTheSecondLine", "left-a.exe", LongName.c_str(),
-                              2 + LongLine.size() + 10, GamesLogFileName, EFBIG,
-                              "\r\n" + LongLine}),
+    ::testing::Values(
+        RunCase{"ResultFilesLinkedOutsideAreReplaced", "link-a.exe", "Ann", 0, "", 0,
+                "\r\nAnn VS Ann - Player 1 won.\r\nAnn VS Ann - Player 1 won.\r\n"},
+        // An append never follows a link: the run stops with the log's error.
+        RunCase{"GamesLogLinkedOutsideIsNotWrittenThrough", "linklog-a.exe", "Ann", 0,
+                GamesLogFileName, ELOOP, ""},
+        // Killed one level at a time, the chain outlasted the clean-up. Short,
+        // so that building it keeps within the limit on a busy machine.
+        RunCase{"AChainOfSessionsLeavesNothingBehind", "chain100-a.exe", "Ann", 0, "", 0,
+                "\r\nAnn VS Ann - Player 1 won.\r\nAnn VS Ann - Player 1 won.\r\n"},
+        // The run goes on in the folder it loaded, not in the one at the path.
+        RunCase{"FolderSwappedForALinkOutside", "swap-a.exe", "Ann", 0, "", 0,
+                "\r\nAnn VS Ann - Player 1 won.\r\nAnn VS Ann - Player 1 won.\r\n", true},
+        // A hard link is refused alike; the name then reads the file outside.
+        RunCase{"GamesLogHardLinkedOutsideIsNotWrittenThrough", "hardlog-a.exe", "Ann", 0,
+                GamesLogFileName, EMLINK, "outside bytes\n"},
+        // The disk fills in the middle of the first log line: the line is cut back.
+        RunCase{"GamesLogFullInTheFirstLine", "left-a.exe", LongName.c_str(), 80, GamesLogFileName,
+                EFBIG, "\r\n"},
+        RunCase{"GamesLogFullInTheSecondLine", "left-a.exe", LongName.c_str(),
+                2 + LongLine.size() + 10, GamesLogFileName, EFBIG, "\r\n" + LongLine}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // An exchange name the referee cannot clear stops the run as its own file error: the

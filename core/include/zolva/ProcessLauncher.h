@@ -35,6 +35,7 @@ class IProcessLauncher {
 
   // The tick (TickCount) at which the process was started, where the launcher did more
   // after that before Start returned; nullopt when Start returned right after the start.
+  // The time limit runs from it.
   virtual std::optional<std::uint32_t> StartedAt(Handle /*process*/) const { return std::nullopt; }
 
   // A descriptor that becomes readable once the process has ended, so a caller can wait
