@@ -113,9 +113,8 @@ std::optional<std::string> ListedAuthor(const std::string& folder, const std::st
   return std::nullopt;
 }
 
-std::optional<std::string> AskAuthor(TZolvaApp& runner) {
-  for (int attempt = 0; attempt < AuthorQueryTries; ++attempt)
-    if (runner.QueryAuthor()) return runner.Author;
+std::optional<std::string> AuthorOf(TZolvaApp& runner) {
+  if (AskAuthor(runner) > 0) return runner.Author;
   return std::nullopt;
 }
 
@@ -159,7 +158,7 @@ class OneGame {
                 << " did not give its author line\n";
         return ExitFailed;
       }
-      caption = *a + " VS " + *b;
+      caption = Versus(*a, *b);
     }
     const auto result = PlayMatch(first, second, Hooks());
     for (const TZolvaApp* runner : {&first, &second}) PrintFailureReason(io_, *runner);
@@ -212,13 +211,29 @@ class OneGame {
   std::optional<std::string> Author(const std::string& original, TZolvaApp& runner) {
     const TProgramPathParts parts = SplitProgramPath(original);
     if (auto listed = ListedAuthor(parts.Dir, parts.Name)) return listed;
-    return AskAuthor(runner);
+    return AuthorOf(runner);
   }
 
   TMatchHooks Hooks() {
     TMatchHooks hooks;
     hooks.Terminated = [this] { return stop_.Requested(); };
-    if (!options_.Record.empty()) return hooks;
+    if (!options_.Record.empty()) {
+      // A worker shows its parent each move as it is made; only the showing needs it, so a
+      // failed write costs the game nothing.
+      if (const char* moves = std::getenv(WorkerMovesVariable)) {
+        movesFile_ = moves;
+        WriteFileBytes(movesFile_, "", WriteMode::Replace);
+        hooks.ShowBoard = [this](const TBoard& board) {
+          if (board != previous_) {
+            const char column = static_cast<char>('0' + MoveColumn(previous_, board));
+            WriteFileBytes(movesFile_, std::string_view(&column, 1), WriteMode::Append);
+            previous_ = board;
+          }
+          return EvaluateBoard(board).Outcome;
+        };
+      }
+      return hooks;
+    }
     hooks.ShowBoard = [this](const TBoard& board) {
       if (board != previous_) {
         ++moves_;
@@ -239,6 +254,7 @@ class OneGame {
   std::optional<TScratchFolder> scratch_;
   TBoard previous_;
   int moves_ = 0;
+  std::string movesFile_;
 };
 
 int PlayOneGame(const std::vector<std::string>& args, Streams& io) {

@@ -16,6 +16,7 @@
 #include "zolva/GameRecord.h"
 #include "zolva/ParallelGames.h"
 #include "zolva/StandingsCsv.h"
+#include "zolva/Report.h"
 
 namespace zolva::cli {
 namespace {
@@ -94,7 +95,8 @@ std::string AbsoluteFolder(const std::string& folder) {
   return WithTrailingSeparator(path.lexically_normal().string());
 }
 
-HeadlessTournament::HeadlessTournament(Streams& io) : io_(io), tournament_(roster_, table_) {}
+HeadlessTournament::HeadlessTournament(Streams& io)
+    : io_(io), tournament_(roster_, table_), session_(roster_, table_, tournament_) {}
 
 void PrintLoadMessage(std::ostream& err, const TLoadMessage& m) {
   err << m.Caption << ": " << Printable(m.Text) << '\n';
@@ -110,11 +112,10 @@ int HeadlessTournament::Run(const RunRequest& request) {
   const bool checked = request.Resume || request.Collect;
   const char* refusal = request.Collect ? "cannot collect: " : "cannot resume: ";
   try {
-    // Read before the load, which a contestant's info query could use to change it; the
-    // records too, while their relative names still mean what the operator meant.
-    const TRunFiles before = checked ? ReadRunFiles(request.Folder) : TRunFiles{};
+    // The records are read before the load, while their relative names still mean what
+    // the operator meant.
     const std::vector<TRecordFile> records = ReadRecordFiles(request.Records);
-    const TLoadResult result = LoadContestants(roster_, table_, request.Folder, load, !checked);
+    const TLoadResult result = session_.Load(request.Folder, load, !checked);
     if (result != TLoadResult::Loaded) {
       io_.Err << "zolvaref: nothing to play\n";
       return ExitFailed;
@@ -124,19 +125,11 @@ int HeadlessTournament::Run(const RunRequest& request) {
     for (const std::string& warning : AuthorWarnings(roster_))
       io_.Err << "zolvaref: warning: " << Printable(warning) << '\n';
     if (!checked) return Play(request, nullptr);
-    TSchedule schedule;
-    schedule.Build(roster_);
     if (request.Collect) {
-      // Only the roster is checked against the run's files: the logs are made anew.
-      PlanResume(roster_, schedule, {before.Competitors, std::nullopt, std::nullopt, {}});
-      auto games =
-          std::make_shared<std::vector<TGameResult>>(CollectRecords(roster_, schedule, records));
-      tournament_.Hooks.PlayMatch = [games](int k) { return (*games)[k]; };
+      session_.Collect(records);
       return Play(request, nullptr);
     }
-    TRunFiles files = ReadRunFiles(request.Folder);
-    files.Competitors = before.Competitors;
-    const TResumePlan plan = PlanResume(roster_, schedule, files);
+    const TResumePlan plan = session_.PlanResume();
     return Play(request, &plan);
   } catch (const TResumeRefused& refused) {
     io_.Err << "zolvaref: " << refusal << Printable(refused.what()) << '\n';
@@ -153,9 +146,11 @@ int HeadlessTournament::Run(const RunRequest& request) {
   } catch (const TInOutError& error) {
     if (progress_) progress_->Close();
     io_.Err << FileErrorLine(error) << '\n';
+    UpdateReport(false);
   } catch (const TWorkerFailed& error) {
     if (progress_) progress_->Close();
     io_.Err << "zolvaref: " << Printable(error.what()) << '\n';
+    UpdateReport(false);
   } catch (const std::filesystem::filesystem_error& error) {
     io_.Err << "zolvaref: cannot copy the contestants' folder for the workers: " << error.what()
             << '\n';
@@ -163,7 +158,19 @@ int HeadlessTournament::Run(const RunRequest& request) {
   return ExitFailed;
 }
 
+void HeadlessTournament::UpdateReport(bool live) {
+  if (reportFile_.empty()) return;
+  TReportOptions options;
+  options.Live = live;
+  const std::string problem = zolva::UpdateReport(reportFolder_, reportFile_, options);
+  if (!problem.empty() && problem != reportProblem_)
+    io_.Err << "zolvaref: report not written: " << Printable(problem) << '\n';
+  reportProblem_ = problem;
+}
+
 int HeadlessTournament::Play(const RunRequest& request, const TResumePlan* plan) {
+  reportFile_ = request.Report;
+  reportFolder_ = request.Folder;
   // Only now may a second request cut a wait short: during the load it would refuse
   // a contestant that did nothing wrong.
   roster_.ProcessMessages = [this] {
@@ -171,25 +178,26 @@ int HeadlessTournament::Play(const RunRequest& request, const TResumePlan* plan)
     for (int id = 1; id <= roster_.Count(); ++id)
       if (roster_.Players[id]->Running) roster_.Players[id]->Abort();
   };
-  if (request.Jobs > 1 && !request.Collect) {
-    parallel_.emplace(
-        roster_, request.Jobs, [this] { return stop_.Count(); }, TWorkerExits{ExitOk, ExitStopped});
-    if (plan) parallel_->StartAt(static_cast<int>(plan->Done.size()));
-    tournament_.Hooks.PlayMatch = [this](int k) { return parallel_->Play(k); };
-  }
+  TPlayOptions options;
+  options.Jobs = request.Jobs;
+  options.Stops = [this] { return stop_.Count(); };
+  options.Exits = {ExitOk, ExitStopped};
   auto& hooks = tournament_.Hooks;
   hooks.Terminated = [this] { return stop_.Requested(); };
   hooks.ShowResultsWindow = [this, plan] {
     progress_.emplace(io_.Out, IsTerminal(io_.Out), tournament_.Schedule.GameCount,
                       plan ? static_cast<int>(plan->Done.size()) : 0);
+    UpdateReport(true);
   };
   hooks.GameFinished = [this](int k, const TGameResult& result) {
     progress_->GameFinished(k + 1, tournament_.Schedule.Caption(k) + " - " + result.Text);
+    UpdateReport(true);
   };
-  const bool completed = plan ? tournament_.Resume(*plan) : tournament_.Run();
   // The workers end (and their copies go) before the report.
-  parallel_.reset();
+  const bool completed = session_.Play(plan, options);
   if (progress_) progress_->Close();
+  // Finished, or stopped: either way the page stops reloading.
+  UpdateReport(false);
   if (!completed) return Stopped();
   io_.Out << '\n';
   const std::vector<TStanding> ranked = tournament_.Standings.Ranked(roster_);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "AnswerParsing.h"
 #include "zolva/ZolvaApp.h"
@@ -81,9 +82,16 @@ FileStatus ReadMoveFile(const std::string& path, TBoard& board) {
   return ReadWith(path, [&](FileBytes& bytes) { board = detail::ParseMoveAnswer(bytes); });
 }
 
-FileStatus ChangeDirectory(const std::string& path) {
+FileStatus FolderReachable(const std::string& path) {
   if (path.empty()) return {ENOENT};
-  return {::chdir(path.c_str()) == 0 ? 0 : ErrnoOr(EIO)};
+  errno = 0;
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return {ErrnoOr(EIO)};
+  if (!S_ISDIR(info.st_mode)) return {ENOTDIR};
+#ifndef _WIN32
+  if (::access(path.c_str(), X_OK) != 0) return {ErrnoOr(EACCES)};
+#endif
+  return {};
 }
 
 TFolderHandle::TFolderHandle(std::string path) : path_(std::move(path)) {
@@ -98,11 +106,23 @@ TFolderHandle::~TFolderHandle() {
 #endif
 }
 
-FileStatus TFolderHandle::MakeCurrent() const {
+std::string TFolderHandle::Where() const {
 #ifndef _WIN32
-  if (fd_ >= 0) return {::fchdir(fd_) == 0 ? 0 : ErrnoOr(EIO)};
+  if (fd_ >= 0) return "/proc/self/fd/" + std::to_string(fd_) + "/";
 #endif
-  return ChangeDirectory(path_);
+  return path_;
+}
+
+std::string TFolderHandle::Resolved() const {
+#ifndef _WIN32
+  if (fd_ >= 0) {
+    std::error_code error;
+    const std::filesystem::path now =
+        std::filesystem::read_symlink(Where().substr(0, Where().size() - 1), error);
+    if (!error) return now.string() + "/";
+  }
+#endif
+  return path_;
 }
 
 bool FileExists(const std::string& path) {

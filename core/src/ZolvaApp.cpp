@@ -1,20 +1,33 @@
 #include "zolva/ZolvaApp.h"
 
+#include "zolva/AnswerExcerpt.h"
 #include "zolva/ExchangeFiles.h"
 #include "zolva/StartFailure.h"
 #include "zolva/TextFile.h"
+#include "zolva/TextIds.h"
 #include "zolva/ZolvaLang.h"
 
 namespace zolva {
-namespace {
 
-constexpr int TextNotExecuted = 35;
-constexpr int TextTimedOut = 36;
-constexpr int TextNoOutput = 37;
-constexpr int TextBadOutput = 38;
-constexpr int TextIllegalMove = 39;
-
-}  // namespace
+std::string FailureText(TQueryOutcome outcome) {
+  switch (outcome) {
+    case TQueryOutcome::NoProgram:
+    case TQueryOutcome::NotExecuted:
+      return LangText(TextNotExecuted);
+    case TQueryOutcome::TimedOut:
+      return LangText(TextTimedOut);
+    case TQueryOutcome::NoOutput:
+      return LangText(TextNoOutput);
+    case TQueryOutcome::BadOutput:
+      return LangText(TextBadOutput);
+    case TQueryOutcome::IllegalMove:
+      return LangText(TextIllegalMove);
+    case TQueryOutcome::Answered:
+    case TQueryOutcome::Aborted:
+      break;
+  }
+  return {};
+}
 
 TProgramPathParts SplitProgramPath(const std::string& path) {
 #ifdef _WIN32
@@ -51,7 +64,7 @@ void TZolvaApp::SetProgram(const std::string& path) {
     ProgramName.clear();
     return;
   }
-  // A bare file name has no folder part; the directory change then fails the query.
+  // A bare file name has no folder part, which then fails the query.
   TProgramPathParts parts = SplitProgramPath(path);
   ProgramPath = path;
   ProgramDir = std::move(parts.Dir);
@@ -126,71 +139,90 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
 
 void TZolvaApp::ClearExchangeNames() {
   // Whatever a contestant left at the two names goes; what cannot go is our failure.
-  RaiseIfFailed(ClearName(QuestionFileName), QuestionFileName);
-  RaiseIfFailed(ClearName(AnswerFileName), AnswerFileName);
+  RaiseIfFailed(ClearName(Dir() + QuestionFileName), QuestionFileName);
+  RaiseIfFailed(ClearName(Dir() + AnswerFileName), AnswerFileName);
 }
 
-FileStatus TZolvaApp::EnterFolder() const {
-  return Folder ? Folder->MakeCurrent() : ChangeDirectory(ProgramDir);
+// Notes what the query came to, with what the program left after a failure.
+bool TZolvaApp::Finish(TQueryOutcome outcome) {
+  result_.Outcome = outcome;
+  result_.Ms = LastRunMs;
+  result_.Wrote.reset();
+  if (outcome != TQueryOutcome::Answered && outcome != TQueryOutcome::NoProgram)
+    result_.Wrote = ReadFileHead(Dir() + AnswerFileName);
+  return outcome == TQueryOutcome::Answered;
 }
+
+// Why a run came to no answer at all.
+TQueryOutcome TZolvaApp::Unanswered() const {
+  if (Aborted) return TQueryOutcome::Aborted;
+  return TimedOut ? TQueryOutcome::TimedOut : TQueryOutcome::NotExecuted;
+}
+
+std::string TZolvaApp::Dir() const { return Folder ? Folder->Where() : ProgramDir; }
 
 bool TZolvaApp::RunOnce() {
-  // In a held folder by the bare name, from the current directory: the path may lead
-  // elsewhere by now.
-  if (Folder && Folder->Held())
-    return RunProgram("./" + ProgramName, "", false, ContestantTimeLimitMs, "");
+  // A held folder's program is started by the folder's name of now: the path given may
+  // lead elsewhere by then, and the child cannot share our descriptor.
+  if (Folder && Folder->Held()) {
+    const std::string folder = Folder->Resolved();
+    return RunProgram(folder + ProgramName, "", false, ContestantTimeLimitMs, folder);
+  }
   return RunProgram(ProgramPath, "", false, ContestantTimeLimitMs, ProgramDir);
 }
 
 bool TZolvaApp::QueryAuthor() {
   FailureReason.clear();
-  if (!EnterFolder()) return false;
+  // A query that fails before its program starts took no time.
+  LastRunMs = 0;
+  return Finish(Info());
+}
+
+TQueryOutcome TZolvaApp::Info() {
+  if (ProgramPath.empty()) return TQueryOutcome::NoProgram;
+  if (!FolderReachable(Dir())) return TQueryOutcome::NotExecuted;
   ClearExchangeNames();
-  RaiseIfFailed(CreateNew(QuestionFileName, InfoQuestion()), QuestionFileName);
-  if (!RunOnce()) return false;
-  const AnswerFile answer = ReadAnswer(AnswerFileName, AnswerReadLimit);
-  if (answer.Kind == AnswerKind::Missing)
+  RaiseIfFailed(CreateNew(Dir() + QuestionFileName, InfoQuestion()), QuestionFileName);
+  if (!RunOnce()) return Unanswered();
+  const AnswerFile answer = ReadAnswer(Dir() + AnswerFileName, AnswerReadLimit);
+  if (answer.Kind == AnswerKind::Missing) {
     FailureReason = DescribeEndWithoutAnswer(LastEnd, ProgramPath);
-  if (answer.Kind != AnswerKind::Read) return false;
+    return TQueryOutcome::NoOutput;
+  }
+  if (answer.Kind == AnswerKind::NotAFile) return TQueryOutcome::BadOutput;
   RaiseIfFailed(answer.Status, AnswerFileName);
   Author = ReadAuthorLine(answer.Bytes);
-  return true;
+  return TQueryOutcome::Answered;
 }
 
 bool TZolvaApp::MakeMove(std::uint8_t player, TBoard board) {
+  LastRunMs = 0;
   LastError.clear();
   FailureReason.clear();
-  if (ProgramPath.empty()) return false;
-  if (!EnterFolder()) {
-    LastError = LangText(TextNotExecuted);
-    return false;
-  }
+  const TQueryOutcome outcome = Move(player, board);
+  // No program set leaves no failure text: nothing was asked.
+  LastError = outcome == TQueryOutcome::NoProgram ? std::string() : FailureText(outcome);
+  return Finish(outcome);
+}
+
+TQueryOutcome TZolvaApp::Move(std::uint8_t player, const TBoard& board) {
+  if (ProgramPath.empty()) return TQueryOutcome::NoProgram;
+  if (!FolderReachable(Dir())) return TQueryOutcome::NotExecuted;
   ClearExchangeNames();
   // A failed question is only looked at once the answer is in; an earlier ending wins.
-  FileStatus io = CreateNew(QuestionFileName, MoveQuestion(player, board));
-  if (!RunOnce()) {
-    if (Aborted) return false;
-    LastError = LangText(TimedOut ? TextTimedOut : TextNotExecuted);
-    return false;
-  }
-  const AnswerFile answer = ReadAnswer(AnswerFileName, AnswerReadLimit);
+  FileStatus io = CreateNew(Dir() + QuestionFileName, MoveQuestion(player, board));
+  if (!RunOnce()) return Unanswered();
+  const AnswerFile answer = ReadAnswer(Dir() + AnswerFileName, AnswerReadLimit);
   if (answer.Kind == AnswerKind::Missing) {
-    LastError = LangText(TextNoOutput);
     FailureReason = DescribeEndWithoutAnswer(LastEnd, ProgramPath);
-    return false;
+    return TQueryOutcome::NoOutput;
   }
   if (answer.Kind == AnswerKind::NotAFile) io.Error = io ? EINVAL : io.Error;
   ResultBoard = ReadMoveAnswer(answer.Bytes);
   if (io) io = answer.Status;
-  if (!io) {
-    LastError = LangText(TextBadOutput);
-    return false;
-  }
-  if (!IsLegalMove(board, ResultBoard, player)) {
-    LastError = LangText(TextIllegalMove);
-    return false;
-  }
-  return true;
+  if (!io) return TQueryOutcome::BadOutput;
+  if (!IsLegalMove(board, ResultBoard, player)) return TQueryOutcome::IllegalMove;
+  return TQueryOutcome::Answered;
 }
 
 bool TZolvaApp::Abort() {

@@ -46,8 +46,7 @@ void TfrmResults::UpdateTotals() { table_.UpdateTotals(competitors_.Roster()); }
 
 void TfrmResults::SaveResults(const std::string& fileName) const {
   // Into the folder the roster holds, whatever now stands at its path.
-  competitors_.Roster().MakeFolderCurrent();
-  table_.SaveResults(fileName, ".");
+  table_.SaveResults(fileName, competitors_.Roster().HeldPath());
 }
 
 // Lays the grid out for the table's size and copies every cell. Sizes follow the

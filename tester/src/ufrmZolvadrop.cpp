@@ -54,8 +54,9 @@ TfrmZolvadrop::TfrmZolvadrop(TUserDialogs& dialogs, std::shared_ptr<IProcessLaun
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowCloseButtonHint),
-      Runner(std::move(launcher)),
-      dialogs_(dialogs) {
+      Runner(launcher),
+      dialogs_(dialogs),
+      launcher_(std::move(launcher)) {
   setWindowTitle(WindowCaption);
   setWindowIcon(QIcon(QStringLiteral(":/tester/zolvadrop.png")));
   setFont(WindowFont());
@@ -156,6 +157,9 @@ void TfrmZolvadrop::CreateMenu() {
       command(Menu1, TextNewGame, QKeySequence(Qt::CTRL | Qt::Key_N), &TfrmZolvadrop::mnuNewClick);
   mnuChoose = command(Menu1, TextChoose, QKeySequence(Qt::CTRL | Qt::Key_C),
                       &TfrmZolvadrop::mnuChooseClick);
+  // The table has no words for it: English in every language.
+  mnuCheck = command(Menu1, 0, QKeySequence(Qt::CTRL | Qt::Key_K), &TfrmZolvadrop::mnuCheckClick);
+  mnuCheck->setText(CheckCaption);
   Language1 = Menu1->addMenu(QString());
   SetTag(Language1, TextLanguage);
   mnuEng = language(Language1, LanguageTagBase + 0, QStringLiteral("&English"));

@@ -95,6 +95,7 @@ void TfrmZolvadrop::SetCommandsEnabled(bool enabled) {
   mnuNew->setEnabled(enabled);
   btnNewGame->setEnabled(enabled);
   mnuChoose->setEnabled(enabled);
+  mnuCheck->setEnabled(enabled);
 }
 
 }  // namespace zolva

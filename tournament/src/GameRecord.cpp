@@ -38,8 +38,7 @@ bool EndsAsRecorded(const std::string& columns, const TGameResult& result, std::
       return false;
     }
     const int col = columns[i] - '0';
-    int row = BoardRows - 1;
-    while (row >= 0 && board.At(row, col) != 0) --row;
+    const int row = DropRow(board, col);
     if (row < 0) {
       why = "its move " + std::to_string(i + 1) + " drops into the full column " +
             std::to_string(col);
@@ -64,7 +63,7 @@ std::string GamesLogLine(const std::string& caption, const std::string& resultTe
 
 std::string MovesLogLine(int gameNumber, const std::string& firstFile,
                          const std::string& secondFile, const std::string& columns) {
-  std::string line = std::to_string(gameNumber) + ". " + firstFile + " VS " + secondFile + ":";
+  std::string line = std::to_string(gameNumber) + ". " + Versus(firstFile, secondFile) + ":";
   if (!columns.empty()) line += " " + columns;
   return line;
 }

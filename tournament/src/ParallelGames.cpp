@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +16,8 @@
 #include <sstream>
 #include <thread>
 
+#include "zolva/AnswerExcerpt.h"
+#include "zolva/ChildProcess.h"
 #include "zolva/GameRecord.h"
 
 extern char** environ;
@@ -78,12 +79,18 @@ int JobsForCores() {
 }
 
 TParallelGames::TParallelGames(const TRoster& roster, int jobs, TStopCount stops,
-                               TWorkerExits exits)
+                               TWorkerExits exits, const std::string& program, TParallelHooks hooks)
     : roster_(roster),
       stops_(std::move(stops)),
       exits_(exits),
+      hooks_(std::move(hooks)),
       scratch_("zolvaref-jobs-"),
-      program_(SelfPath()) {
+      program_(program.empty() ? SelfPath() : program) {
+  if (hooks_.Moves) moves_.emplace("zolvaref-moves-");
+  // Opened once: the workers start from this descriptor, whatever stands at the path later.
+  programFd_ = ::open(program.empty() ? "/proc/self/exe" : program_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (programFd_ < 0)
+    throw TWorkerFailed("cannot start the workers: " + program_ + ": " + std::strerror(errno));
   schedule_.Build(roster);
   // The pipes' read ends are then closed to /proc/PID/fd of the user's other processes.
   ::prctl(PR_SET_DUMPABLE, 0);
@@ -94,13 +101,13 @@ TParallelGames::TParallelGames(const TRoster& roster, int jobs, TStopCount stops
   for (int w = 1; w <= workers; ++w) {
     const std::string folder = scratch_.Path() + "worker-" + std::to_string(w) + "/";
     // From the folder the roster holds, whatever a contestant has put at its path since.
-    roster.MakeFolderCurrent();
-    CopyFolder(".", folder);
+    CopyFolder(roster.HeldPath(), folder);
     workers_.push_back({folder});
   }
 }
 
 TParallelGames::~TParallelGames() {
+  if (programFd_ >= 0) ::close(programFd_);
   // Two requests: each worker cuts its wait short and ends its contestant.
   for (const Worker& worker : workers_) {
     if (worker.Pid <= 0) continue;
@@ -130,7 +137,7 @@ void TParallelGames::WaitForAnEnd() {
   for (const Worker& worker : workers_)
     for (const int fd : {worker.Out, worker.Err})
       if (worker.Pid > 0 && fd >= 0) ends.push_back({fd, POLLIN, 0});
-  ::poll(ends.data(), ends.size(), everyOneWatched ? 100 : 5);
+  ::poll(ends.data(), ends.size(), everyOneWatched ? static_cast<int>(WaitSliceMs) : 5);
   for (Worker& worker : workers_) {
     if (worker.Pid <= 0) continue;
     Drain(worker);
@@ -146,6 +153,26 @@ void TParallelGames::Drain(Worker& worker) {
   if (worker.Record.size() > RecordLimit) worker.Record.resize(RecordLimit + 1);
   if (worker.Errors.size() > 2 * ErrorsKept)
     worker.Errors.erase(0, worker.Errors.size() - ErrorsKept);
+}
+
+std::string TParallelGames::MovesPath(int gameIndex) const {
+  return moves_ ? moves_->Path() + std::to_string(gameIndex + 1) + ".moves" : std::string();
+}
+
+// The lowest-numbered game in play, once its moves have changed.
+void TParallelGames::ShowMoves() {
+  if (!hooks_.Moves) return;
+  int lowest = -1;
+  for (const Worker& worker : workers_)
+    if (worker.Pid > 0 && (lowest < 0 || worker.Game < lowest)) lowest = worker.Game;
+  if (lowest < 0) return;
+  // No more than a game's moves, and only columns: the file lies beside the contestants.
+  std::string columns = ReadFileHead(MovesPath(lowest), BoardCells).value_or(std::string());
+  columns.resize(std::min(columns.find_first_not_of("012345"), columns.size()));
+  if (lowest == shownGame_ && columns == shownMoves_) return;
+  shownGame_ = lowest;
+  shownMoves_ = columns;
+  hooks_.Moves(lowest, columns);
 }
 
 void TParallelGames::Dispatch() {
@@ -172,6 +199,8 @@ void TParallelGames::Start(Worker& worker, int gameIndex) {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
   environment.push_back(std::string(WorkerParentVariable) + "=" + std::to_string(::getpid()));
+  if (hooks_.Moves)
+    environment.push_back(std::string(WorkerMovesVariable) + "=" + MovesPath(gameIndex));
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
@@ -198,10 +227,11 @@ void TParallelGames::Start(Worker& worker, int gameIndex) {
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&attributes, &none);
   pid_t pid = -1;
-  // The running program itself, whatever now stands at its path: a contestant may have
+  // The program opened at the start, whatever now stands at its path: a contestant may have
   // replaced that file.
+  const std::string opened = "/proc/self/fd/" + std::to_string(programFd_);
   const int error =
-      ::posix_spawn(&pid, "/proc/self/exe", &files, &attributes, argv.data(), envp.data());
+      ::posix_spawn(&pid, opened.c_str(), &files, &attributes, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&files);
   posix_spawnattr_destroy(&attributes);
   ::close(out[1]);
@@ -216,7 +246,7 @@ void TParallelGames::Start(Worker& worker, int gameIndex) {
     throw TWorkerFailed("cannot start the worker of game " + std::to_string(gameIndex + 1) + ": " +
                         std::strerror(error));
   worker.Pid = pid;
-  worker.PidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  worker.PidFd = OpenChildDescriptor(pid);
   worker.Game = gameIndex;
   worker.Out = out[0];
   worker.Err = err[0];
@@ -224,6 +254,7 @@ void TParallelGames::Start(Worker& worker, int gameIndex) {
   worker.Errors.clear();
   // A request that came before the start reaches this worker too.
   for (int i = 0; i < forwarded_; ++i) ::kill(pid, SIGTERM);
+  if (hooks_.GameStarted) hooks_.GameStarted(gameIndex);
 }
 
 void TParallelGames::Ended(pid_t pid, int status) {
@@ -262,6 +293,7 @@ void TParallelGames::Ended(pid_t pid, int status) {
   if (!result) throw TWorkerFailed("the record of " + number + " is not its game's: " + why);
   result->MoveMs = ReadTimes(lines[2]);
   results_[gameIndex] = std::move(*result);
+  if (moves_) std::filesystem::remove(MovesPath(gameIndex));
 }
 
 void TParallelGames::ForwardStops() {
@@ -283,6 +315,8 @@ std::optional<TGameResult> TParallelGames::Play(int gameIndex) {
     for (const Worker& worker : workers_) busy = busy || worker.Pid > 0;
     if (!busy) return std::nullopt;
     WaitForAnEnd();
+    ShowMoves();
+    if (hooks_.ProcessMessages) hooks_.ProcessMessages();
   }
 }
 

@@ -6,9 +6,10 @@
 namespace zolva {
 
 void RequireWritableQuestion(const TZolvaApp& runner) {
-  RaiseIfFailed(ChangeDirectory(runner.ProgramDir), runner.ProgramDir);
-  RaiseIfFailed(ClearName(QuestionFileName), QuestionFileName);
-  RaiseIfFailed(CreateNew(QuestionFileName, InfoQuestion()), QuestionFileName);
+  RaiseIfFailed(FolderReachable(runner.ProgramDir), runner.ProgramDir);
+  const std::string question = runner.ProgramDir + QuestionFileName;
+  RaiseIfFailed(ClearName(question), QuestionFileName);
+  RaiseIfFailed(CreateNew(question, InfoQuestion()), QuestionFileName);
 }
 
 }  // namespace zolva

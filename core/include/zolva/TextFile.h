@@ -29,7 +29,8 @@ FileStatus ReadAuthorFile(const std::string& path, std::string& author);
 FileStatus ReadMoveFile(const std::string& path, TBoard& board);
 
 // Safe steps for files in a folder that a contestant can also write to. None of them
-// follows a link at `name` or blocks on a FIFO or a device.
+// follows a link at `name` or blocks on a FIFO or a device. `name` is the file's path, the
+// folder's path and the file's name: the process's current folder is never changed.
 
 // Removes whatever stands at `name` (a file, a link, a FIFO, a whole directory tree);
 // fails when something is still there afterwards.
@@ -56,8 +57,6 @@ struct AnswerFile {
 // bytes, and only from a regular file.
 AnswerFile ReadAnswer(const std::string& name, std::size_t limit);
 
-FileStatus ChangeDirectory(const std::string& path);
-
 // A folder opened once, so that work goes on in that very folder when a contestant renames
 // it and puts a link or another folder at its path. On Windows, where an open folder
 // cannot be renamed anyway, it keeps the path only.
@@ -69,17 +68,23 @@ class TFolderHandle {
   TFolderHandle& operator=(const TFolderHandle&) = delete;
 
   const std::string& Path() const { return path_; }
-  // Whether the folder is held by a descriptor: a child is then started in the current
-  // directory, by the program's bare name, never through the path.
+  // Whether the folder is held by a descriptor.
   bool Held() const { return fd_ >= 0; }
-  // Makes the folder the current directory: the opened one, else the path.
-  FileStatus MakeCurrent() const;
+  // Where its files are reached, with a trailing separator: through the descriptor
+  // (/proc/self/fd/N/) when held, else the path.
+  std::string Where() const;
+  // Its path as the system names it now, for a child that cannot share the descriptor; the
+  // path when not held.
+  std::string Resolved() const;
 
  private:
   std::string path_;
   int fd_ = -1;
 };
 
+// Whether `path` is a folder whose files can be reached, with the error a change into it
+// would give; the process's current folder is never changed.
+FileStatus FolderReachable(const std::string& path);
 bool FileExists(const std::string& path);
 void DeleteFileIfPresent(const std::string& path);
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -42,6 +43,33 @@ struct TProgramPathParts {
 };
 TProgramPathParts SplitProgramPath(const std::string& path);
 
+// What a query came to. The failure kinds are the runner's texts 35 to 39, and the two
+// ways a query ends without a judgement.
+enum class TQueryOutcome {
+  Answered,     // an author line, or a legal move
+  NoProgram,    // no program was set: nothing ran
+  Aborted,      // Abort() ended the wait before the program did
+  NotExecuted,  // its folder could not be reached, or the program not started
+  TimedOut,     // still running at the limit, and ended
+  NoOutput,     // no answer file
+  BadOutput,    // an answer that is no file, or no board
+  IllegalMove,  // a board that no legal move of the player makes
+};
+
+struct TQueryResult {
+  TQueryOutcome Outcome = TQueryOutcome::NoProgram;
+  // From the program's start to its end; 0 when it did not start.
+  std::uint32_t Ms = 0;
+  // After a failure: the start of the answer file as the program left it (at most
+  // AnswerHeadBytes), nullopt when no regular file is there.
+  std::optional<std::string> Wrote;
+  bool Failed() const { return Outcome != TQueryOutcome::Answered; }
+};
+
+// The runner's text for a failed move query in the current language (texts 35 to 39; a
+// program that is not there cannot be executed); the empty text for an answer or an abort.
+std::string FailureText(TQueryOutcome outcome);
+
 class TZolvaApp {
  public:
   explicit TZolvaApp(std::shared_ptr<IProcessLauncher> launcher = SystemProcessLauncher());
@@ -62,6 +90,9 @@ class TZolvaApp {
   bool RunProgram(const std::string& file, const std::string& parameters, bool show,
                   std::uint32_t timeout, const std::string& folder);
   bool Abort();
+
+  // What the last QueryAuthor or MakeMove came to.
+  const TQueryResult& LastResult() const { return result_; }
 
   // Runs between wait slices; the windows pass their message processing.
   std::function<void()> ProcessMessages;
@@ -107,8 +138,15 @@ class TZolvaApp {
 
  private:
   void ClearExchangeNames();
-  FileStatus EnterFolder() const;
+  // The folder the exchange files are reached in: the held one when set.
+  std::string Dir() const;
   bool RunOnce();
+  TQueryOutcome Info();
+  TQueryOutcome Move(std::uint8_t player, const TBoard& board);
+  TQueryOutcome Unanswered() const;
+  bool Finish(TQueryOutcome outcome);
+
+  TQueryResult result_;
 
   std::shared_ptr<IProcessLauncher> launcher_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -18,6 +18,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QProgressDialog;
 class QPushButton;
 
 namespace zolva {
@@ -58,6 +59,8 @@ class TfrmZolvadrop : public QMainWindow {
 
   // Program choice and the information lines.
   void mnuChooseClick();
+  // Runs the check battery on the chosen program and shows its report.
+  void mnuCheckClick();
   void SetStatus(const QString& text);
   void SetProg(const std::string& path);
   void SetAuthor(const QString& text);
@@ -93,6 +96,9 @@ class TfrmZolvadrop : public QMainWindow {
   QMenu* Menu1;
   QAction* mnuNew;
   QAction* mnuChoose;
+  QAction* mnuCheck;
+  // Shown while the check runs, with its Cancel; null otherwise.
+  QProgressDialog* CheckProgress = nullptr;
   QMenu* Language1;
   QAction* mnuEng;
   QAction* mnuEst;
@@ -124,7 +130,6 @@ class TfrmZolvadrop : public QMainWindow {
   void ContestantFailed(std::uint8_t winner);
   QString FailureDetails() const;
   void RecordMove(bool byProgram, std::int32_t column);
-  static std::int32_t ChangedColumn(const TBoard& before, const TBoard& after);
   bool QueryAuthor(QString& ioError);
   void SetCommandsEnabled(bool enabled);
   QString KnownAuthor() const;
@@ -133,6 +138,7 @@ class TfrmZolvadrop : public QMainWindow {
                                   QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 
   TUserDialogs& dialogs_;
+  std::shared_ptr<IProcessLauncher> launcher_;
   bool closing_ = false;
   QString fileError_;  // why the last move query could not even begin
   // Non-zero while a handler runs that may process messages (the contestant's

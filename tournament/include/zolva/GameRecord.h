@@ -13,6 +13,7 @@
 
 namespace zolva {
 
+constexpr const char* GamesLogFileName = "GAMES.LOG";
 constexpr const char* MovesLogFileName = "MOVES.LOG";
 
 // Caption, " - ", result text.

@@ -36,10 +36,22 @@ struct TWorkerExits {
 // for, each one is handed on to every worker.
 using TStopCount = std::function<int()>;
 
+struct TParallelHooks {
+  // A worker began game index k.
+  std::function<void(int gameIndex)> GameStarted;
+  // The moves so far of the lowest-numbered game in play, as column digits; after each
+  // new move, at most every wait slice.
+  std::function<void(int gameIndex, const std::string& columns)> Moves;
+  // Between the waits, each at most WaitSliceMs: a window serves its events here.
+  std::function<void()> ProcessMessages;
+};
+
 class TParallelGames {
  public:
-  // Copies the roster's folder once per worker. Throws filesystem_error.
-  TParallelGames(const TRoster& roster, int jobs, TStopCount stops, TWorkerExits exits);
+  // Copies the roster's folder once per worker. The workers run `program` (this very
+  // program when empty). Throws filesystem_error.
+  TParallelGames(const TRoster& roster, int jobs, TStopCount stops, TWorkerExits exits,
+                 const std::string& program = {}, TParallelHooks hooks = {});
   // Stops every worker still playing (each ends its contestant) and removes the copies.
   ~TParallelGames();
   TParallelGames(const TParallelGames&) = delete;
@@ -75,8 +87,17 @@ class TParallelGames {
   TSchedule schedule_;
   TStopCount stops_;
   TWorkerExits exits_;
+  TParallelHooks hooks_;
+  std::string shownMoves_;  // what Moves last heard
+  int shownGame_ = -1;
+  void ShowMoves();
+  std::string MovesPath(int gameIndex) const;
   TScratchFolder scratch_;
-  std::string program_;  // for argv[0] only: the workers start from /proc/self/exe
+  // The live moves, in a folder of their own: none of it within reach of a worker's copy
+  // through "..". They are only shown, never scored.
+  std::optional<TScratchFolder> moves_;  // when the moves are shown
+  std::string program_;  // for argv[0] and messages: the workers start from programFd_
+  int programFd_ = -1;
   std::vector<Worker> workers_;
   std::map<int, TGameResult> results_;
   int next_ = 0;
@@ -88,5 +109,8 @@ int JobsForCores();
 
 // Set for a worker to the parent's process id: a worker whose parent is gone stops.
 inline constexpr const char* WorkerParentVariable = "ZOLVAREF_WORKER_OF";
+// Set for a worker to a file it appends each move's column digit to as the move is made,
+// so that the parent can show the game in play.
+inline constexpr const char* WorkerMovesVariable = "ZOLVAREF_WORKER_MOVES";
 
 }  // namespace zolva
