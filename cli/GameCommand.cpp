@@ -15,6 +15,7 @@
 #include "zolva/QuestionFile.h"
 #include "StopRequest.h"
 #include "TournamentReport.h"
+#include "zolva/CpuAffinity.h"
 #include "zolva/ExchangeFiles.h"
 #include "zolva/GameRecord.h"
 #include "zolva/Match.h"
@@ -30,6 +31,7 @@ struct GameOptions {
   std::string Record;
   std::string Times;
   bool Copy = true;
+  std::optional<int> Cpu;
   std::vector<std::string> Programs;
 };
 
@@ -61,6 +63,11 @@ GameOptions ParseOptions(const std::vector<std::string>& args) {
       options.Times = value();
     } else if (arg == "--no-copy") {
       options.Copy = false;
+    } else if (arg == "--cpu") {
+      const std::string& text = value();
+      if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
+        throw UsageError{"--cpu must be a CPU number, not '" + text + "'"};
+      options.Cpu = std::stoi(text);
     } else if (arg.rfind("--", 0) == 0) {
       throw UsageError{"unknown option '" + arg + "'"};
     } else {
@@ -260,6 +267,14 @@ class OneGame {
 int PlayOneGame(const std::vector<std::string>& args, Streams& io) {
   const GameOptions options = ParseOptions(args);
   EndWithParent();
+  // Before any contestant starts: they inherit the CPU, and so does all they start.
+  if (options.Cpu) {
+    const std::string why = PinToCpu(*options.Cpu);
+    if (!why.empty()) {
+      io.Err << "zolvaref: --cpu " << *options.Cpu << ": " << why << '\n';
+      return ExitFailed;
+    }
+  }
   try {
     OneGame game(options, io);
     return game.Run();
@@ -275,7 +290,7 @@ int PlayOneGame(const std::vector<std::string>& args, Streams& io) {
 
 Command GameCommand() {
   return {"game",
-          "[--number K --record FILE [--times FILE] [--no-copy]] FIRST SECOND",
+          "[--number K --record FILE [--times FILE] [--no-copy]] [--cpu C] FIRST SECOND",
           "Plays one game between two programs, FIRST as player 1. Prints the board after\n"
           "each move, then the result as GAMES.LOG words it: \"Player 1 won.\", \"Draw.\"\n"
           "or \"Player 2 lost: \" and the reason. Ctrl-C abandons the game (exit 130).\n"
@@ -284,10 +299,11 @@ Command GameCommand() {
           "game's GAMES.LOG line and MOVES.LOG line to FILE, for 'zolvaref collect'. The\n"
           "author lines come from COMPETITORS.CSV beside the programs, else from the\n"
           "programs. --times FILE also writes the move times in milliseconds; --no-copy\n"
-          "plays in the programs' own folder. FILE '-' is standard output: the record's two\n"
-          "lines, then the times line, and nothing else.",
+          "plays in the programs' own folder. --cpu C runs the game, both programs and\n"
+          "everything they start on CPU C alone. FILE '-' is standard output: the record's\n"
+          "two lines, then the times line, and nothing else.",
           2,
-          9,
+          11,
           PlayOneGame};
 }
 

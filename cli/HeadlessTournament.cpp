@@ -14,6 +14,7 @@
 #include "zolva/AuthorWarnings.h"
 #include "zolva/ContestantFolder.h"
 #include "zolva/GameRecord.h"
+#include "zolva/ListedRoster.h"
 #include "zolva/ParallelGames.h"
 #include "zolva/StandingsCsv.h"
 #include "zolva/Report.h"
@@ -72,6 +73,7 @@ std::string ReadRecordFile(const std::string& name) {
     throw TRecordsRefused(name + " is larger than 16 MiB: no record file");
   return bytes;
 }
+}  // namespace
 
 std::vector<TRecordFile> ReadRecordFiles(const std::vector<std::string>& names) {
   std::vector<TRecordFile> files;
@@ -84,8 +86,6 @@ std::vector<TRecordFile> ReadRecordFiles(const std::vector<std::string>& names) 
   }
   return files;
 }
-
-}  // namespace
 
 std::string AbsoluteFolder(const std::string& folder) {
   std::error_code error;
@@ -115,6 +115,11 @@ int HeadlessTournament::Run(const RunRequest& request) {
     // The records are read before the load, while their relative names still mean what
     // the operator meant.
     const std::vector<TRecordFile> records = ReadRecordFiles(request.Records);
+    if (request.Collect) {
+      // The programs are not asked again: they may be on other machines only.
+      session_.CollectListed(request.Folder, records);
+      return Play(request, nullptr);
+    }
     const TLoadResult result = session_.Load(request.Folder, load, !checked);
     if (result != TLoadResult::Loaded) {
       io_.Err << "zolvaref: nothing to play\n";
@@ -125,10 +130,6 @@ int HeadlessTournament::Run(const RunRequest& request) {
     for (const std::string& warning : AuthorWarnings(roster_))
       io_.Err << "zolvaref: warning: " << Printable(warning) << '\n';
     if (!checked) return Play(request, nullptr);
-    if (request.Collect) {
-      session_.Collect(records);
-      return Play(request, nullptr);
-    }
     const TResumePlan plan = session_.PlanResume();
     return Play(request, &plan);
   } catch (const TResumeRefused& refused) {
@@ -142,6 +143,8 @@ int HeadlessTournament::Run(const RunRequest& request) {
                       : "run 'zolvaref tournament FOLDER' (without --resume)")
               << '\n';
   } catch (const TRecordsRefused& refused) {
+    io_.Err << "zolvaref: " << refusal << Printable(refused.what()) << '\n';
+  } catch (const TListedRosterRefused& refused) {
     io_.Err << "zolvaref: " << refusal << Printable(refused.what()) << '\n';
   } catch (const TInOutError& error) {
     if (progress_) progress_->Close();
@@ -176,12 +179,13 @@ int HeadlessTournament::Play(const RunRequest& request, const TResumePlan* plan)
   roster_.ProcessMessages = [this] {
     if (!stop_.Urgent()) return;
     for (int id = 1; id <= roster_.Count(); ++id)
-      if (roster_.Players[id]->Running) roster_.Players[id]->Abort();
+      if (roster_.Players[id] && roster_.Players[id]->Running) roster_.Players[id]->Abort();
   };
   TPlayOptions options;
   options.Jobs = request.Jobs;
   options.Stops = [this] { return stop_.Count(); };
   options.Exits = {ExitOk, ExitStopped};
+  options.Affinity = request.Affinity;
   auto& hooks = tournament_.Hooks;
   hooks.Terminated = [this] { return stop_.Requested(); };
   hooks.ShowResultsWindow = [this, plan] {

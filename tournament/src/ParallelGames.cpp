@@ -13,12 +13,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
 #include "zolva/AnswerExcerpt.h"
 #include "zolva/ChildProcess.h"
+#include "zolva/CpuAffinity.h"
 #include "zolva/GameRecord.h"
+#include "zolva/WineHost.h"
 
 extern char** environ;
 
@@ -79,7 +82,8 @@ int JobsForCores() {
 }
 
 TParallelGames::TParallelGames(const TRoster& roster, int jobs, TStopCount stops,
-                               TWorkerExits exits, const std::string& program, TParallelHooks hooks)
+                               TWorkerExits exits, const std::string& program,
+                               TParallelHooks hooks, bool affinity)
     : roster_(roster),
       stops_(std::move(stops)),
       exits_(exits),
@@ -98,11 +102,13 @@ TParallelGames::TParallelGames(const TRoster& roster, int jobs, TStopCount stops
   // from which the workers take the author lines. More workers than games would only be
   // copies to make.
   const int workers = std::max(1, std::min(jobs, schedule_.GameCount));
+  const std::vector<int> cpus = affinity ? AllowedCpus() : std::vector<int>{};
   for (int w = 1; w <= workers; ++w) {
     const std::string folder = scratch_.Path() + "worker-" + std::to_string(w) + "/";
     // From the folder the roster holds, whatever a contestant has put at its path since.
     CopyFolder(roster.HeldPath(), folder);
     workers_.push_back({folder});
+    workers_.back().Cpu = CpuForWorker(cpus, w - 1);
   }
 }
 
@@ -190,9 +196,10 @@ void TParallelGames::Start(Worker& worker, int gameIndex) {
                                    "-",
                                    "--times",
                                    "-",
-                                   "--no-copy",
-                                   worker.Folder + roster_.FileName(game.First),
-                                   worker.Folder + roster_.FileName(game.Second)};
+                                   "--no-copy"};
+  if (worker.Cpu >= 0) args.insert(args.end(), {"--cpu", std::to_string(worker.Cpu)});
+  args.push_back(worker.Folder + roster_.FileName(game.First));
+  args.push_back(worker.Folder + roster_.FileName(game.Second));
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -272,6 +279,12 @@ void TParallelGames::Ended(pid_t pid, int status) {
   Drain(*worker);
   CloseIfOpen(worker->Out);
   CloseIfOpen(worker->Err);
+  // Wine's services are this process's (the enrolment prepared Wine here), so what they
+  // started for the worker's Windows contestant is out of the worker's reach: it ends now.
+  std::set<pid_t> workers;
+  for (const Worker& each : workers_)
+    if (each.Pid > 0) workers.insert(each.Pid);
+  TWineHost::Shared().EndWhatServicesStarted(workers);
   const std::string number = "game " + std::to_string(gameIndex + 1);
   const bool played = WIFEXITED(status) && WEXITSTATUS(status) == exits_.Played;
   const bool stopped = WIFEXITED(status) && WEXITSTATUS(status) == exits_.Stopped;

@@ -95,6 +95,15 @@ bool TRoster::AddItem(const std::string& fileName) {
   return true;
 }
 
+bool TRoster::AddListed(const std::string& fileName, const std::string& author) {
+  if (Count() >= MaxContestants) return false;
+  rows_.push_back({fileName, author});
+  const int id = Count();
+  if (Events.RowAdded) Events.RowAdded(id, fileName);
+  if (Events.AuthorSet) Events.AuthorSet(id, author);
+  return true;
+}
+
 std::string TRoster::CompetitorsText(bool withTotals) const {
   std::string text;
   for (int id = 1; id <= Count(); ++id) {

@@ -1,5 +1,7 @@
 #include "zolva/RunSession.h"
 
+#include "zolva/ListedRoster.h"
+
 namespace zolva {
 
 TRunSession::TRunSession(TRoster& roster, TResultsTable& table, TTournament& tournament)
@@ -44,6 +46,18 @@ void TRunSession::Collect(const std::vector<TRecordFile>& records) {
       std::make_shared<std::vector<TGameResult>>(CollectRecords(roster_, schedule, records));
 }
 
+void TRunSession::CollectListed(const std::string& folder,
+                                const std::vector<TRecordFile>& records) {
+  found_ = ReadRunFiles(folder);
+  if (!found_.Unreadable.empty()) throw TResumeRefused(found_.Unreadable);
+  LoadRunRoster(roster_, folder, found_.Competitors);
+  table_.BuildTable(roster_);
+  TSchedule schedule;
+  schedule.Build(roster_);
+  collected_ =
+      std::make_shared<std::vector<TGameResult>>(CollectRecords(roster_, schedule, records));
+}
+
 bool TRunSession::Play(const TResumePlan* plan, const TPlayOptions& options) {
   auto& playMatch = tournament_.Hooks.PlayMatch;
   const auto before = playMatch;
@@ -51,7 +65,7 @@ bool TRunSession::Play(const TResumePlan* plan, const TPlayOptions& options) {
     playMatch = [games = collected_](int k) { return (*games)[k]; };
   } else if (options.Jobs > 1) {
     parallel_.emplace(roster_, options.Jobs, options.Stops, options.Exits, options.WorkerProgram,
-                      options.Hooks);
+                      options.Hooks, options.Affinity);
     if (plan) parallel_->StartAt(static_cast<int>(plan->Done.size()));
     playMatch = [this](int k) { return parallel_->Play(k); };
   }

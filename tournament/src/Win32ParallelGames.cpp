@@ -8,7 +8,7 @@ namespace zolva {
 
 TParallelGames::TParallelGames(const TRoster& roster, int /*jobs*/, TStopCount stops,
                                TWorkerExits exits, const std::string& /*program*/,
-                               TParallelHooks hooks)
+                               TParallelHooks hooks, bool /*affinity*/)
     : roster_(roster),
       stops_(std::move(stops)),
       exits_(exits),

@@ -49,9 +49,11 @@ struct TParallelHooks {
 class TParallelGames {
  public:
   // Copies the roster's folder once per worker. The workers run `program` (this very
-  // program when empty). Throws filesystem_error.
+  // program when empty). With `affinity`, worker slot w plays on CPU CpuForWorker(allowed,
+  // w) alone. Throws filesystem_error.
   TParallelGames(const TRoster& roster, int jobs, TStopCount stops, TWorkerExits exits,
-                 const std::string& program = {}, TParallelHooks hooks = {});
+                 const std::string& program = {}, TParallelHooks hooks = {},
+                 bool affinity = false);
   // Stops every worker still playing (each ends its contestant) and removes the copies.
   ~TParallelGames();
   TParallelGames(const TParallelGames&) = delete;
@@ -75,6 +77,7 @@ class TParallelGames {
     int Err = -1;
     std::string Record;
     std::string Errors;
+    int Cpu = -1;  // the CPU it plays on alone, -1 for any
   };
   void WaitForAnEnd();
   void Dispatch();

@@ -65,6 +65,9 @@ class TRoster {
   // queries; false (roster unchanged) when the roster is full or the program stays silent.
   // A TInOutError from the query leaves the roster unchanged too, and propagates.
   bool AddItem(const std::string& fileName);
+  // Adds a contestant as a run's COMPETITORS.CSV lists it, without a runner: for steps
+  // that only read a run's records and never start its programs. False when full.
+  bool AddListed(const std::string& fileName, const std::string& author);
   // Writes the roster to Folder + fileName; throws TInOutError on the first failed step.
   void SaveCompetitors(const std::string& fileName, bool withTotals) const;
   // The bytes SaveCompetitors writes.

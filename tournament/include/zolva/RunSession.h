@@ -26,6 +26,7 @@ struct TPlayOptions {
   TStopCount Stops = [] { return 0; };
   TWorkerExits Exits;
   TParallelHooks Hooks;
+  bool Affinity = false;  // each worker on a CPU of its own
 };
 
 class TRunSession {
@@ -48,6 +49,10 @@ class TRunSession {
   // COMPETITORS.CSV as the load found it; the logs are made anew. Throws TResumeRefused
   // and TRecordsRefused.
   void Collect(const std::vector<TRecordFile>& records);
+  // A collect where the programs need not be (the records came from other machines): no
+  // load, the roster is the one the run's COMPETITORS.CSV lists. Throws TResumeRefused,
+  // TListedRosterRefused and TRecordsRefused.
+  void CollectListed(const std::string& folder, const std::vector<TRecordFile>& records);
   // Starts the run (no plan) or resumes it; true when every game was played and the
   // files written. Afterwards the folder's files are what a later resume goes on with.
   bool Play(const TResumePlan* plan, const TPlayOptions& options = {});
