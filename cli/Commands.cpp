@@ -98,7 +98,7 @@ const Command* Find(const std::string& name) {
 }
 
 int Usage(Streams& io, const std::string& message, const Command* command) {
-  io.Err << "zolvaref: " << message << "\nUsage:\n";
+  io.Err << "zolvaref: " << Printable(message) << "\nUsage:\n";
   if (command) {
     PrintUsage(io.Err, *command);
   } else {
@@ -112,8 +112,8 @@ int Usage(Streams& io, const std::string& message, const Command* command) {
 
 void PrintFailureReason(Streams& io, const TZolvaApp& runner) {
   if (!runner.FailureReason.empty())
-    io.Err << "zolvaref: " << runner.ProgramName << ": " << Printable(runner.FailureReason)
-           << '\n';
+    io.Err << "zolvaref: " << Printable(runner.ProgramName) << ": "
+           << Printable(runner.FailureReason) << '\n';
 }
 
 std::string ProgramArgument(const std::string& given) {
@@ -130,7 +130,7 @@ std::string ProgramArgument(const std::string& given) {
 std::string FileErrorLine(const std::exception& error) {
   const auto* io = dynamic_cast<const TInOutError*>(&error);
   const std::string name = io && !io->FileName.empty() ? Printable(io->FileName) + ": " : "";
-  return "zolvaref: file error: " + name + error.what();
+  return "zolvaref: file error: " + name + Printable(error.what());
 }
 
 const std::vector<Command>& Commands() {
@@ -173,7 +173,7 @@ int Main(int argc, char** argv, Streams io) {
   } catch (const UsageError& error) {
     return Usage(io, error.Message, command);
   } catch (const BadArgument& error) {
-    io.Err << "zolvaref: " << error.Message << '\n';
+    io.Err << "zolvaref: " << Printable(error.Message) << '\n';
     return ExitUsage;
   } catch (const TInOutError& error) {
     io.Err << FileErrorLine(error) << '\n';
