@@ -11,6 +11,7 @@
 
 #include "zolva/Board.h"
 #include "zolva/ProcessLauncher.h"
+#include "zolva/TextFile.h"
 
 namespace zolva {
 
@@ -111,6 +112,9 @@ class TZolvaApp {
   std::string ProgramPath;
   std::string ProgramDir;
   std::string ProgramName;
+  // When set, the folder the queries run in, opened once (by the roster, for all of its
+  // runners): ProgramDir is then only its name.
+  std::shared_ptr<const TFolderHandle> Folder;
   std::string Author;
   bool Running = false;
   bool Aborted = false;
@@ -138,6 +142,9 @@ class TZolvaApp {
 
  private:
   void ClearExchangeNames();
+  // The folder the exchange files are reached in: the held one when set.
+  std::string Dir() const;
+  bool RunOnce();
   TQueryOutcome Info();
   TQueryOutcome Move(std::uint8_t player, const TBoard& board);
   TQueryOutcome Unanswered() const;
