@@ -97,6 +97,48 @@ FileStatus CreateNew(const std::string& name, std::string_view bytes) {
   return CloseChecked(fd, WriteAll(fd, bytes));
 }
 
+namespace {
+
+// `name` opened for writing when it is a file of ours to reuse, else -1.
+int OpenOwnPlainFile(const std::string& name) {
+  const int fd = ::open(name.c_str(), O_WRONLY | SafeOpen);
+  if (fd < 0) return -1;
+  struct stat info;
+  // Looked at on the descriptor, so the file checked is the file written. Its owner must
+  // still read it, and no set-id bit may have been put on it.
+  const mode_t readWrite = S_IRUSR | S_IWUSR;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 &&
+      info.st_uid == ::geteuid() && (info.st_mode & readWrite) == readWrite &&
+      (info.st_mode & (S_ISUID | S_ISGID | S_ISVTX)) == 0)
+    return fd;
+  ::close(fd);
+  return -1;
+}
+
+}  // namespace
+
+bool IsOwnPlainFile(const std::string& name) {
+  const int fd = OpenOwnPlainFile(name);
+  if (fd >= 0) ::close(fd);
+  return fd >= 0;
+}
+
+FileStatus WriteFresh(const std::string& name, std::string_view bytes) {
+  const int fd = OpenOwnPlainFile(name);
+  if (fd < 0) {
+    if (FileStatus cleared = ClearName(name); !cleared) return cleared;
+    return CreateNew(name, bytes);
+  }
+  FileStatus status;
+  while (::ftruncate(fd, 0) != 0) {
+    if (errno == EINTR) continue;
+    status.Error = ErrnoOr(EIO);
+    break;
+  }
+  if (status) status = WriteAll(fd, bytes);
+  return CloseChecked(fd, status);
+}
+
 FileStatus ReplaceWhole(const std::string& name, std::string_view bytes) {
   RemoveStaleTemporaries(name);
   std::string temporary;

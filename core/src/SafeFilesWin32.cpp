@@ -68,6 +68,14 @@ FileStatus CreateNew(const std::string& name, std::string_view bytes) {
   return CloseChecked(fd, WriteAll(fd, bytes));
 }
 
+// A file is not written again in place here: the old steps stand.
+bool IsOwnPlainFile(const std::string&) { return false; }
+
+FileStatus WriteFresh(const std::string& name, std::string_view bytes) {
+  if (FileStatus cleared = ClearName(name); !cleared) return cleared;
+  return CreateNew(name, bytes);
+}
+
 FileStatus ReplaceWhole(const std::string& name, std::string_view bytes) {
   std::string temporary;
   int fd = -1;

@@ -144,8 +144,10 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
 }
 
 void TZolvaApp::ClearExchangeNames() {
-  // Whatever a contestant left at the two names goes; what cannot go is our failure.
-  RaiseIfFailed(ClearName(Dir() + QuestionFileName), QuestionFileName);
+  // Whatever a contestant left at the two names goes; what cannot go is our failure. A
+  // question file of our own stays, to be written again in place.
+  const std::string question = Dir() + QuestionFileName;
+  if (!IsOwnPlainFile(question)) RaiseIfFailed(ClearName(question), QuestionFileName);
   RaiseIfFailed(ClearName(Dir() + AnswerFileName), AnswerFileName);
 }
 
@@ -188,7 +190,7 @@ TQueryOutcome TZolvaApp::Info() {
   if (ProgramPath.empty()) return TQueryOutcome::NoProgram;
   if (!FolderReachable(Dir())) return TQueryOutcome::NotExecuted;
   ClearExchangeNames();
-  RaiseIfFailed(CreateNew(Dir() + QuestionFileName, InfoQuestion()), QuestionFileName);
+  RaiseIfFailed(WriteFresh(Dir() + QuestionFileName, InfoQuestion()), QuestionFileName);
   if (!RunOnce()) return Unanswered();
   const AnswerFile answer = ReadAnswer(Dir() + AnswerFileName, AnswerReadLimit);
   if (answer.Kind == AnswerKind::Missing) {
@@ -216,7 +218,7 @@ TQueryOutcome TZolvaApp::Move(std::uint8_t player, const TBoard& board) {
   if (!FolderReachable(Dir())) return TQueryOutcome::NotExecuted;
   ClearExchangeNames();
   // A failed question is only looked at once the answer is in; an earlier ending wins.
-  FileStatus io = CreateNew(Dir() + QuestionFileName, MoveQuestion(player, board));
+  FileStatus io = WriteFresh(Dir() + QuestionFileName, MoveQuestion(player, board));
   if (!RunOnce()) return Unanswered();
   const AnswerFile answer = ReadAnswer(Dir() + AnswerFileName, AnswerReadLimit);
   if (answer.Kind == AnswerKind::Missing) {

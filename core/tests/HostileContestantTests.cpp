@@ -211,7 +211,12 @@ INSTANTIATE_TEST_SUITE_P(
             Hostile{"EndlessAuthorLine", "endless", Query::Info, 0, true, 253, 0},
             Hostile{"PlantsADirectoryTreeAtTheQuestion", "plant", Query::Move, Accepted, false, 0,
                     0},
-            Hostile{"LinksTheQuestionOutside", "link", Query::Move, Accepted, false, 0, 0}),
+            Hostile{"LinksTheQuestionOutside", "link", Query::Move, Accepted, false, 0, 0},
+            // The next question is not written through these into a file kept in place.
+            Hostile{"HardLinksTheQuestionOutside", "hardsis", Query::Move, Accepted, false, 0, 0},
+            Hostile{"PutsAFifoAtTheQuestion", "fifosis", Query::Move, Accepted, false, 0, 0},
+            Hostile{"GivesTheQuestionToAnotherUser", "chownsis", Query::Move, Accepted, false, 0,
+                    0}),
         ::testing::Values(Containment::Cgroup, Containment::SweepAlone)),
     CaseName);
 

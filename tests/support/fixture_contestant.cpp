@@ -457,6 +457,18 @@ void HostileEnd(const std::string& behaviour, const std::string& file) {
       unlink(name);
       if (symlink(target.c_str(), name) != 0) std::perror("symlink");
     }
+  // The question's name given to a file outside, to a FIFO, or to another user.
+  if (behaviour == "hardsis") {
+    unlink("ZOLVA.SIS");
+    if (link(target.c_str(), "ZOLVA.SIS") != 0) std::perror("link");
+  }
+  if (behaviour == "fifosis") {
+    unlink("ZOLVA.SIS");
+    if (mkfifo("ZOLVA.SIS", 0666) != 0) std::perror("mkfifo");
+  }
+  // Only root can give a file away; elsewhere the question stays the referee's.
+  if (behaviour == "chownsis" && geteuid() == 0 && chown("ZOLVA.SIS", 65534, 65534) != 0)
+    std::perror("chown");
   if (behaviour == "linklog") {
     unlink("GAMES.LOG");
     if (symlink(target.c_str(), "GAMES.LOG") != 0) std::perror("symlink");

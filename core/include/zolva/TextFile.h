@@ -37,6 +37,16 @@ FileStatus ReadMoveFile(const std::string& path, TBoard& board);
 FileStatus ClearName(const std::string& name);
 // Creates `name`, which must not exist, and writes `bytes`.
 FileStatus CreateNew(const std::string& name, std::string_view bytes);
+// Whether `name` is a file that can be written again in place: a regular file with one
+// name, owned by this process's user, who may read and write it, without set-id bits, that
+// opens for writing without blocking.
+bool IsOwnPlainFile(const std::string& name);
+// Leaves `name` holding `bytes`: written into the file there when it passes
+// IsOwnPlainFile (checked again on the open descriptor), else in a new file that takes the
+// place of whatever stood there. Reusing the file spares the file system a new inode per
+// write; a second name, another user's file, a link, a FIFO or a folder is never written
+// through.
+FileStatus WriteFresh(const std::string& name, std::string_view bytes);
 // Writes `bytes` to a new file beside `name` and renames it over `name`, so that `name`
 // holds either its old or its new bytes, never a part.
 FileStatus ReplaceWhole(const std::string& name, std::string_view bytes);
