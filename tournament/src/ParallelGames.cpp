@@ -98,18 +98,26 @@ TParallelGames::TParallelGames(const TRoster& roster, int jobs, TStopCount stops
   schedule_.Build(roster);
   // The pipes' read ends are then closed to /proc/PID/fd of the user's other processes.
   ::prctl(PR_SET_DUMPABLE, 0);
-  // Once per worker, after the enrolment: the copies hold the roster's COMPETITORS.CSV,
+  // One copy per worker, after the enrolment: the copies hold the roster's COMPETITORS.CSV,
   // from which the workers take the author lines. More workers than games would only be
   // copies to make.
   const int workers = std::max(1, std::min(jobs, schedule_.GameCount));
   const std::vector<int> cpus = affinity ? AllowedCpus() : std::vector<int>{};
   for (int w = 1; w <= workers; ++w) {
-    const std::string folder = scratch_.Path() + "worker-" + std::to_string(w) + "/";
-    // From the folder the roster holds, whatever a contestant has put at its path since.
-    CopyFolder(roster.HeldPath(), folder);
-    workers_.push_back({folder});
+    workers_.emplace_back();
+    workers_.back().Folder = scratch_.Path() + "worker-" + std::to_string(w) + "/";
     workers_.back().Cpu = CpuForWorker(cpus, w - 1);
   }
+  // The first copy now, so that a folder too big to copy is refused before any game; the
+  // others when their worker gets its first game, so the first game need not wait for them.
+  CopyFor(workers_.front());
+}
+
+void TParallelGames::CopyFor(Worker& worker) {
+  if (worker.Copied) return;
+  // From the folder the roster holds, whatever a contestant has put at its path since.
+  CopyFolder(roster_.HeldPath(), worker.Folder);
+  worker.Copied = true;
 }
 
 TParallelGames::~TParallelGames() {
@@ -187,6 +195,12 @@ void TParallelGames::Dispatch() {
 }
 
 void TParallelGames::Start(Worker& worker, int gameIndex) {
+  try {
+    CopyFor(worker);
+  } catch (const std::filesystem::filesystem_error& error) {
+    throw TWorkerFailed("cannot copy the contestants' folder for the workers: " +
+                        std::string(error.what()));
+  }
   const TPairing& game = schedule_.Game(gameIndex);
   std::vector<std::string> args = {program_,
                                    "game",

@@ -8,8 +8,7 @@ namespace zolva {
 void RequireWritableQuestion(const TZolvaApp& runner) {
   RaiseIfFailed(FolderReachable(runner.ProgramDir), runner.ProgramDir);
   const std::string question = runner.ProgramDir + QuestionFileName;
-  RaiseIfFailed(ClearName(question), QuestionFileName);
-  RaiseIfFailed(CreateNew(question, InfoQuestion()), QuestionFileName);
+  RaiseIfFailed(WriteFresh(question, InfoQuestion()), QuestionFileName);
 }
 
 }  // namespace zolva

@@ -137,6 +137,15 @@ void CopyFile(const fs::path& from, const fs::path& to, CopyBudget& budget, cons
 }
 
 void CopyRange(int in, int out, off_t start, off_t end, const fs::path& from) {
+  // In the kernel where it can (sharing the blocks, on a file system that clones them).
+  while (start < end) {
+    off_t inAt = start, outAt = start;
+    const ssize_t moved = ::copy_file_range(in, &inAt, out, &outAt,
+                                            static_cast<std::size_t>(end - start), 0);
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved <= 0) break;  // cut short, or not here: the plain copy goes on
+    start += moved;
+  }
   std::vector<char> buffer(1 << 16);
   while (start < end) {
     const std::size_t want = static_cast<std::size_t>(std::min<off_t>(end - start, 1 << 16));

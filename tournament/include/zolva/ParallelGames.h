@@ -78,7 +78,9 @@ class TParallelGames {
     std::string Record;
     std::string Errors;
     int Cpu = -1;  // the CPU it plays on alone, -1 for any
+    bool Copied = false;  // its copy of the folder is made
   };
+  void CopyFor(Worker& worker);
   void WaitForAnEnd();
   void Dispatch();
   void Start(Worker& worker, int gameIndex);
