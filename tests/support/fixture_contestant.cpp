@@ -35,6 +35,8 @@
 //   gate        waits until "<file name>.go" holds something, then plays like left (both
 //               queries)
 //   blind       answers a move query without reading the question: player 1 at (5, 0)
+//   stamp       plays like left, appending the steady clock's time in nanoseconds at each
+//               move query to the file named in "<file name>.target" (for the benchmarks)
 //
 // Hostile behaviours, for the tests of containment:
 //   joingroup   tries to move into the referee's own process group, then never exits
@@ -530,6 +532,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   const std::string first = ReadAll("ZOLVA.SIS").substr(0, 1);
+  if (behaviour == "stamp") {
+    if (first != "0") {
+      const auto now = std::chrono::steady_clock::now().time_since_epoch();
+      std::ofstream(ReadAll(file + ".target"), std::ios::binary | std::ios::app)
+          << std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() << '\n';
+    }
+    behaviour = "left";
+  }
   if (behaviour.rfind("lag", 0) == 0) {
     if (first == "0") pause(std::atoi(behaviour.c_str() + 3));
     behaviour = "smart";

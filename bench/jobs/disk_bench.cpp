@@ -1,0 +1,253 @@
+// Games at every core against the file system: five back-to-back `zolvaref tournament
+// --jobs 0` runs of 30 instant contestants, each after one run of the limit loops (one per
+// core, each doing the least a referee does per move: write ZOLVA.SIS, spawn, wait, read
+// ZOLVA.VAL, as many times in all as the tournament asks questions). Prints each run's
+// ratio, the median ratio and the slowest run against the fastest. Then the first move:
+// the time from the start of `--jobs 1` and of `--jobs 8` to the first move query their
+// contestants see, five times each, alternately.
+//
+// Everything lies under $TMPDIR (or /tmp); its file system is printed, since a disk-backed
+// one is what this measures. The machine's cores and load are printed too: other work on
+// it changes the figures.
+//
+// usage: jobs_disk_bench CONTESTANT ZOLVAREF [RUNS]
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/statfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BareSpawn.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+constexpr int Contestants = 30;
+const std::string Question = "1\r\n000000\r\n000000\r\n000000\r\n000000\r\n000000\r\n000000\r\n";
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+std::string LoadAverage() {
+  std::string text = Slurp("/proc/loadavg");
+  return text.substr(0, text.find(' ', text.find(' ', text.find(' ') + 1) + 1));
+}
+
+std::string FileSystemOf(const std::string& path) {
+  struct statfs info {};
+  if (::statfs(path.c_str(), &info) != 0) return "unknown";
+  const unsigned long type = static_cast<unsigned long>(info.f_type);
+  if (type == 0xEF53) return "ext2/3/4 (disk)";
+  if (type == 0x01021994) return "tmpfs (memory)";
+  if (type == 0x58465342) return "xfs (disk)";
+  if (type == 0x9123683E) return "btrfs (disk)";
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "type 0x%lx", type);
+  return hex;
+}
+
+// A folder of `behaviour` contestants; with `target`, each names it in its ".target".
+void MakeFolder(const std::string& folder, const std::string& fixture,
+                const std::string& behaviour, const std::string& target = "") {
+  fs::create_directories(folder);
+  for (int i = 1; i <= Contestants; ++i) {
+    const std::string name = behaviour + "-" + std::to_string(i) + ".exe";
+    fs::copy_file(fixture, folder + name);
+    std::ofstream(folder + name + ".author", std::ios::binary) << "Player " << i;
+    if (!target.empty()) std::ofstream(folder + name + ".target", std::ios::binary) << target;
+  }
+}
+
+pid_t Start(const std::vector<std::string>& args) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int failed = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed) {
+    std::fprintf(stderr, "cannot start %s\n", args[0].c_str());
+    std::exit(1);
+  }
+  return pid;
+}
+
+int WaitFor(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+double Tournament(const std::string& zolvaref, const std::string& folder) {
+  const auto start = Clock::now();
+  const int exit = WaitFor(Start({zolvaref, "tournament", "--jobs", "0", folder}));
+  if (exit != 0) {
+    std::fprintf(stderr, "zolvaref --jobs 0 exited %d\n", exit);
+    std::exit(1);
+  }
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The move queries a run asked: one per digit after ": " in MOVES.LOG.
+long MovesOf(const std::string& folder) {
+  std::istringstream log(Slurp(folder + "MOVES.LOG"));
+  long moves = 0;
+  for (std::string line; std::getline(log, line);) {
+    const std::size_t colon = line.rfind(": ");
+    if (colon == std::string::npos) continue;
+    for (std::size_t i = colon + 2; i < line.size(); ++i) moves += line[i] >= '0' && line[i] <= '9';
+  }
+  return moves;
+}
+
+// One loop per core, `queries` in all: the least a referee does per question.
+double LimitLoops(const std::string& fixture, const std::string& work, long queries,
+                  unsigned loops) {
+  std::vector<std::string> folders;
+  for (unsigned i = 0; i < loops; ++i) {
+    folders.push_back(work + "/loop-" + std::to_string(i) + "/");
+    fs::create_directories(folders.back());
+    std::error_code ignored;
+    fs::copy_file(fixture, folders.back() + "left-1.exe", fs::copy_options::overwrite_existing,
+                  ignored);
+  }
+  std::atomic<long> next{0};
+  std::atomic<bool> failed{false};
+  const auto start = Clock::now();
+  std::vector<std::thread> threads;
+  for (unsigned i = 0; i < loops; ++i)
+    threads.emplace_back([&, folder = folders[i]] {
+      const std::string program = folder + "left-1.exe";
+      while (next.fetch_add(1) < queries) {
+        const int out = ::open((folder + "ZOLVA.SIS").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || ::write(out, Question.data(), Question.size()) < 0) failed = true;
+        if (out >= 0) ::close(out);
+        if (zolva::bench::SpawnAndWait({program}, folder) != 0) failed = true;
+        char answer[256];
+        const int in = ::open((folder + "ZOLVA.VAL").c_str(), O_RDONLY);
+        if (in < 0 || ::read(in, answer, sizeof answer) <= 0) failed = true;
+        if (in >= 0) ::close(in);
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  if (failed) {
+    std::fprintf(stderr, "a limit loop failed\n");
+    std::exit(1);
+  }
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// From the start of `--jobs N` to the first move query a contestant sees, in ms.
+double FirstMove(const std::string& zolvaref, const std::string& fixture, const std::string& work,
+                 int jobs, int run) {
+  const std::string folder = work + "/first-" + std::to_string(jobs) + "-" + std::to_string(run) + "/";
+  const std::string stamps = work + "/stamps-" + std::to_string(jobs) + "-" + std::to_string(run);
+  MakeFolder(folder, fixture, "stamp", stamps);
+  const auto start = Clock::now();
+  const pid_t pid = Start({zolvaref, "tournament", "--jobs", std::to_string(jobs), folder});
+  long long first = 0;
+  while (first == 0) {
+    std::istringstream(Slurp(stamps)) >> first;
+    if (first == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  // Two requests: the run stops at once, its workers with it.
+  ::kill(pid, SIGINT);
+  ::kill(pid, SIGINT);
+  WaitFor(pid);
+  const auto began = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         start.time_since_epoch()).count();
+  return static_cast<double>(first - began) / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s CONTESTANT ZOLVAREF [RUNS]\n", argv[0]);
+    return 2;
+  }
+  const std::string fixture = fs::absolute(argv[1]).string();
+  const std::string zolvaref = fs::absolute(argv[2]).string();
+  const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::string work =
+      (fs::temp_directory_path() / ("zolva-disk-bench-" + std::to_string(::getpid()))).string();
+  const std::string tournaments = work + "/t";
+  fs::create_directories(tournaments);
+
+  std::printf("TMPDIR file system:     %s\n", FileSystemOf(work).c_str());
+  std::printf("cores:                  %u\n", cores);
+  std::printf("load before:            %s\n", LoadAverage().c_str());
+  std::fflush(stdout);
+
+  // The first run tells how many questions a run asks: the loops then ask as many.
+  std::vector<double> times, ratios;
+  long queries = 0;
+  for (int run = 1; run <= runs; ++run) {
+    const std::string folder = tournaments + "/" + std::to_string(run) + "/";
+    MakeFolder(folder, fixture, "left");
+    double limit = 0;
+    if (queries > 0) limit = LimitLoops(fixture, work, queries, cores);
+    const double played = Tournament(zolvaref, folder);
+    if (queries == 0) {
+      queries = MovesOf(folder) + Contestants;
+      limit = LimitLoops(fixture, work, queries, cores);
+      std::printf("questions per run:      %ld (the moves and the info queries)\n", queries);
+    }
+    times.push_back(played);
+    ratios.push_back(played / limit);
+    std::printf("run %d:                  --jobs 0 %.2f s, limit loops %.2f s, ratio %.2f\n", run,
+                played, limit, played / limit);
+    std::fflush(stdout);
+    fs::remove_all(folder);
+  }
+  std::printf("median ratio:           %.2f\n", Median(ratios));
+  std::printf("slowest / fastest run:  %.2f\n",
+              *std::max_element(times.begin(), times.end()) /
+                  *std::min_element(times.begin(), times.end()));
+
+  std::vector<double> serial, parallel;
+  for (int run = 1; run <= runs; ++run) {
+    serial.push_back(FirstMove(zolvaref, fixture, work, 1, run));
+    parallel.push_back(FirstMove(zolvaref, fixture, work, 8, run));
+  }
+  std::printf("first move --jobs 1:    %.1f ms (median of %d)\n", Median(serial), runs);
+  std::printf("first move --jobs 8:    %.1f ms (median of %d)\n", Median(parallel), runs);
+  std::printf("first move ratio:       %.2f\n", Median(parallel) / Median(serial));
+  std::printf("load after:             %s\n", LoadAverage().c_str());
+  fs::remove_all(work);
+  return 0;
+}
