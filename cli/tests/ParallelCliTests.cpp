@@ -275,6 +275,45 @@ TEST(ZolvarefJobs, CopiesOfAKilledRunAreClearedByTheNext) {
   ::close(held);
 }
 
+struct CopySpaceCase {
+  const char* Name;
+  const char* Size;  // of the tmpfs that TMPDIR is on
+  bool Plays;
+};
+
+// A worker's copy is made when it gets its first game: a copy that no longer fits then
+// stops the run with the copy's error, as a first copy that does not fit does at once.
+TEST(ZolvarefJobs, ACopyThatDoesNotFitStopsTheRunNamingTheCopy) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root for a tmpfs of its own";
+  if (Shell("unshare -m true").ExitCode != 0) GTEST_SKIP() << "no mount namespace";
+  const CopySpaceCase cases[] = {
+      // Three programs of some 400 KiB: one copy fits in 2 MiB, three in 8 MiB.
+      {"EveryCopyFits", "8m", true},
+      {"OnlyTheFirstCopyFits", "2m", false},
+  };
+  for (const CopySpaceCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempFolder folder, disk;
+    for (const char* name : {"left-a.exe", "left-b.exe", "left-c.exe"}) folder.AddContestant(name);
+    const CommandResult run =
+        Shell("unshare -m sh -c " +
+              Quoted("mount -t tmpfs -o size=" + std::string(c.Size) + " tmpfs \"$0\" && TMPDIR=\"$0\" "
+                     "exec \"$1\" tournament --jobs 3 \"$2\"") +
+              " " + Quoted(disk.Path()) + " " + Quoted(Zolvaref) + " " + Quoted(folder.Path()));
+    if (c.Plays) {
+      EXPECT_EQ(run.ExitCode, 0) << run.Err;
+      EXPECT_EQ(LineCount(folder.Read("GAMES.LOG")), 7) << folder.Read("GAMES.LOG");
+    } else {
+      EXPECT_NE(run.ExitCode, 0);
+      EXPECT_NE(run.Err.find("zolvaref: cannot copy the contestants' folder for the workers: "),
+                std::string::npos)
+          << run.Err;
+      EXPECT_NE(run.Err.find("No space left on device"), std::string::npos) << run.Err;
+    }
+    EXPECT_FALSE(AnyProcessUnder(disk.Path()));
+  }
+}
+
 TEST(ZolvarefSchedule, GnuParallelThenCollectGiveTheSerialFiles) {
   if (Shell("command -v parallel").ExitCode != 0)
     GTEST_SKIP() << "GNU parallel is not installed (Debian package parallel)";
