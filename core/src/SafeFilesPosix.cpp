@@ -101,6 +101,11 @@ namespace {
 
 // `name` opened for writing when it is a file of ours to reuse, else -1.
 int OpenOwnPlainFile(const std::string& name) {
+  // In a folder where a new file could not be made, a reused one would hide that from
+  // us until the contestant failed to write its answer there.
+  const std::string folder = FolderAndName(name).first;
+  if (::faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+    return -1;
   const int fd = ::open(name.c_str(), O_WRONLY | SafeOpen);
   if (fd < 0) return -1;
   struct stat info;

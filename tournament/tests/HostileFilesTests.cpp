@@ -181,6 +181,38 @@ TEST(ExchangeNames, ThatCannotBeClearedStopTheRun) {
   ::chmod(locked.c_str(), 0755);
 }
 
+// The question file of the last query could still be written in place; the answer could
+// not be made beside it. The run stops at the question, as it did when that file was
+// always made anew, and the contestant whose move was due does not lose.
+TEST(ExchangeNames, AFolderMadeReadOnlyStopsTheRunAtTheQuestion) {
+  FillTextTable();
+  if (!testing::DropFileOverrideRights()) GTEST_SKIP() << "file modes cannot be made to bind";
+  TempFolder folder;
+  folder.AddContestant("left-a.exe", "Ann");
+  folder.AddContestant("left-b.exe", "Bob");
+  TRoster roster;
+  TResultsTable table;
+  TTournament run(roster, table);
+  ASSERT_EQ(LoadContestants(roster, table, folder.Path(), {}), TLoadResult::Loaded);
+  run.Hooks.GameFinished = [&](int, const TGameResult&) {
+    ASSERT_TRUE(folder.Exists("ZOLVA.SIS"));
+    ::chmod(folder.Path().c_str(), 0555);
+  };
+  std::string failed;
+  int error = 0;
+  try {
+    run.Run();
+  } catch (const TInOutError& e) {
+    failed = e.FileName;
+    error = e.Code;
+  }
+  ::chmod(folder.Path().c_str(), 0755);
+  EXPECT_EQ(failed, "ZOLVA.SIS");
+  EXPECT_EQ(error, EACCES);
+  EXPECT_EQ(folder.Read(GamesLogFileName), "\r\nAnn VS Bob - Player 1 won.\r\n");
+  EXPECT_EQ(roster.Totals[1] + roster.Totals[2], 3) << "the second game is not scored";
+}
+
 TEST(ResultsTable, AWriteThatFailsRaisesAndLeavesNothingBehind) {
   TResultsTable table;
   TempFolder folder;

@@ -39,7 +39,7 @@ FileStatus ClearName(const std::string& name);
 FileStatus CreateNew(const std::string& name, std::string_view bytes);
 // Whether `name` is a file that can be written again in place: a regular file with one
 // name, owned by this process's user, who may read and write it, without set-id bits, that
-// opens for writing without blocking.
+// opens for writing without blocking, in a folder where this process may make files.
 bool IsOwnPlainFile(const std::string& name);
 // Leaves `name` holding `bytes`: written into the file there when it passes
 // IsOwnPlainFile (checked again on the open descriptor), else in a new file that takes the
