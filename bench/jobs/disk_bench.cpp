@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -98,21 +99,33 @@ pid_t Start(const std::vector<std::string>& args) {
   return pid;
 }
 
-int WaitFor(pid_t pid) {
+// Its exit status; `systemSeconds` gets the system time it and what it waited for spent.
+int WaitFor(pid_t pid, double* systemSeconds = nullptr) {
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  struct rusage usage {};
+  while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
+  if (systemSeconds)
+    *systemSeconds = static_cast<double>(usage.ru_stime.tv_sec) + usage.ru_stime.tv_usec / 1e6;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-double Tournament(const std::string& zolvaref, const std::string& folder) {
+struct Played {
+  double Seconds = 0;
+  double SystemSeconds = 0;  // the file system's work shows here
+};
+
+Played Tournament(const std::string& zolvaref, const std::string& folder) {
+  Played played;
   const auto start = Clock::now();
-  const int exit = WaitFor(Start({zolvaref, "tournament", "--jobs", "0", folder}));
+  const int exit =
+      WaitFor(Start({zolvaref, "tournament", "--jobs", "0", folder}), &played.SystemSeconds);
   if (exit != 0) {
     std::fprintf(stderr, "zolvaref --jobs 0 exited %d\n", exit);
     std::exit(1);
   }
-  return std::chrono::duration<double>(Clock::now() - start).count();
+  played.Seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  return played;
 }
 
 // The move queries a run asked: one per digit after ": " in MOVES.LOG.
@@ -221,7 +234,8 @@ int main(int argc, char** argv) {
     MakeFolder(folder, fixture, "left");
     double limit = 0;
     if (queries > 0) limit = LimitLoops(fixture, work, queries, cores);
-    const double played = Tournament(zolvaref, folder);
+    const Played result = Tournament(zolvaref, folder);
+    const double played = result.Seconds;
     if (queries == 0) {
       queries = MovesOf(folder) + Contestants;
       limit = LimitLoops(fixture, work, queries, cores);
@@ -229,8 +243,9 @@ int main(int argc, char** argv) {
     }
     times.push_back(played);
     ratios.push_back(played / limit);
-    std::printf("run %d:                  --jobs 0 %.2f s, limit loops %.2f s, ratio %.2f\n", run,
-                played, limit, played / limit);
+    std::printf("run %d:                  --jobs 0 %.2f s (system time %.1f s), limit loops %.2f s, "
+                "ratio %.2f\n",
+                run, played, result.SystemSeconds, limit, played / limit);
     std::fflush(stdout);
     fs::remove_all(folder);
   }
