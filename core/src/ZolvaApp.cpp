@@ -64,6 +64,7 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
   Aborted = false;
   LastRunMs = 0;
   LastStrayProcesses = 0;
+  LastLimit.clear();
   IProcessLauncher::Handle process = IProcessLauncher::NoProcess;
   try {
     process = launcher_->Start(file, parameters, show, folder);
@@ -115,7 +116,31 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
   launcher->Close(process);
   ProcessHandle = IProcessLauncher::NoProcess;
   LastStrayProcesses = launcher->StrayProcesses();
+  LastLimit = launcher->LimitReached();
   return result;
+}
+
+namespace {
+
+// Leaves the process in the contestant's folder once a query is over, as it always was,
+// whichever folder the exchange files took.
+class BackToFolder {
+ public:
+  explicit BackToFolder(const std::string& folder) : folder_(folder) {}
+  ~BackToFolder() { ChangeDirectory(folder_); }
+  BackToFolder(const BackToFolder&) = delete;
+  BackToFolder& operator=(const BackToFolder&) = delete;
+
+ private:
+  const std::string& folder_;
+};
+
+}  // namespace
+
+bool TZolvaApp::EnterExchangeFolder() {
+  if (!ChangeDirectory(ProgramDir)) return false;
+  const std::string exchange = launcher_->ExchangeFolder(ProgramPath, ProgramDir);
+  return exchange == ProgramDir || ChangeDirectory(exchange);
 }
 
 void TZolvaApp::ClearExchangeNames() {
@@ -125,7 +150,8 @@ void TZolvaApp::ClearExchangeNames() {
 }
 
 bool TZolvaApp::QueryAuthor() {
-  if (!ChangeDirectory(ProgramDir)) return false;
+  const BackToFolder back(ProgramDir);
+  if (!EnterExchangeFolder()) return false;
   ClearExchangeNames();
   RaiseIfFailed(CreateNew(QuestionFileName, InfoQuestion()), QuestionFileName);
   if (!RunProgram(ProgramPath, "", false, ContestantTimeLimitMs, ProgramDir)) return false;
@@ -139,7 +165,8 @@ bool TZolvaApp::QueryAuthor() {
 bool TZolvaApp::MakeMove(std::uint8_t player, TBoard board) {
   LastError.clear();
   if (ProgramPath.empty()) return false;
-  if (!ChangeDirectory(ProgramDir)) {
+  const BackToFolder back(ProgramDir);
+  if (!EnterExchangeFolder()) {
     LastError = LangText(TextNotExecuted);
     return false;
   }

@@ -15,6 +15,13 @@
 
 namespace zolva::testing {
 
+#ifndef _WIN32
+// Most tests look at the exchange files in the folder itself, where the plain launcher
+// keeps them; the sandbox's tests ask for it by name. ZOLVA_SANDBOX=on runs any test
+// sandboxed, as the containment tests are once more (see their CMakeLists).
+const bool plainByDefault = [] { return ::setenv("ZOLVA_SANDBOX", "off", 0) == 0; }();
+#endif
+
 std::string FixturePath() { return ZOLVA_FIXTURE_PATH; }
 std::string PeFixturePath() { return ZOLVA_PE_FIXTURE_PATH; }
 std::string PeGuiFixturePath() { return ZOLVA_PE_GUI_FIXTURE_PATH; }

@@ -41,9 +41,21 @@ class IProcessLauncher {
   // Why the last Start returned NoProcess, when the launcher itself refused the program
   // (a Windows program without Wine, say); empty when the system just failed to start it.
   virtual std::string StartRefusal() const { return {}; }
+
+  // Where the runner writes the question and reads the answer of `file`, which runs in
+  // `folder`: the folder itself, or the program's own view of it where the launcher gives
+  // each program one (a sandbox). Called before Start; prepares what that needs.
+  virtual std::string ExchangeFolder(const std::string& /*file*/, const std::string& folder) {
+    return folder;
+  }
+
+  // What the last Close found of a limit the program ran into ("the process limit
+  // (256)"), for the verdict's details; empty when none.
+  virtual std::string LimitReached() const { return {}; }
 };
 
-// The launcher of this platform.
+// The launcher of this platform: on POSIX, sandboxed as ZOLVA_SANDBOX and the machine
+// allow (see zolva/Sandbox.h).
 std::shared_ptr<IProcessLauncher> SystemProcessLauncher();
 
 // A monotonic millisecond clock; callers compare readings as unsigned 32-bit numbers.

@@ -94,9 +94,15 @@ class TZolvaApp {
   // How many processes other than the contestant itself the clean-up after the last
   // query found and killed.
   std::uint32_t LastStrayProcesses = 0;
+  // The sandbox's limit that the last query's program ran into, for the verdict's details
+  // ("the file size limit (64 MiB)"); empty when none.
+  std::string LastLimit;
 
  private:
   void ClearExchangeNames();
+  // Makes current the folder where the exchange files of the program are: its folder, or
+  // its sandbox's view of it. False when that cannot be entered.
+  bool EnterExchangeFolder();
 
   std::shared_ptr<IProcessLauncher> launcher_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
