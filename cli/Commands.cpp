@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "Command.h"
+#include "SandboxOptions.h"
 #include "TournamentReport.h"
 #include "zolva/ZolvaApp.h"
 #include "zolva/Version.h"
@@ -48,7 +49,8 @@ void PrintHelp(std::ostream& out) {
          "  --help, -h\n"
          "      Prints this help and exits, as do 'zolvaref help' and 'zolvaref COMMAND --help'.\n\n"
          "  --version, -V\n"
-         "      Prints the program's name and version and exits.\n";
+         "      Prints the program's name and version and exits.\n\n"
+      << SandboxOptionsHelp;
 }
 
 const Command* Find(const std::string& name) {
@@ -72,6 +74,8 @@ int Usage(Streams& io, const std::string& message, const Command* command) {
 
 void PrintStartRefusal(Streams& io, const TZolvaApp& runner) {
   if (!runner.StartRefusal.empty()) io.Err << "zolvaref: " << runner.StartRefusal << '\n';
+  if (!runner.LastLimit.empty())
+    io.Err << "zolvaref: " << Printable(runner.ProgramName) << ": " << runner.LastLimit << '\n';
 }
 
 std::string FileErrorLine(const std::exception& error) {
@@ -95,7 +99,9 @@ int Main(int argc, char** argv, Streams io) {
     if (!text.empty()) err << text << std::endl;
   });
 #endif
-  const std::vector<std::string> words(argv + 1, argv + argc);
+  std::vector<std::string> words(argv + 1, argv + argc);
+  if (const std::string error = TakeSandboxOptions(words); !error.empty())
+    return Usage(io, error, nullptr);
   if (words.empty()) return Usage(io, "no command given", nullptr);
   if (words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
     PrintHelp(io.Out);
@@ -114,6 +120,9 @@ int Main(int argc, char** argv, Streams io) {
   }
   if (args.size() < command->MinArgs || args.size() > command->MaxArgs)
     return Usage(io, "wrong number of arguments for '" + command->Name + "'", command);
+  // Said once, before the first contestant runs, by the commands that run any.
+  if (command->Name != "eval" && command->Name != "collect" && command->Name != "schedule")
+    if (const std::string notice = SandboxNoticeOnce(); !notice.empty()) io.Err << notice << '\n';
   try {
     return command->Run(args, io);
   } catch (const UsageError& error) {

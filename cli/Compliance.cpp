@@ -149,8 +149,8 @@ void TBattery::InfoQuery() {
   if (!answered) {
     Add(TVerdict::Fail, "info query",
         "no answer in " + triesText + " tries, so the tournament leaves it out: " +
-            WhyNoAuthor(runner_) + RefusalNote(runner_),
-        WhatItWrote(runner_.ProgramDir));
+            WhyNoAuthor(runner_) + RefusalNote(runner_) + LimitNote(runner_),
+        WhatItWrote(runner_.ExchangeDir));
     return;
   }
   const std::string took = Milliseconds(runner_.LastRunMs);
@@ -160,7 +160,7 @@ void TBattery::InfoQuery() {
     Add(TVerdict::Warn, "info query",
         "author " + Quoted(runner_.Author) + ", but only on try " + std::to_string(tries) + " of " +
             triesText + "; the tester asks once (" + took + ")");
-  const std::optional<std::string> answer = ReadFileHead(runner_.ProgramDir + AnswerFileName);
+  const std::optional<std::string> answer = ReadFileHead(runner_.ExchangeDir + AnswerFileName);
   for (TCheckLine& line : AuthorChecks(runner_.Author, answer.value_or(std::string())))
     report_.Lines.push_back(std::move(line));
 }
@@ -176,9 +176,9 @@ void TBattery::MoveQuery(int number, const TCheckPosition& position) {
     // A missing program leaves no failure text of its own; it cannot be executed.
     const std::string failure =
         (runner_.LastError.empty() ? LangText(TextNotExecuted) : runner_.LastError) +
-        RefusalNote(runner_);
+        RefusalNote(runner_) + LimitNote(runner_);
     Add(TVerdict::Fail, check, what + ": " + failure + " (" + Milliseconds(runner_.LastRunMs) + ")",
-        WhatItWrote(runner_.ProgramDir));
+        WhatItWrote(runner_.ExchangeDir));
     return;
   }
   JudgeMove(check, what, position, board);
@@ -233,12 +233,18 @@ std::string RefusalNote(const TZolvaApp& runner) {
   return " (" + runner.StartRefusal + ")";
 }
 
+// The sandbox's limit the program ran into, named beside the verdict.
+std::string LimitNote(const TZolvaApp& runner) {
+  if (runner.LastLimit.empty()) return {};
+  return " (" + runner.LastLimit + ")";
+}
+
 std::string WhyNoAuthor(const TZolvaApp& runner) {
   if (runner.TimedOut) return "The program did not exit within 3000 ms and was terminated.";
   if (runner.StartFailed) return LangText(TextNotExecuted);
   // A link, a FIFO or a directory at the answer's name is no answer file.
   std::error_code error;
-  const auto answer = std::filesystem::symlink_status(runner.ProgramDir + AnswerFileName, error);
+  const auto answer = std::filesystem::symlink_status(runner.ExchangeDir + AnswerFileName, error);
   if (!error && std::filesystem::exists(answer) && !std::filesystem::is_regular_file(answer))
     return LangText(TextBadOutput);
   return LangText(TextNoOutput);
@@ -319,7 +325,8 @@ TCheckReport RunCheck(const std::string& path, std::shared_ptr<IProcessLauncher>
   for (std::size_t i = 0; i < Positions.size(); ++i)
     battery.MoveQuery(static_cast<int>(i + 1), Positions[i]);
   report.Lines.push_back(TimeCheck(battery.Times()));
-  report.Lines.push_back(LeftoverFilesCheck(before, FolderEntries(runner.ProgramDir)));
+  report.Lines.push_back(LeftoverFilesCheck(
+      before, FolderEntries(runner.ExchangeDir.empty() ? runner.ProgramDir : runner.ExchangeDir)));
   if (const std::optional<std::uint32_t> strays = battery.Strays()) {
     if (*strays == 0)
       report.Lines.push_back({TVerdict::Pass, "processes left behind", "none", {}});

@@ -59,6 +59,8 @@ TCheckLine LeftoverFilesCheck(const std::vector<std::string>& before,
 // " (reason)" where the kit itself refused to start the program (a Windows program it
 // cannot run, say), else nothing.
 std::string RefusalNote(const TZolvaApp& runner);
+// " (the file size limit (64 MiB))" when the last query's program ran into a sandbox limit.
+std::string LimitNote(const TZolvaApp& runner);
 
 // Why an info query gave no author, in words.
 std::string WhyNoAuthor(const TZolvaApp& runner);

@@ -139,8 +139,8 @@ class BackToFolder {
 
 bool TZolvaApp::EnterExchangeFolder() {
   if (!ChangeDirectory(ProgramDir)) return false;
-  const std::string exchange = launcher_->ExchangeFolder(ProgramPath, ProgramDir);
-  return exchange == ProgramDir || ChangeDirectory(exchange);
+  ExchangeDir = launcher_->ExchangeFolder(ProgramPath, ProgramDir);
+  return ExchangeDir == ProgramDir || ChangeDirectory(ExchangeDir);
 }
 
 void TZolvaApp::ClearExchangeNames() {

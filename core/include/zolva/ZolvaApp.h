@@ -97,6 +97,9 @@ class TZolvaApp {
   // The sandbox's limit that the last query's program ran into, for the verdict's details
   // ("the file size limit (64 MiB)"); empty when none.
   std::string LastLimit;
+  // Where the last query's ZOLVA.SIS and ZOLVA.VAL are: ProgramDir, or the program's own
+  // view of it in its sandbox (valid while the runner lives), for reports on what it wrote.
+  std::string ExchangeDir;
 
  private:
   void ClearExchangeNames();
