@@ -297,6 +297,7 @@ bool SandboxLauncher::Open(Box& box, const std::string& folder) {
     box.FolderFd = ::open(("/proc/" + std::to_string(helper) + "/root" + folder).c_str(),
                           O_PATH | O_DIRECTORY | O_CLOEXEC);
   }
+  if (ready) LimitProcesses(box, helper);
   if (!ready || box.FolderFd < 0) {
     const std::string complaint = FirstLine(ReadUntilClosed(errors[0], NowMs() + 200));
     failure_ = complaint.empty() ? "the sandbox did not start" : complaint;
@@ -306,6 +307,16 @@ bool SandboxLauncher::Open(Box& box, const std::string& folder) {
   }
   ::close(errors[0]);
   return true;
+}
+
+void SandboxLauncher::LimitProcesses(Box& box, pid_t helper) {
+  const std::string name = "zolva-sandbox-" + std::to_string(::getpid()) + "-" +
+                           std::to_string(reinterpret_cast<std::uintptr_t>(this) % 100000) + "-" +
+                           std::to_string(++cgroups_);
+  // The helper is one of the sandbox's processes too.
+  box.Pids = SandboxPidsCgroup::Make(name, settings_.Processes + 1);
+  if (box.Pids && !box.Pids->Enter(helper)) box.Pids.reset();
+  box.Refusals = 0;
 }
 
 void SandboxLauncher::Shut(Box& box) {
@@ -325,6 +336,7 @@ void SandboxLauncher::Shut(Box& box) {
   CloseIfOpen(box.BwrapPidfd);
   CloseIfOpen(box.HelperPidfd);
   CloseIfOpen(box.Replies);
+  box.Pids.reset();
 }
 
 bool SandboxLauncher::Send(Box& box, const std::string& payload) {
@@ -464,6 +476,12 @@ void SandboxLauncher::Close(Handle process) {
   if (!swept) Shut(box);
   strays_ = query.Strays;
   DescribeLimit(query);
+  if (box.Pids) {
+    const std::uint64_t refusals = box.Pids->Refusals();
+    if (refusals > box.Refusals)
+      limit_ = "the process limit (" + std::to_string(settings_.Processes) + ")";
+    box.Refusals = refusals;
+  }
 }
 
 void SandboxLauncher::DescribeLimit(const Query& query) {
@@ -477,10 +495,10 @@ void SandboxLauncher::DescribeLimit(const Query& query) {
   } else if ((WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL) ||
              (WIFEXITED(status) && WEXITSTATUS(status) != 0)) {
     // A failed allocation shows only as the program's own end: named as what it may be.
-    limit_ = std::string(WIFSIGNALED(status) ? "ended by " : "exit code ") +
-             (WIFSIGNALED(status) ? SignalName(WTERMSIG(status))
-                                  : std::to_string(WEXITSTATUS(status)).c_str()) +
-             ", within the memory limit (" + ByteSizeText(settings_.MemoryBytes) + ")";
+    const std::string end = WIFSIGNALED(status)
+                                ? std::string("ended by SIG") + SignalName(WTERMSIG(status))
+                                : "exit code " + std::to_string(WEXITSTATUS(status));
+    limit_ = end + " under the memory limit (" + ByteSizeText(settings_.MemoryBytes) + ")";
   }
 }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "PosixProcessLauncher.h"
+#include "SandboxCgroup.h"
 #include "zolva/Sandbox.h"
 
 namespace zolva {
@@ -66,6 +67,8 @@ class SandboxLauncher final : public IProcessLauncher {
     int Requests = -1;
     int Replies = -1;
     int FolderFd = -1;  // the folder as the sandbox sees it
+    std::unique_ptr<SandboxPidsCgroup> Pids;
+    std::uint64_t Refusals = 0;  // forks refused for the limit, as last looked at
   };
   struct Query {
     Box* Sandbox = nullptr;  // null for a query of the platform launcher
@@ -83,6 +86,7 @@ class SandboxLauncher final : public IProcessLauncher {
   bool Send(Box& box, const std::string& payload);
   bool Receive(Box& box, std::int32_t& kind, std::int32_t& value, std::uint64_t deadline);
   void DescribeLimit(const Query& query);
+  void LimitProcesses(Box& box, pid_t helper);
 
   TSandboxSettings settings_;
   std::string bwrap_;
@@ -91,6 +95,7 @@ class SandboxLauncher final : public IProcessLauncher {
   std::map<std::string, std::unique_ptr<Box>> boxes_;  // by program path
   std::map<Handle, Query> queries_;
   Handle next_ = 1;
+  int cgroups_ = 0;
   PosixProcessLauncher plain_;
   std::uint32_t strays_ = 0;
   std::string refusal_;
