@@ -73,6 +73,8 @@ TEST_F(DebianPackage, ControlFields) {
       {"Depends", "libc6"},
       {"Depends", "libstdc++6"},
       {"Depends", GuiBuilt() ? "libqt6widgets6" : ""},
+      // The contestants' sandbox.
+      {"Depends", "bubblewrap"},
   };
   for (const FieldCase& c : cases) {
     const std::string value = Field(c.Field);
