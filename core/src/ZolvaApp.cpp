@@ -57,6 +57,12 @@ void TZolvaApp::SetProgram(const std::string& path) {
   ProgramName = std::move(parts.Name);
 }
 
+bool TZolvaApp::SetLauncher(std::shared_ptr<IProcessLauncher> launcher) {
+  if (Running) return false;
+  launcher_ = std::move(launcher);
+  return true;
+}
+
 bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameters, bool show,
                            std::uint32_t timeout, const std::string& folder) {
   TimedOut = false;

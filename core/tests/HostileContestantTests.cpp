@@ -48,6 +48,7 @@ struct Hostile {
   std::size_t AuthorBytes;  // info query: the length of the author kept
   std::uint32_t Strays;     // processes besides the contestant that the clean-up ended
   int SandboxedAuthorBytes = -1;  // in a sandbox, where its limits change the author kept
+  int SandboxedStrays = -1;       // in a sandbox, where its process limit stops the forks
 };
 
 void PrintTo(const Hostile& c, std::ostream* out) { *out << c.Name; }
@@ -168,7 +169,9 @@ TEST_P(HostileContestant, IsContained) {
   }
   // A guard against a hang, not a measure of speed: the limit is 3000 ms.
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(8));
-  EXPECT_EQ(runner.LastStrayProcesses, c.Strays);
+  EXPECT_EQ(runner.LastStrayProcesses, sandboxed && c.SandboxedStrays >= 0
+                                           ? static_cast<std::uint32_t>(c.SandboxedStrays)
+                                           : c.Strays);
   ExpectOnlySandboxesLeft(sandboxed ? 1 : 0);
 
   // Nothing it started is left to write into the folder later (in a sandbox, into the
@@ -212,7 +215,10 @@ INSTANTIATE_TEST_SUITE_P(
             Hostile{"DoubleForkWithSetsid", "escapedouble", Query::Move, Accepted, false, 0, 2},
             // The author is the program's file name.
             Hostile{"ChildEscapesDuringTheInfoQuery", "escapesetsid", Query::Info, 0, true, 16, 1},
-            Hostile{"LeavesThreeHundredZombies", "zombies", Query::Move, Accepted, false, 0, 300},
+            // Unreaped, its zombies count against the sandbox's 256 processes: the 256th
+            // fork fails.
+            Hostile{"LeavesThreeHundredZombies", "zombies", Query::Move, Accepted, false, 0, 300,
+                    -1, 255},
             Hostile{"LeavesATreeOfSessions", "tree", Query::Move, Accepted, false, 0, 39}),
         ::testing::Values(Containment::Cgroup, Containment::SweepAlone, Containment::Sandbox)),
     CaseName);

@@ -16,6 +16,7 @@
 
 #include "zolva/ContestantFolder.h"
 #include "zolva/CupText.h"
+#include "zolva/Sandbox.h"
 #include "zolva/ErrorReport.h"
 #include "zolva/GetDir.h"
 #include "zolva/ProgressPanel.h"
@@ -173,6 +174,10 @@ TfrmZolvaTrn::TfrmZolvaTrn(TfrmCompetitors& competitors, TfrmResults& results,
 
   ConnectTournament();
   UpdateCommands();
+  // Said once, in the status line, where the machine cannot sandbox.
+  if (const std::string reason = SandboxUnavailableReason();
+      !reason.empty() && SandboxSettingsFromEnvironment().Enabled)
+    SetStatus(QString::fromStdString("Contestants run without a sandbox: " + reason));
   // An application told to quit from outside stops a run as the Quit command does.
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { terminated_ = true; });
 }
@@ -196,6 +201,13 @@ void TfrmZolvaTrn::CreateMenu() {
   mnuStart = item(Main1, "mnuStart", "&Start Tournament", ImageBulb, &TfrmZolvaTrn::mnuStartClick);
   mnuResume =
       item(Main1, "mnuResume", "R&esume Tournament", ImageBulb, &TfrmZolvaTrn::mnuResumeClick);
+  mnuSandbox = item(Main1, "mnuSandbox", "Run contestants in a s&andbox", -1,
+                    &TfrmZolvaTrn::mnuSandboxClick);
+  mnuSandbox->setCheckable(true);
+  mnuSandbox->setChecked(SandboxSettingsFromEnvironment().Enabled &&
+                         SandboxUnavailableReason().empty());
+  if (const std::string reason = SandboxUnavailableReason(); !reason.empty())
+    mnuSandbox->setToolTip(QString::fromStdString(reason));
   N1 = Main1->addSeparator();
   N1->setObjectName(QStringLiteral("N1"));
   mnuQuit = item(Main1, "mnuQuit", "&Quit", ImageDoor, &TfrmZolvaTrn::mnuQuitClick);
@@ -257,6 +269,7 @@ void TfrmZolvaTrn::UpdateCommands() {
   mnuLoad->setEnabled(loadAllowed_ && !CommandRunning());
   mnuStart->setEnabled(startAllowed_ && !CommandRunning());
   mnuResume->setEnabled(resumeAllowed_ && !CommandRunning());
+  mnuSandbox->setEnabled(SandboxUnavailableReason().empty() && loadAllowed_ && !CommandRunning());
 }
 
 void TfrmZolvaTrn::ShowStandings() {
@@ -284,12 +297,22 @@ void TfrmZolvaTrn::btnHelpClick() {
                     QMessageBox::Information, QMessageBox::Ok});
 }
 
+void TfrmZolvaTrn::mnuSandboxClick() {
+  SetStatus(mnuSandbox->isChecked()
+                ? QStringLiteral("Contestants run in a sandbox each from the next load.")
+                : QStringLiteral("Contestants run without a sandbox from the next load."));
+}
+
 void TfrmZolvaTrn::mnuLoadContestantsClick() {
   const TCommandEnd end(*this);
   if (CommandRunning() || !loadAllowed_) return;
   replay_->Stop();
   const std::optional<std::string> folder = BrowseForFolder(dialogs_, this, folderMemory_);
   if (!folder) return;
+  // A new launcher for each load: every contestant starts with an empty layer of its own.
+  TSandboxSettings settings = SandboxSettingsFromEnvironment();
+  settings.Enabled = mnuSandbox->isChecked();
+  competitors_.Roster().SetLauncher(ContestantLauncher(settings));
   // The load rewrites COMPETITORS.CSV; a run to resume is judged by the file it found.
   const TRunFiles found = ReadRunFiles(*folder);
   runCompetitors_ = found.Competitors;

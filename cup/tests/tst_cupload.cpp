@@ -152,7 +152,8 @@ class CupLoadTest : public QObject {
     QCOMPARE(cup.Main.View1->title(), QString("&View"));
     QCOMPARE(cup.Main.Main1->actions(),
              (QList<QAction*>{cup.Main.mnuHelp, cup.Main.mnuLoad, cup.Main.mnuStart,
-                              cup.Main.mnuResume, cup.Main.N1, cup.Main.mnuQuit}));
+                              cup.Main.mnuResume, cup.Main.mnuSandbox, cup.Main.N1,
+                              cup.Main.mnuQuit}));
     QCOMPARE(cup.Main.View1->actions(),
              (QList<QAction*>{cup.Main.mnuShowCompetitors, cup.Main.mnuShowResults,
                               cup.Main.mnuShowStandings}));

@@ -27,6 +27,7 @@ inline constexpr int TextNotExecuted = 35;
 inline constexpr int TextView = 44, TextMoveList = 45;
 inline constexpr int TextTimeTaken = 53, TextProgramWrote = 54, TextNoOutputFile = 55,
                      TextEmptyFile = 56;
+inline constexpr int TextSandbox = 58, TextLimit = 59;
 
 inline const QString WindowCaption = QStringLiteral("Zolvadrop");
 

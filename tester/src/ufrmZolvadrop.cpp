@@ -13,6 +13,7 @@
 
 #include "WindowParts.h"
 #include "zolva/EventWait.h"
+#include "zolva/Sandbox.h"
 #include "zolva/TesterTexts.h"
 #include "zolva/Version.h"
 #include "zolva/WindowFont.h"
@@ -156,6 +157,14 @@ void TfrmZolvadrop::CreateMenu() {
       command(Menu1, TextNewGame, QKeySequence(Qt::CTRL | Qt::Key_N), &TfrmZolvadrop::mnuNewClick);
   mnuChoose = command(Menu1, TextChoose, QKeySequence(Qt::CTRL | Qt::Key_C),
                       &TfrmZolvadrop::mnuChooseClick);
+  mnuSandbox = command(Menu1, TextSandbox, QKeySequence(), &TfrmZolvadrop::mnuSandboxClick);
+  mnuSandbox->setCheckable(true);
+  mnuSandbox->setChecked(SandboxSettingsFromEnvironment().Enabled &&
+                         SandboxUnavailableReason().empty());
+  if (const std::string reason = SandboxUnavailableReason(); !reason.empty()) {
+    mnuSandbox->setEnabled(false);
+    mnuSandbox->setToolTip(QString::fromStdString(reason));
+  }
   Language1 = Menu1->addMenu(QString());
   SetTag(Language1, TextLanguage);
   mnuEng = language(Language1, LanguageTagBase + 0, QStringLiteral("&English"));
@@ -182,6 +191,10 @@ void TfrmZolvadrop::CreateMenu() {
 void TfrmZolvadrop::FormCreate() {
   SetLanguage();
   SetStatus(Text(TextClickNewGame));
+  // Said once, where the status line says what comes next.
+  if (const std::string reason = SandboxUnavailableReason();
+      !reason.empty() && SandboxSettingsFromEnvironment().Enabled)
+    SetStatus(QString::fromStdString("Contestants run without a sandbox: " + reason));
   SetProg(std::string());
   SetAuthor(QString());
 }

@@ -140,7 +140,9 @@ QString TfrmZolvadrop::FailureDetails() const {
   // A program that could not be started took no time and wrote nothing.
   if (Runner.LastError == LangText(TextNotExecuted)) return lines.join(QLatin1Char('\n'));
   lines << Text(TextTimeTaken).arg(Runner.LastRunMs) << Text(TextProgramWrote);
-  const std::optional<std::string> head = ReadFileHead(Runner.ProgramDir + AnswerFileName);
+  if (!Runner.LastLimit.empty()) lines << Text(TextLimit).arg(QString::fromStdString(Runner.LastLimit));
+  // Where the program wrote it: its folder, or its sandbox's view of the folder.
+  const std::optional<std::string> head = ReadFileHead(Runner.ExchangeDir + AnswerFileName);
   if (!head) {
     lines << Text(TextNoOutputFile);
   } else if (head->empty()) {

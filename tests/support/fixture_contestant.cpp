@@ -71,8 +71,8 @@
 //   bigfile     writes a 1 GiB "big.bin" (illegal when no file size limit is set)
 //   tmpstate    finds /tmp/zolva-state, /dev/shm/zolva-state or a System V segment of its
 //               key from an earlier query (illegal), else leaves them for the next
-//   keeper      keeps "<file name>.data" between its moves: from its second move on it
-//               must find it holding the number of moves so far (illegal when not)
+//   keeper      keeps "<file name>.data" between its moves: past its first move of a game
+//               it must find there the pieces it has on the board (illegal when not)
 // Windows only:
 //   detached, newgroup, newconsole, breakaway
 //               plays like left, leaving a child started with DETACHED_PROCESS,
@@ -474,10 +474,12 @@ Probe SandboxProbe(const std::string& behaviour, const std::string& file, const 
     return breached(found);
   }
   if (behaviour == "keeper") {
-    // Its pieces on the board are its moves so far; its file must have counted each.
-    const int moves = std::atoi(ReadAll(file + ".data").c_str());
-    WriteAll(file + ".data", std::to_string(moves + 1));
-    return breached(moves != OwnPieces(q));
+    // Its file holds its pieces after its last move; past a game's first move of its own,
+    // that is what the board shows now.
+    const int own = OwnPieces(q);
+    const bool kept = own == 0 || std::atoi(ReadAll(file + ".data").c_str()) == own;
+    WriteAll(file + ".data", std::to_string(own + 1));
+    return breached(!kept);
   }
   return Probe::None;
 }

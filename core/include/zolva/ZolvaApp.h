@@ -52,6 +52,9 @@ class TZolvaApp {
   TZolvaApp& operator=(const TZolvaApp&) = delete;
 
   void SetProgram(const std::string& path);
+  // The launcher of the queries from the next on (a window's sandbox setting); refused,
+  // with false, while a query runs.
+  bool SetLauncher(std::shared_ptr<IProcessLauncher> launcher);
   // The info query. Throws TInOutError when an exchange-file step of the referee fails.
   bool QueryAuthor();
   // The move query. On false, LastError says why (empty when aborted). Throws

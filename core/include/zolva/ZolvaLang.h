@@ -10,7 +10,7 @@
 namespace zolva {
 
 constexpr int LanguageCount = 4;
-constexpr int TextCount = 57;
+constexpr int TextCount = 59;
 constexpr std::size_t MaxTextLength = 253;  // what the string-resource loader copies
 
 // 0 English, 1 Estonian, 2 Russian in Latin letters, 3 Russian.

@@ -46,6 +46,8 @@ class TfrmZolvaTrn : public QMainWindow {
   void mnuShowResultsClick();
   void mnuStartClick();
   void mnuResumeClick();
+  // Contestants of the next load run in a sandbox each, or without one.
+  void mnuSandboxClick();
   void mnuShowStandingsClick();
   void PlayGame(int gameIndex);
   // Plays finished game index k back on the board; nothing while a command runs.
@@ -75,6 +77,7 @@ class TfrmZolvaTrn : public QMainWindow {
   QAction* mnuLoad;
   QAction* mnuStart;
   QAction* mnuResume;
+  QAction* mnuSandbox;
   QAction* N1;
   QAction* mnuQuit;
   QMenu* View1;

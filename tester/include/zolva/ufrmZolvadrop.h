@@ -58,6 +58,8 @@ class TfrmZolvadrop : public QMainWindow {
 
   // Program choice and the information lines.
   void mnuChooseClick();
+  // Runs the program in a sandbox from its next query on, or without one.
+  void mnuSandboxClick();
   void SetStatus(const QString& text);
   void SetProg(const std::string& path);
   void SetAuthor(const QString& text);
@@ -93,6 +95,7 @@ class TfrmZolvadrop : public QMainWindow {
   QMenu* Menu1;
   QAction* mnuNew;
   QAction* mnuChoose;
+  QAction* mnuSandbox;
   QMenu* Language1;
   QAction* mnuEng;
   QAction* mnuEst;
