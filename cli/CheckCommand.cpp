@@ -2,8 +2,8 @@
 
 #include "BoardInput.h"
 #include "Command.h"
-#include "Compliance.h"
 #include "zolva/AnswerExcerpt.h"
+#include "zolva/Compliance.h"
 
 namespace zolva::cli {
 namespace {
@@ -81,7 +81,8 @@ Command CheckCommand() {
           "move queries on a fixed set of positions, the time of every query against the\n"
           "3000 ms limit, and the files and processes it leaves behind. Prints one line a\n"
           "check, PASS, WARN or FAIL, then the counts; --json prints the same as one JSON\n"
-          "document. Exits 0 when no check failed, 1 when one did.",
+          "document. Exits 0 when no check failed, 1 when one did or a file error of the\n"
+          "referee's own (an unwritable folder) stopped the check.",
           1,
           2,
           [](const std::vector<std::string>& args, Streams& io) {
@@ -99,12 +100,7 @@ Command CheckCommand() {
               }
             }
             if (program.empty()) throw UsageError{"no PROGRAM given"};
-            const std::string path = AbsoluteProgramPath(program);
-            if (!TZolvaApp(path).ProgramPath.size()) {
-              io.Err << "zolvaref: " << EscapeControlBytes(program) << ": no such program file\n";
-              return ExitUsage;
-            }
-            const TCheckReport report = RunCheck(path);
+            const TCheckReport report = RunCheck(ProgramArgument(program));
             if (json)
               PrintJson(io.Out, report);
             else

@@ -47,9 +47,20 @@ std::string FileErrorLine(const std::exception& error);
 // The whole program: parses argv, runs the command, returns the exit code.
 int Main(int argc, char** argv, Streams io);
 
-// The kit's reason for refusing to start a program, when it gave one: a line on
-// standard error after the failure text.
-void PrintStartRefusal(Streams& io, const zolva::TZolvaApp& runner);
+// An argument or input that cannot be used (a program that is not there, a board with no
+// move to make): its message alone, exit 2, in every command.
+struct BadArgument {
+  std::string Message;
+};
+
+// The absolute path of the program `given` on the command line; BadArgument when nothing
+// is there ("X: no such program file") or a folder is ("X is a folder, not a program").
+std::string ProgramArgument(const std::string& given);
+
+// The kit's reason beside a failure text, when it has one: a line on standard error,
+// "zolvaref: NAME: not executable: chmod +x NAME".
+void PrintFailureReason(Streams& io, const zolva::TZolvaApp& runner);
+
 
 // Commands, one file each.
 Command EvalCommand();

@@ -1,5 +1,7 @@
+#include <filesystem>
 #include <iostream>
 
+#include "BoardInput.h"
 #include "Command.h"
 #include "SandboxOptions.h"
 #include "TournamentReport.h"
@@ -44,13 +46,51 @@ void PrintHelp(std::ostream& out) {
       start = end + 1;
     }
   }
-  out << "\nExit codes: 0 success, 1 the program or the run failed, 2 bad arguments or input.\n"
+  out << "\nExit codes: 0 success, 1 the program or the run failed, 2 bad arguments or input\n"
+         "(a PROGRAM that is not there or is a folder among them, in every command).\n"
+         "An option's value is the next word or follows '=': --jobs 2 or --jobs=2.\n"
          "\nOptions:\n\n"
          "  --help, -h\n"
-         "      Prints this help and exits, as do 'zolvaref help' and 'zolvaref COMMAND --help'.\n\n"
+         "      Prints this help and exits, as does 'zolvaref help'; 'zolvaref COMMAND --help'\n"
+         "      prints that command's usage and options alone.\n\n"
          "  --version, -V\n"
          "      Prints the program's name and version and exits.\n\n"
       << SandboxOptionsHelp;
+}
+
+// "Usage:", the command's line, what it does and the exit codes: what
+// 'zolvaref COMMAND --help' prints.
+void PrintCommandHelp(std::ostream& out, const Command& command) {
+  out << "Usage: " << UsageLine(command) << "\n\n" << command.Summary << "\n\n"
+      << "Exit codes: 0 success, 1 the program or the run failed, 2 bad arguments or input.\n"
+      << "Options take their value as the next word or after '=' (--jobs 2, --jobs=2).\n"
+      << "Run 'zolvaref --help' for every command.\n";
+}
+
+// "--name=value" becomes "--name" "value", as GNU programs take it, so each command's
+// parser sees one form; a "--" ends the options and is kept for the command to see.
+std::vector<std::string> SplitOptionValues(const std::vector<std::string>& args) {
+  std::vector<std::string> split;
+  bool options = true;
+  for (const std::string& arg : args) {
+    if (arg == "--") options = false;
+    const std::size_t equals = arg.find('=');
+    if (options && arg.rfind("--", 0) == 0 && equals != std::string::npos && equals > 2) {
+      split.push_back(arg.substr(0, equals));
+      split.push_back(arg.substr(equals + 1));
+    } else {
+      split.push_back(arg);
+    }
+  }
+  return split;
+}
+
+bool AsksForHelp(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (arg == "--") return false;
+    if (arg == "--help" || arg == "-h") return true;
+  }
+  return false;
 }
 
 const Command* Find(const std::string& name) {
@@ -72,10 +112,23 @@ int Usage(Streams& io, const std::string& message, const Command* command) {
 
 }  // namespace
 
-void PrintStartRefusal(Streams& io, const TZolvaApp& runner) {
-  if (!runner.StartRefusal.empty()) io.Err << "zolvaref: " << runner.StartRefusal << '\n';
+void PrintFailureReason(Streams& io, const TZolvaApp& runner) {
+  if (!runner.FailureReason.empty())
+    io.Err << "zolvaref: " << runner.ProgramName << ": " << Printable(runner.FailureReason)
+           << '\n';
   if (!runner.LastLimit.empty())
     io.Err << "zolvaref: " << Printable(runner.ProgramName) << ": " << runner.LastLimit << '\n';
+}
+
+std::string ProgramArgument(const std::string& given) {
+  const std::string path = AbsoluteProgramPath(given);
+  std::error_code error;
+  const auto status = std::filesystem::status(path, error);
+  if (std::filesystem::is_directory(status))
+    throw BadArgument{Printable(given) + " is a folder, not a program"};
+  if (!std::filesystem::exists(status))
+    throw BadArgument{Printable(given) + ": no such program file"};
+  return path;
 }
 
 std::string FileErrorLine(const std::exception& error) {
@@ -113,9 +166,9 @@ int Main(int argc, char** argv, Streams io) {
   }
   const Command* command = Find(words[0]);
   if (!command) return Usage(io, "unknown command '" + words[0] + "'", nullptr);
-  const std::vector<std::string> args(words.begin() + 1, words.end());
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    PrintHelp(io.Out);
+  const std::vector<std::string> args = SplitOptionValues({words.begin() + 1, words.end()});
+  if (AsksForHelp(args)) {
+    PrintCommandHelp(io.Out, *command);
     return ExitOk;
   }
   if (args.size() < command->MinArgs || args.size() > command->MaxArgs)
@@ -127,6 +180,9 @@ int Main(int argc, char** argv, Streams io) {
     return command->Run(args, io);
   } catch (const UsageError& error) {
     return Usage(io, error.Message, command);
+  } catch (const BadArgument& error) {
+    io.Err << "zolvaref: " << error.Message << '\n';
+    return ExitUsage;
   } catch (const TInOutError& error) {
     io.Err << FileErrorLine(error) << '\n';
     return ExitFailed;

@@ -12,14 +12,15 @@
 
 #include "BoardInput.h"
 #include "Command.h"
-#include "ParallelGames.h"
+#include "zolva/QuestionFile.h"
 #include "StopRequest.h"
 #include "TournamentReport.h"
-#include "WorkerFolder.h"
 #include "zolva/ExchangeFiles.h"
 #include "zolva/GameRecord.h"
 #include "zolva/Match.h"
+#include "zolva/ParallelGames.h"
 #include "zolva/TextFile.h"
+#include "zolva/WorkerFolder.h"
 
 namespace zolva::cli {
 namespace {
@@ -121,17 +122,13 @@ class OneGame {
 
   int Run() {
     std::vector<std::string> paths;
-    for (const std::string& program : options_.Programs) {
-      paths.push_back(AbsoluteProgramPath(program));
-      if (!FileExists(paths.back())) {
-        io_.Err << "zolvaref: " << program << ": no such program file\n";
-        return ExitFailed;
-      }
-    }
+    for (const std::string& program : options_.Programs) paths.push_back(ProgramArgument(program));
     std::vector<std::string> played = paths;
     if (options_.Copy && !options_.Record.empty()) played = InCopies(paths);
     TZolvaApp first(played[0]);
     TZolvaApp second(played[1]);
+    RequireWritableQuestion(first);
+    RequireWritableQuestion(second);
     const auto abortIfUrgent = [&] {
       if (!stop_.Urgent()) return;
       first.Abort();
@@ -150,7 +147,7 @@ class OneGame {
       caption = *a + " VS " + *b;
     }
     const auto result = PlayMatch(first, second, Hooks());
-    for (const TZolvaApp* runner : {&first, &second}) PrintStartRefusal(io_, *runner);
+    for (const TZolvaApp* runner : {&first, &second}) PrintFailureReason(io_, *runner);
     if (!result) {
       io_.Err << "zolvaref: stopped; the game was abandoned\n";
       return ExitStopped;

@@ -7,9 +7,11 @@
 #include <iostream>
 #include <sstream>
 
-#include "ParallelGames.h"
+#include "zolva/AuthorWarnings.h"
 #include "zolva/ContestantFolder.h"
 #include "zolva/GameRecord.h"
+#include "zolva/ParallelGames.h"
+#include "zolva/StandingsCsv.h"
 
 namespace zolva::cli {
 namespace {
@@ -42,11 +44,12 @@ std::string AbsoluteFolder(const std::string& folder) {
 
 HeadlessTournament::HeadlessTournament(Streams& io) : io_(io), tournament_(roster_, table_) {}
 
-void HeadlessTournament::ShowMessage(const TLoadMessage& m) {
-  io_.Err << m.Caption << ": " << Printable(m.Text) << '\n';
-  if (m.Box == TLoadBox::Refused && !roster_.LastRefusal.empty())
-    io_.Err << "zolvaref: " << roster_.LastRefusal << '\n';
+void PrintLoadMessage(std::ostream& err, const TLoadMessage& m) {
+  err << m.Caption << ": " << Printable(m.Text) << '\n';
+  if (!m.Reason.empty()) err << "zolvaref: " << Printable(m.Reason) << '\n';
 }
+
+void HeadlessTournament::ShowMessage(const TLoadMessage& m) { PrintLoadMessage(io_.Err, m); }
 
 int HeadlessTournament::Run(const RunRequest& request) {
   TLoadHooks load;
@@ -66,6 +69,8 @@ int HeadlessTournament::Run(const RunRequest& request) {
     }
     // Quitting during a load lets the load finish, then ends before any game.
     if (stop_.Requested()) return Stopped();
+    for (const std::string& warning : AuthorWarnings(roster_))
+      io_.Err << "zolvaref: warning: " << Printable(warning) << '\n';
     if (!checked) return Play(request, nullptr);
     TSchedule schedule;
     schedule.Build(roster_);
@@ -83,6 +88,14 @@ int HeadlessTournament::Run(const RunRequest& request) {
     return Play(request, &plan);
   } catch (const TResumeRefused& refused) {
     io_.Err << "zolvaref: " << refusal << Printable(refused.what()) << '\n';
+    // Say what does start over: a new run rewrites COMPETITORS.CSV without totals.
+    if (refused.Finished)
+      io_.Err << "zolvaref: to start a new run, "
+              << (request.Collect
+                      ? "run 'zolvaref schedule FOLDER', play its games with 'zolvaref game "
+                        "--number K --record FILE', and collect those records"
+                      : "run 'zolvaref tournament FOLDER' (without --resume)")
+              << '\n';
   } catch (const TRecordsRefused& refused) {
     io_.Err << "zolvaref: " << refusal << Printable(refused.what()) << '\n';
   } catch (const TInOutError& error) {
@@ -107,7 +120,8 @@ int HeadlessTournament::Play(const RunRequest& request, const TResumePlan* plan)
       if (roster_.Players[id]->Running) roster_.Players[id]->Abort();
   };
   if (request.Jobs > 1 && !request.Collect) {
-    parallel_.emplace(roster_, request.Jobs, stop_);
+    parallel_.emplace(roster_, request.Jobs, [this] { return stop_.Count(); },
+                      TWorkerExits{ExitOk, ExitStopped});
     if (plan) parallel_->StartAt(static_cast<int>(plan->Done.size()));
     tournament_.Hooks.PlayMatch = [this](int k) { return parallel_->Play(k); };
   }
@@ -126,7 +140,9 @@ int HeadlessTournament::Play(const RunRequest& request, const TResumePlan* plan)
   if (progress_) progress_->Close();
   if (!completed) return Stopped();
   io_.Out << '\n';
-  PrintStandings(io_.Out, tournament_.Standings.Ranked(roster_));
+  const std::vector<TStanding> ranked = tournament_.Standings.Ranked(roster_);
+  PrintStandings(io_.Out, ranked);
+  if (!request.StandingsFile.empty()) SaveStandingsCsv(request.StandingsFile, ranked, roster_);
   io_.Out << '\n';
   PrintCrossTable(io_.Out, table_);
   return ExitOk;

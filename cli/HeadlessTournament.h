@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "Command.h"
-#include "ParallelGames.h"
 #include "StopRequest.h"
 #include "TournamentReport.h"
 #include "zolva/ContestantFolder.h"
+#include "zolva/ParallelGames.h"
 #include "zolva/Resume.h"
 #include "zolva/Tournament.h"
 
@@ -22,6 +22,8 @@ struct RunRequest {
   std::string Folder;  // absolute, with its trailing "/"
   bool Resume = false;
   int Jobs = 1;
+  // Where the ranked standings go as CSV at the end (absolute); empty for nowhere.
+  std::string StandingsFile;
   // Collect: the games come from these record files instead of being played.
   bool Collect = false;
   std::vector<std::string> Records;  // as given; read before anything changes directory
@@ -45,6 +47,9 @@ class HeadlessTournament {
   std::optional<Progress> progress_;
   std::optional<TParallelGames> parallel_;
 };
+
+// A box of the load as "CAPTION: TEXT", and the kit's reason on a line of its own.
+void PrintLoadMessage(std::ostream& err, const TLoadMessage& message);
 
 // The absolute form of FOLDER with its trailing "/"; a UsageError when it is no folder.
 std::string AbsoluteFolder(const std::string& folder);

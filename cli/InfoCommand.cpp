@@ -3,8 +3,8 @@
 
 #include "BoardInput.h"
 #include "Command.h"
-#include "Compliance.h"
 #include "TournamentReport.h"
+#include "zolva/Compliance.h"
 #include "zolva/ZolvaApp.h"
 #include "zolva/ZolvaLang.h"
 
@@ -18,15 +18,11 @@ Command InfoCommand() {
           1,
           1,
           [](const std::vector<std::string>& args, Streams& io) {
-            TZolvaApp runner(AbsoluteProgramPath(args[0]));
-            if (runner.ProgramPath.empty()) {
-              io.Err << "zolvaref: " << args[0] << ": no such program file\n";
-              return ExitFailed;
-            }
+            TZolvaApp runner(ProgramArgument(args[0]));
             try {
               if (!runner.QueryAuthor()) {
                 io.Err << "zolvaref: " << WhyNoAuthor(runner) << '\n';
-                PrintStartRefusal(io, runner);
+                PrintFailureReason(io, runner);
                 return ExitFailed;
               }
             } catch (const TInOutError& error) {

@@ -2,6 +2,7 @@
 
 #include "BoardInput.h"
 #include "Command.h"
+#include "zolva/QuestionFile.h"
 #include "zolva/ExchangeFiles.h"
 #include "zolva/ZolvaApp.h"
 #include "zolva/ZolvaLang.h"
@@ -13,7 +14,9 @@ Command MoveCommand() {
           "PROGRAM PLAYER",
           "Asks PROGRAM for the move of PLAYER (1 or 2) on the board read from standard\n"
           "input, checks it, and prints the board after the move. Exits 1 with the failure\n"
-          "text on standard error when the move is refused.",
+          "text on standard error (and the kit's reason, where it has one, on the next line)\n"
+          "when the move is refused. A board that is already won or full has no move to ask\n"
+          "for and is refused as bad input (exit 2).",
           2,
           2,
           [](const std::vector<std::string>& args, Streams& io) {
@@ -22,12 +25,19 @@ Command MoveCommand() {
             std::string error;
             const auto board = ReadBoard(io.In, error);
             if (!board) throw UsageError{"malformed board: " + error};
-            TZolvaApp runner(AbsoluteProgramPath(args[0]));
+            const TOutcome outcome = EvaluateBoard(*board).Outcome;
+            if (outcome == OutcomeDraw)
+              throw BadArgument{"the board is full (a draw): there is no move to ask for"};
+            if (outcome != OutcomeNone)
+              throw BadArgument{"the board is already won by player " + std::to_string(outcome) +
+                                ": there is no move to ask for"};
+            TZolvaApp runner(ProgramArgument(args[0]));
+            RequireWritableQuestion(runner);
             const std::uint8_t player = static_cast<std::uint8_t>(args[1][0] - '0');
             if (!runner.MakeMove(player, *board)) {
-              // A missing program leaves no failure text of its own; it cannot be executed.
+              // A program deleted since the check leaves no failure text; it cannot be executed.
               io.Err << (runner.LastError.empty() ? LangText(35) : runner.LastError) << '\n';
-              PrintStartRefusal(io, runner);
+              PrintFailureReason(io, runner);
               return ExitFailed;
             }
             io.Out << BoardRowsText(runner.ResultBoard);

@@ -14,9 +14,7 @@ int PrintSchedule(const std::vector<std::string>& args, Streams& io) {
   TRoster roster;
   TResultsTable table;
   TLoadHooks hooks;
-  hooks.ShowMessage = [&io](const TLoadMessage& m) {
-    io.Err << m.Caption << ": " << Printable(m.Text) << '\n';
-  };
+  hooks.ShowMessage = [&io](const TLoadMessage& m) { PrintLoadMessage(io.Err, m); };
   try {
     if (LoadContestants(roster, table, folder, hooks) != TLoadResult::Loaded) {
       io.Err << "zolvaref: nothing to play\n";

@@ -1,8 +1,9 @@
 #include <string>
 
 #include "Command.h"
+#include "BoardInput.h"
 #include "HeadlessTournament.h"
-#include "ParallelGames.h"
+#include "zolva/ParallelGames.h"
 
 namespace zolva::cli {
 namespace {
@@ -28,6 +29,10 @@ RunRequest ParseOptions(const std::vector<std::string>& args) {
     } else if (arg == "--jobs") {
       if (i + 1 >= args.size()) throw UsageError{"--jobs needs a value"};
       request.Jobs = ParseJobs(args[++i]);
+    } else if (arg == "--standings") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) throw UsageError{"--standings needs a FILE"};
+      // The runner changes the working directory: a relative name would move with it.
+      request.StandingsFile = AbsoluteProgramPath(args[++i]);
     } else if (arg.rfind("--", 0) == 0) {
       throw UsageError{"unknown option '" + arg + "'"};
     } else if (folderGiven) {
@@ -46,9 +51,10 @@ RunRequest ParseOptions(const std::vector<std::string>& args) {
 
 Command TournamentCommand() {
   return {"tournament",
-          "[--resume] [--jobs N] FOLDER",
+          "[--resume] [--jobs N] [--standings FILE] FOLDER",
           "Plays a whole tournament between the \"*.exe\" programs in FOLDER, as the\n"
-          "tournament window does: enrols those that answer the info query (at most 30),\n"
+          "tournament window does: enrols those that answer the info query (at most 30;\n"
+          "once 30 are enrolled, one more \"*.exe\" name ends the load, answering or not),\n"
           "writes COMPETITORS.CSV, plays every ordered pair once, and writes GAMES.LOG,\n"
           "MOVES.LOG, RESULTS.CSV and COMPETITORS.CSV with totals. Shows progress, then the\n"
           "standings with move times and the cross table. Exits 1 when nothing could be\n"
@@ -61,9 +67,14 @@ Command TournamentCommand() {
           "differs, and nothing is written.\n"
           "--jobs N plays up to N games at once, each in a copy of FOLDER of its own (0: one\n"
           "per core; 1, the default, plays them one at a time). The files are those of a\n"
-          "run of one game at a time.",
+          "run of one game at a time.\n"
+          "--standings FILE also writes the ranked standings to FILE as CSV (a header line,\n"
+          "then rank, id, program, author, points, wins, draws, losses and the move times;\n"
+          "a field with a comma or a quote is quoted).\n"
+          "Scoring: 3 points for a win, 1 for a draw, 0 for a loss; a program that fails a\n"
+          "move loses that game. RESULTS.CSV is in id order; only the standings rank.",
           1,
-          4,
+          6,
           [](const std::vector<std::string>& args, Streams& io) {
             HeadlessTournament tournament(io);
             return tournament.Run(ParseOptions(args));

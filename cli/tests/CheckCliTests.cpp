@@ -79,11 +79,11 @@ TEST(ZolvarefCheck, Contestants) {
        "lf.exe",
        "Ann",
        0,
-       {"WARN author line: ends with LF alone",
+       {"PASS author line: fits the kit's files and windows (it ends with LF alone",
         "WARN move 7: one move wins at once, player 1: column 0, but column 3 wins at once",
         "WARN move 8: one move must block a win, player 2: column 0, leaving player 1 the win "
         "in column 3"},
-       "10 passed, 3 warnings, 0 failed"},
+       "11 passed, 2 warnings, 0 failed"},
       {"Garbage",
        "junk.exe",
        "Ann",

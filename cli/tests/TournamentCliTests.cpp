@@ -82,7 +82,11 @@ TEST_P(KnownTournament, WritesTheKnownFilesAndReport) {
                       "' tournament " +
                       std::filesystem::path(folder.Path()).parent_path().filename().string()});
   EXPECT_EQ(result.ExitCode, 0) << result.Err;
-  EXPECT_EQ(result.Err, "");
+  // Said once, before the games; the files hold the line as it is.
+  EXPECT_EQ(result.Err,
+            "zolvaref: warning: seq121540044152230351_5442x2.exe: its author line \"Bob, Jr.\" "
+            "has a comma, which shifts the columns of its rows in COMPETITORS.CSV and "
+            "RESULTS.CSV\n");
   EXPECT_EQ(folder.Read("GAMES.LOG"), zolva::testing::KnownGamesLog);
   EXPECT_EQ(folder.Read("RESULTS.CSV"), zolva::testing::KnownResults);
   EXPECT_EQ(folder.Read("COMPETITORS.CSV"), zolva::testing::KnownCompetitorsAfter);
@@ -174,6 +178,7 @@ TEST(ZolvarefTournament, LoadsRunsAndFailsAsTheWindowDoes) {
        0,
        "Note: Program noinfo.exe didn't provide author's name and will not be qualified for the "
        "tournament\n"
+       "zolvaref: exited with status 0, nothing written\n"
        "Note: Program x.exe didn't provide author's name and will not be qualified for the "
        "tournament\n",
        {{"GAMES.LOG",
@@ -468,7 +473,7 @@ TEST(ZolvarefGame, BadArguments) {
   EXPECT_EQ(Zolva({"game", left}).ExitCode, 2);
   EXPECT_EQ(Zolva({"game", left, left, left}).ExitCode, 2);
   const CommandResult missing = Zolva({"game", left, folder.File("gone.exe")});
-  EXPECT_EQ(missing.ExitCode, 1);
+  EXPECT_EQ(missing.ExitCode, 2);
   EXPECT_NE(missing.Err.find("gone.exe: no such program file"), std::string::npos) << missing.Err;
 }
 
@@ -481,6 +486,59 @@ TEST(ZolvarefGame, CtrlCAbandonsTheGame) {
   EXPECT_EQ(zolvaref.Wait(), 130);
   EXPECT_EQ(io.Read("out").find("won"), std::string::npos);
   EXPECT_NE(io.Read("err").find("abandoned"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ZolvarefTournament, StandingsFileIsTheRankedTableAsCsv) {
+  TempFolder folder, out;
+  for (const auto& c : zolva::testing::KnownContestants) folder.AddContestant(c.FileName, c.Author);
+  // A name relative to where zolvaref was started, given with '='.
+  const CommandResult result =
+      RunCommand({"sh", "-c",
+                  "cd '" + out.Path() + "' && '" + Zolvaref +
+                      "' tournament --standings=ranked.csv '" + folder.Path() + "'"});
+  ASSERT_EQ(result.ExitCode, 0) << result.Err;
+  const std::string csv = out.Read("ranked.csv");
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < csv.size();) {
+    const std::size_t end = csv.find("\r\n", start);
+    ASSERT_NE(end, std::string::npos) << "every line ends in CR LF";
+    lines.push_back(csv.substr(start, end - start));
+    start = end + 2;
+  }
+  ASSERT_EQ(lines.size(), 4u) << csv;
+  EXPECT_EQ(lines[0], "Rank,ID,Program,Author,Points,Wins,Draws,Losses,Avg ms,Max ms,>2000 ms");
+  // In rank order, as the standings print them; the comma in "Bob, Jr." is quoted here.
+  const std::string ranked[] = {"1,1,seq1201333n_41432.exe,Ann,9,3,0,1,",
+                                "2,3,seq12405h_011335131215034115.exe,Cy,7,2,1,1,",
+                                "3,2,seq121540044152230351_5442x2.exe,\"Bob, Jr.\",1,0,1,3,"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(lines[i + 1].rfind(ranked[i], 0), 0u) << lines[i + 1];
+    const std::string times = lines[i + 1].substr(ranked[i].size());
+    EXPECT_EQ(std::count(times.begin(), times.end(), ','), 2) << times;
+    EXPECT_EQ(times.find_first_not_of("0123456789,"), std::string::npos) << times;
+  }
+  // The run's own files keep their layout.
+  EXPECT_EQ(folder.Read("COMPETITORS.CSV"), zolva::testing::KnownCompetitorsAfter);
+}
+
+TEST(ZolvarefTournament, StandingsFileThatCannotBeWrittenIsAFileError) {
+  TempFolder folder;
+  folder.AddContestant("left-a.exe", "Ann");
+  folder.AddContestant("left-b.exe", "Bob");
+  const std::string target = folder.File("no-such-folder/ranked.csv");
+  const CommandResult result = Zolva({"tournament", "--standings", target, folder.Path()});
+  EXPECT_EQ(result.ExitCode, 1);
+  EXPECT_NE(result.Err.find("zolvaref: file error: " + target + ": No such file or directory"),
+            std::string::npos)
+      << result.Err;
+  EXPECT_TRUE(folder.Exists("RESULTS.CSV"));
+  const CommandResult bare = Zolva({"tournament", folder.Path(), "--standings"});
+  EXPECT_EQ(bare.ExitCode, 2);
+  EXPECT_NE(bare.Err.find("--standings needs a FILE"), std::string::npos) << bare.Err;
 }
 
 }  // namespace

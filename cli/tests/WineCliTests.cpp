@@ -66,12 +66,10 @@ struct RefusalCase {
 TEST(ZolvarefWindowsPrograms, RefusedProgramsSayWhy) {
   const bool wine = WineInstalled();
   const RefusalCase cases[] = {
-      {"NoWine", 0x8664, true, "zolvaref: Wine is not installed\n"},
+      {"NoWine", 0x8664, true, "Wine is not installed"},
       {"ThirtyTwoBit", 0x14c, false,
-       wine ? "zolvaref: a 32-bit Windows program: 32-bit Wine is not installed\n"
-            : "zolvaref: Wine is not installed\n"},
-      {"OtherProcessor", 0xaa64, false,
-       "zolvaref: a Windows program for a processor other than x86\n"},
+       wine ? "a 32-bit Windows program: 32-bit Wine is not installed" : "Wine is not installed"},
+      {"OtherProcessor", 0xaa64, false, "a Windows program for a processor other than x86"},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -85,17 +83,18 @@ TEST(ZolvarefWindowsPrograms, RefusedProgramsSayWhy) {
     if (c.HideWine) command.insert(command.begin(), {"env", "PATH=/nonexistent"});
     const CommandResult move = RunCommand(command, Empty);
     EXPECT_EQ(move.ExitCode, 1);
-    EXPECT_EQ(move.Err, "The program could not be executed.\n" + c.Because);
+    const std::string line = "zolvaref: entry.exe: " + c.Because + "\n";
+    EXPECT_EQ(move.Err, "The program could not be executed.\n" + line);
     command[command.size() - 3] = "info";
     command.pop_back();
     const CommandResult info = RunCommand(command);
     EXPECT_EQ(info.ExitCode, 1);
-    EXPECT_EQ(info.Err, "zolvaref: The program could not be executed.\n" + c.Because);
+    EXPECT_EQ(info.Err, "zolvaref: The program could not be executed.\n" + line);
     // check gives the same reason, on the info query's line.
     command[command.size() - 2] = "check";
     const CommandResult check = RunCommand(command);
     EXPECT_EQ(check.ExitCode, 1);
-    const std::string reason = c.Because.substr(10, c.Because.size() - 11);  // no "zolvaref: "
+    const std::string& reason = c.Because;
     EXPECT_NE(check.Out.find("FAIL info query: no answer in 3 tries, so the tournament leaves it "
                              "out: The program could not be executed. (" +
                              reason + ")\n"),
@@ -138,7 +137,11 @@ TEST(ZolvarefWindowsPrograms, MixedTournamentGivesTheNativeOnesFiles) {
   folder.AddPeContestant(known[2].FileName, known[2].Author);
   const CommandResult result = RunCommand({Zolvaref, "tournament", folder.Path()});
   EXPECT_EQ(result.ExitCode, 0) << result.Err;
-  EXPECT_EQ(result.Err, "Preparing Wine...\n");
+  EXPECT_EQ(result.Err,
+            "Preparing Wine...\n"
+            "zolvaref: warning: seq121540044152230351_5442x2.exe: its author line \"Bob, Jr.\" "
+            "has a comma, which shifts the columns of its rows in COMPETITORS.CSV and "
+            "RESULTS.CSV\n");
   EXPECT_EQ(folder.Read("GAMES.LOG"), zolva::testing::KnownGamesLog);
   EXPECT_EQ(folder.Read("RESULTS.CSV"), zolva::testing::KnownResults);
   EXPECT_EQ(folder.Read("COMPETITORS.CSV"), zolva::testing::KnownCompetitorsAfter);

@@ -21,6 +21,8 @@
 #include <fstream>
 #include <optional>
 
+#include "zolva/StartFailure.h"
+
 extern char** environ;
 
 namespace zolva {
@@ -36,6 +38,13 @@ std::uint64_t MonotonicMs() {
 void PauseMs(long ms) {
   timespec pause{0, ms * 1000000L};
   ::nanosleep(&pause, nullptr);
+}
+
+TProcessEnd EndOf(const siginfo_t& info) {
+  if (info.si_code == CLD_EXITED) return {TProcessEnd::TKind::Exited, info.si_status};
+  if (info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED)
+    return {TProcessEnd::TKind::Signalled, info.si_status};
+  return {};
 }
 
 std::string AbsolutePath(const std::string& file) {
@@ -249,7 +258,7 @@ TLaunchPlan PosixProcessLauncher::ResolveCommand(const std::string& file,
 }
 
 pid_t PosixProcessLauncher::Spawn(const std::vector<std::string>& argv, const std::string& folder,
-                                  const std::vector<std::string>& environment) {
+                                  const std::vector<std::string>& environment, int& error) {
   SpawnSetup setup;
   // A contestant that prints must neither block on a pipe nor flood our terminal, and it
   // gets none of our other descriptors.
@@ -279,10 +288,9 @@ pid_t PosixProcessLauncher::Spawn(const std::vector<std::string>& argv, const st
   for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
   envp.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawn(&pid, args[0], &setup.actions, &setup.attributes, args.data(),
-                  environment.empty() ? environ : envp.data()) != 0)
-    return 0;
-  return pid;
+  error = posix_spawn(&pid, args[0], &setup.actions, &setup.attributes, args.data(),
+                      environment.empty() ? environ : envp.data());
+  return error == 0 ? pid : 0;
 }
 
 IProcessLauncher::Handle PosixProcessLauncher::Start(const std::string& file,
@@ -300,8 +308,12 @@ IProcessLauncher::Handle PosixProcessLauncher::Start(const std::string& file,
     if (!TWineHost::Shared().Prepare(refusal_)) return NoProcess;
     environment = TWineHost::Shared().Environment();
   }
-  const pid_t pid = Spawn(plan.Argv, folder, environment);
-  if (pid <= 1) return NoProcess;
+  int error = 0;
+  const pid_t pid = Spawn(plan.Argv, folder, environment, error);
+  if (pid <= 1) {
+    if (!plan.ThroughWine) refusal_ = DescribeStartFailure(plan.Argv[0], error);
+    return NoProcess;
+  }
   Child child;
   child.Pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   child.StartTicks = ProcessStartTicks(pid);
@@ -339,6 +351,7 @@ IProcessLauncher::WaitResult PosixProcessLauncher::Wait(Handle process,
       found->second.Reaped = true;
       return WaitResult::Ended;
     } else if (info.si_pid != 0) {
+      found->second.End = EndOf(info);
       return WaitResult::Ended;
     }
     const std::uint64_t now = MonotonicMs();
@@ -456,6 +469,7 @@ void PosixProcessLauncher::Close(Handle process) {
   const std::uint64_t since = child.StartTicks;
   const std::string file = child.File;
   const bool throughWine = child.ThroughWine;
+  lastEnd_ = child.End;
   if (child.Pidfd >= 0) ::close(child.Pidfd);
   children_.erase(found);
   Sweep(since, limit);

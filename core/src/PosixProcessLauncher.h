@@ -70,6 +70,7 @@ class PosixProcessLauncher final : public IProcessLauncher {
   void Close(Handle process) override;
   std::uint32_t StrayProcesses() const override { return strays_; }
   std::string StartRefusal() const override { return refusal_; }
+  TProcessEnd LastEnd() const override { return lastEnd_; }
 
   // A process this launcher starts for its own use (a helper server, say) that must
   // survive the sweep although it may come back to us as a child.
@@ -87,14 +88,15 @@ class PosixProcessLauncher final : public IProcessLauncher {
     bool InCgroup = false;
     bool ThroughWine = false;
     std::string File;
+    TProcessEnd End;  // as the wait saw it end
   };
 
   // The argument vector, or why the program is not started (a Windows program without
   // Wine, say); a Windows program's vector starts `wine`.
   static TLaunchPlan ResolveCommand(const std::string& file, const std::string& parameters);
-  // An empty `environment` passes ours on.
+  // An empty `environment` passes ours on. On failure 0, with posix_spawn's error in `error`.
   static pid_t Spawn(const std::vector<std::string>& argv, const std::string& folder,
-                     const std::vector<std::string>& environment);
+                     const std::vector<std::string>& environment, int& error);
 
   void MakeCgroup();
   bool EnterCgroup(pid_t pid);
@@ -111,6 +113,7 @@ class PosixProcessLauncher final : public IProcessLauncher {
   std::set<std::string> strayers_;  // programs that left processes behind
   std::uint32_t strays_ = 0;
   std::string refusal_;
+  TProcessEnd lastEnd_;
 };
 
 }  // namespace zolva

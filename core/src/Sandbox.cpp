@@ -29,8 +29,7 @@ bool IsExecutable(const std::string& path) {
 
 std::string FindInPath(const std::string& name) {
   const char* path = std::getenv("PATH");
-  std::string folders = path && *path ? path : "/usr/bin:/bin";
-  folders += ":/usr/bin";
+  const std::string folders = path && *path ? path : "/usr/bin:/bin";
   std::size_t start = 0;
   while (start <= folders.size()) {
     const std::size_t end = std::min(folders.find(':', start), folders.size());

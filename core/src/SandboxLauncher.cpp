@@ -130,11 +130,6 @@ void RemoveLayers(const std::string& folder) {
   std::filesystem::remove_all(folder, error);
 }
 
-const char* SignalName(int signal) {
-  const char* name = sigabbrev_np(signal);
-  return name ? name : "?";
-}
-
 }  // namespace
 
 std::vector<std::string> SandboxCommand(const std::string& bwrap, const TSandboxLayout& layout,
@@ -451,9 +446,17 @@ void SandboxLauncher::Close(Handle process) {
   if (!query.Sandbox) {
     plain_.Close(query.Inner);
     strays_ = plain_.StrayProcesses();
+    lastEnd_ = plain_.LastEnd();
+    limit_ = plain_.LimitReached();
     return;
   }
   Box& box = *query.Sandbox;
+  // How it ended by itself; one ended by the sweep was still running.
+  lastEnd_ = {};
+  if (query.Ended && WIFEXITED(query.Status))
+    lastEnd_ = {TProcessEnd::TKind::Exited, WEXITSTATUS(query.Status)};
+  else if (query.Ended && WIFSIGNALED(query.Status))
+    lastEnd_ = {TProcessEnd::TKind::Signalled, WTERMSIG(query.Status)};
   const std::uint64_t deadline = NowMs() + SweepLimitMs;
   bool swept = Send(box, "S");
   for (;;) {
@@ -479,7 +482,7 @@ void SandboxLauncher::Close(Handle process) {
   if (box.Pids) {
     const std::uint64_t refusals = box.Pids->Refusals();
     if (refusals > box.Refusals)
-      limit_ = "the process limit (" + std::to_string(settings_.Processes) + ")";
+      limit_ = "it reached the process limit (" + std::to_string(settings_.Processes) + ")";
     box.Refusals = refusals;
   }
 }
@@ -489,16 +492,13 @@ void SandboxLauncher::DescribeLimit(const Query& query) {
   if (!query.Ended) return;
   const int status = query.Status;
   if (settings_.Processes > 0 && query.Strays + 1 >= settings_.Processes) {
-    limit_ = "the process limit (" + std::to_string(settings_.Processes) + ")";
+    limit_ = "it reached the process limit (" + std::to_string(settings_.Processes) + ")";
   } else if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) {
-    limit_ = "the file size limit (" + ByteSizeText(settings_.FileBytes) + ")";
+    limit_ = "it reached the file size limit (" + ByteSizeText(settings_.FileBytes) + ")";
   } else if ((WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL) ||
              (WIFEXITED(status) && WEXITSTATUS(status) != 0)) {
     // A failed allocation shows only as the program's own end: named as what it may be.
-    const std::string end = WIFSIGNALED(status)
-                                ? std::string("ended by SIG") + SignalName(WTERMSIG(status))
-                                : "exit code " + std::to_string(WEXITSTATUS(status));
-    limit_ = end + " under the memory limit (" + ByteSizeText(settings_.MemoryBytes) + ")";
+    limit_ = "the memory limit (" + ByteSizeText(settings_.MemoryBytes) + ") may have stopped it";
   }
 }
 

@@ -53,6 +53,7 @@ class SandboxLauncher final : public IProcessLauncher {
   std::string StartRefusal() const override { return refusal_; }
   std::string ExchangeFolder(const std::string& file, const std::string& folder) override;
   std::string LimitReached() const override { return limit_; }
+  TProcessEnd LastEnd() const override { return lastEnd_; }
 
   // Why the last sandbox could not be started; empty while every one could.
   const std::string& Failure() const { return failure_; }
@@ -100,6 +101,7 @@ class SandboxLauncher final : public IProcessLauncher {
   std::uint32_t strays_ = 0;
   std::string refusal_;
   std::string limit_;
+  TProcessEnd lastEnd_;
   std::string failure_;
 };
 

@@ -5,11 +5,13 @@
 #include <windows.h>
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "zolva/CommandLineWord.h"
 #include "zolva/ProcessLauncher.h"
 #include "zolva/Sandbox.h"
+#include "zolva/StartFailure.h"
 
 namespace zolva {
 namespace {
@@ -135,6 +137,10 @@ class Win32ProcessLauncher final : public IProcessLauncher {
   void Close(Handle process) override {
     const auto found = jobs_.find(process);
     if (found == jobs_.end()) return;
+    DWORD code = 0;
+    lastEnd_ = {};
+    if (GetExitCodeProcess(reinterpret_cast<HANDLE>(process), &code) && code != STILL_ACTIVE)
+      lastEnd_ = {TProcessEnd::TKind::Exited, static_cast<int>(code)};
     limit_.clear();
     // The job's peak tells a program stopped by the memory limit from one that failed.
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION used{};
@@ -155,6 +161,7 @@ class Win32ProcessLauncher final : public IProcessLauncher {
   Handle TryStart(const std::string& file, const std::string& parameters, bool show,
                   const std::string& folder) {
     startError_ = 0;
+    startFile_ = file;
     HANDLE job = CreateContainingJob(settings_);
     if (!job) return NoProcess;
     std::string commandLine = QuotedCommandLineWord(file);
@@ -204,8 +211,18 @@ class Win32ProcessLauncher final : public IProcessLauncher {
     return process;
   }
 
+  std::string StartRefusal() const override {
+    return startError_ ? DescribeStartFailure(startFile_, static_cast<int>(startError_))
+                       : std::string();
+  }
+  TProcessEnd LastEnd() const override { return lastEnd_; }
+
+
+ private:
   TSandboxSettings settings_;
   std::map<Handle, HANDLE> jobs_;
+  std::string startFile_;
+  TProcessEnd lastEnd_;
   DWORD startError_ = 0;  // why the last CreateProcess failed; 0 for any other failure
   std::string limit_;
 };

@@ -1,6 +1,7 @@
 #include "zolva/ZolvaApp.h"
 
 #include "zolva/ExchangeFiles.h"
+#include "zolva/StartFailure.h"
 #include "zolva/TextFile.h"
 #include "zolva/ZolvaLang.h"
 
@@ -71,6 +72,8 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
   LastRunMs = 0;
   LastStrayProcesses = 0;
   LastLimit.clear();
+  LastEnd = {};
+  FailureReason.clear();
   IProcessLauncher::Handle process = IProcessLauncher::NoProcess;
   try {
     process = launcher_->Start(file, parameters, show, folder);
@@ -80,6 +83,7 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
   }
   StartFailed = process == IProcessLauncher::NoProcess;
   StartRefusal = StartFailed ? launcher_->StartRefusal() : std::string();
+  FailureReason = StartRefusal;
   if (StartFailed) {
     Running = false;
     return false;
@@ -120,6 +124,7 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
   LastRunMs = TickCount() - start;
   Running = false;
   launcher->Close(process);
+  LastEnd = launcher->LastEnd();
   ProcessHandle = IProcessLauncher::NoProcess;
   LastStrayProcesses = launcher->StrayProcesses();
   LastLimit = launcher->LimitReached();
@@ -143,6 +148,10 @@ class BackToFolder {
 
 }  // namespace
 
+std::string TZolvaApp::QuestionFolder() const {
+  return launcher_->ExchangeFolder(ProgramPath, ProgramDir);
+}
+
 bool TZolvaApp::EnterExchangeFolder() {
   if (!ChangeDirectory(ProgramDir)) return false;
   ExchangeDir = launcher_->ExchangeFolder(ProgramPath, ProgramDir);
@@ -156,12 +165,15 @@ void TZolvaApp::ClearExchangeNames() {
 }
 
 bool TZolvaApp::QueryAuthor() {
+  FailureReason.clear();
   const BackToFolder back(ProgramDir);
   if (!EnterExchangeFolder()) return false;
   ClearExchangeNames();
   RaiseIfFailed(CreateNew(QuestionFileName, InfoQuestion()), QuestionFileName);
   if (!RunProgram(ProgramPath, "", false, ContestantTimeLimitMs, ProgramDir)) return false;
   const AnswerFile answer = ReadAnswer(AnswerFileName, AnswerReadLimit);
+  if (answer.Kind == AnswerKind::Missing)
+    FailureReason = DescribeEndWithoutAnswer(LastEnd, ProgramPath);
   if (answer.Kind != AnswerKind::Read) return false;
   RaiseIfFailed(answer.Status, AnswerFileName);
   Author = ReadAuthorLine(answer.Bytes);
@@ -170,6 +182,7 @@ bool TZolvaApp::QueryAuthor() {
 
 bool TZolvaApp::MakeMove(std::uint8_t player, TBoard board) {
   LastError.clear();
+  FailureReason.clear();
   if (ProgramPath.empty()) return false;
   const BackToFolder back(ProgramDir);
   if (!EnterExchangeFolder()) {
@@ -187,6 +200,7 @@ bool TZolvaApp::MakeMove(std::uint8_t player, TBoard board) {
   const AnswerFile answer = ReadAnswer(AnswerFileName, AnswerReadLimit);
   if (answer.Kind == AnswerKind::Missing) {
     LastError = LangText(TextNoOutput);
+    FailureReason = DescribeEndWithoutAnswer(LastEnd, ProgramPath);
     return false;
   }
   if (answer.Kind == AnswerKind::NotAFile) io.Error = io ? EINVAL : io.Error;

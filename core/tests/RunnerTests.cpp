@@ -501,3 +501,54 @@ TEST_F(Runner, SystemLauncherGivesADescriptorThatSignalsTheEnd) {
 
 }  // namespace
 }  // namespace zolva
+
+namespace zolva {
+namespace {
+
+struct ReasonCase {
+  const char* Name;
+  const char* Program;
+  std::string Reason;  // FailureReason after a move query
+};
+
+// The kit's words beside a failure text: only where it knows more than the text says.
+TEST(RunnerReasons, FailureReasonSaysHowAProgramEndedWithoutAnAnswer) {
+  FillTextTable();
+  const ReasonCase cases[] = {
+      {"Legal", "left.exe", ""},
+      {"ExitsWithoutAnswer", "nofile.exe", "exited with status 0, nothing written"},
+#ifndef _WIN32
+      {"Aborts", "crash.exe", "killed by SIGABRT, nothing written"},
+#endif
+      {"IllegalAnswer", "same.exe", ""},
+  };
+  for (const ReasonCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempFolder folder;
+    TZolvaApp runner(folder.AddContestant(c.Program));
+    runner.MakeMove(1, TBoard{});
+    EXPECT_EQ(runner.FailureReason, c.Reason);
+  }
+}
+
+#ifndef _WIN32
+TEST(RunnerReasons, FailureReasonOfAProgramThatDidNotStart) {
+  FillTextTable();
+  TempFolder folder;
+  folder.Write("bob.exe", "#!/bin/sh\n");
+  TZolvaApp runner(folder.File("bob.exe"));
+  EXPECT_FALSE(runner.MakeMove(1, TBoard{}));
+  EXPECT_EQ(runner.LastError, LangText(35));
+  EXPECT_EQ(runner.FailureReason, "not executable: chmod +x bob.exe");
+  // A later query that works leaves no reason behind.
+  ::chmod(folder.File("bob.exe").c_str(), 0755);
+  EXPECT_FALSE(runner.QueryAuthor());
+  EXPECT_EQ(runner.FailureReason, "exited with status 0, nothing written");
+  runner.SetProgram(folder.AddContestant("left.exe", "Ann"));
+  EXPECT_TRUE(runner.QueryAuthor());
+  EXPECT_EQ(runner.FailureReason, "");
+}
+#endif
+
+}  // namespace
+}  // namespace zolva

@@ -114,12 +114,12 @@ TEST(ProgramFiles, RefusedWindowsProgramIsNotExecutedAndSaysWhy) {
   EXPECT_EQ(runner.LastError, LangText(35));
   EXPECT_EQ(runner.StartRefusal,
             TWineHost::Shared().Install().Wine.empty() ? "Wine is not installed" : Refused32);
-  // A program that only failed to start has no reason of the kit's own.
+  // A file the system refuses to start gets the kit's reason for that instead.
   folder.Write("text.exe", "no program at all\n");
   runner.SetProgram(folder.File("text.exe"));
   EXPECT_FALSE(runner.MakeMove(1, TBoard{}));
   EXPECT_EQ(runner.LastError, LangText(35));
-  EXPECT_EQ(runner.StartRefusal, "");
+  EXPECT_EQ(runner.StartRefusal, "not executable: chmod +x text.exe");
 }
 
 class WindowsContestant : public ::testing::Test {

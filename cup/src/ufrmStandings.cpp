@@ -1,6 +1,8 @@
 #include "zolva/ufrmStandings.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -37,7 +39,8 @@ TfrmStandings::TfrmStandings(QWidget* parent)
                                    {QStringLiteral("Avg ms"), 54},
                                    {QStringLiteral("Max ms"), 54},
                                    {QStringLiteral(">%1 ms").arg(SlowMoveMs), 66}},
-                                  this)) {
+                                  this)),
+      btnSave(new QPushButton(QStringLiteral("&Save..."), this)) {
   setObjectName(QStringLiteral("frmStandings"));
   lvStandings->setObjectName(QStringLiteral("lvStandings"));
   setWindowTitle(QStringLiteral("Standings"));
@@ -53,9 +56,19 @@ TfrmStandings::TfrmStandings(QWidget* parent)
     width += lvStandings->columnWidth(col);
   }
   resize(width + 2 * lvStandings->frameWidth() + 20, 322);
+  btnSave->setObjectName(QStringLiteral("btnSave"));
+  btnSave->setToolTip(QStringLiteral("Save the ranked standings as a CSV file"));
+  connect(btnSave, &QPushButton::clicked, this, [this] {
+    if (OnSave) OnSave();
+  });
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(lvStandings);
+  auto* buttons = new QHBoxLayout;
+  buttons->setContentsMargins(6, 0, 6, 6);
+  buttons->addStretch();
+  buttons->addWidget(btnSave);
+  layout->addLayout(buttons);
 }
 
 void TfrmStandings::ShowStandings(const std::vector<TStanding>& standings, const TRoster& roster) {

@@ -29,6 +29,9 @@
 #include "zolva/ZolvaImage.h"
 #include "zolva/ufrmCompetitors.h"
 #include "zolva/ufrmStandings.h"
+#include "zolva/AuthorWarnings.h"
+#include "zolva/StandingsCsv.h"
+#include "zolva/AnswerExcerpt.h"
 #include "zolva/ufrmTable.h"
 
 namespace zolva {
@@ -162,6 +165,7 @@ TfrmZolvaTrn::TfrmZolvaTrn(TfrmCompetitors& competitors, TfrmResults& results,
   sb->addPermanentWidget(Progress);
   setStatusBar(sb);
   frmStandings = new TfrmStandings(this);
+  frmStandings->OnSave = [this] { SaveStandings(); };
   replay_ = new TReplay(*Board, this);
   connect(lvSchedule, &QTableWidget::cellDoubleClicked, this,
           [this](int row, int) { ReplayGame(row); });
@@ -281,6 +285,32 @@ void TfrmZolvaTrn::ShowError(const std::exception& error) { ShowErrorBox(dialogs
 
 void TfrmZolvaTrn::SetStatus(const QString& text) { statusPanel_->setText(text); }
 
+void TfrmZolvaTrn::SaveStandings() {
+  const TRoster& roster = competitors_.Roster();
+  if (roster.Count() == 0) return;
+  const std::optional<QString> path = dialogs_.ChooseSaveFile(
+      {frmStandings, QStringLiteral("Save Standings"), QStringLiteral("CSV files (*.csv)"),
+       QStringLiteral("csv"), FromBytes(roster.Folder) + QStringLiteral("STANDINGS.csv")});
+  if (!path) return;
+  try {
+    SaveStandingsCsv(path->toLocal8Bit().toStdString(), tournament_.Standings.Ranked(roster),
+                     roster);
+  } catch (const std::exception& error) {
+    ShowError(error);
+  }
+}
+
+void TfrmZolvaTrn::ShowAuthorWarnings() {
+  // Said once, in the status until the run starts, and whole in its tooltip; the files
+  // take the author lines as they are.
+  QStringList warnings;
+  for (const std::string& warning : AuthorWarnings(competitors_.Roster()))
+    warnings << FromBytes(EscapeControlBytes(warning));
+  statusPanel_->setToolTip(warnings.join(QLatin1Char('\n')));
+  if (!warnings.isEmpty())
+    SetStatus(StatusText() + QStringLiteral("  Note: ") + warnings.join(QStringLiteral("  ")));
+}
+
 QString TfrmZolvaTrn::StatusText() const { return statusPanel_->text(); }
 
 int TfrmZolvaTrn::RowImage(int index) const {
@@ -325,11 +355,16 @@ void TfrmZolvaTrn::mnuLoadContestantsClick() {
   hooks.HideResults = [this] { results_.hide(); };
   hooks.ShowMessage = [this](const TLoadMessage& message) {
     const bool fromRoster = message.Box != TLoadBox::NoOneToCompete;
-    dialogs_.Message(
-        {fromRoster ? static_cast<QWidget*>(&competitors_) : this, FromBytes(message.Text),
-         FromBytes(message.Caption),
-         message.Box == TLoadBox::TooMany ? QMessageBox::Critical : QMessageBox::Warning,
-         QMessageBox::Ok});
+    const MessageRequest box{
+        fromRoster ? static_cast<QWidget*>(&competitors_) : this, FromBytes(message.Text),
+        FromBytes(message.Caption),
+        message.Box == TLoadBox::TooMany ? QMessageBox::Critical : QMessageBox::Warning,
+        QMessageBox::Ok};
+    // The box says what the window always said; the kit's reason waits behind its details.
+    if (message.Reason.empty())
+      dialogs_.Message(box);
+    else
+      dialogs_.MessageWithDetails(box, FromBytes(message.Reason));
   };
 
   // The error box comes after the command has ended, so the menus are usable again.
@@ -346,6 +381,7 @@ void TfrmZolvaTrn::mnuLoadContestantsClick() {
           mnuShowStandings->setEnabled(true);
           tournament_.Standings.Reset(competitors_.Roster().Count());
           ShowStandings();
+          ShowAuthorWarnings();
           break;
         case TLoadResult::Empty:
           startAllowed_ = false;

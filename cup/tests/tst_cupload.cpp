@@ -225,44 +225,80 @@ class CupLoadTest : public QObject {
     QVERIFY(author.contains(QString(" %1:").arg(zolva::KitVersion())));
   }
 
+  void theKitsReasonIsBehindTheBoxesDetails() {
+    TempFolder folder;
+    folder.AddContestant("left-a.exe", "Ann");
+    folder.Write("bob.exe", "#!/bin/sh\n");  // no execute bit
+    CupWindows cup;
+    cup.Load(folder.Path());
+    QCOMPARE(cup.Dialogs.Messages.size(), std::size_t{1});
+    // The box says what it always said; the reason is the details'.
+    QCOMPARE(cup.Dialogs.Messages[0].Text,
+             QString("Program bob.exe didn't provide author's name and will not be qualified "
+                     "for the tournament"));
+    QCOMPARE(cup.Dialogs.Details, QStringList{"not executable: chmod +x bob.exe"});
+  }
+
+  void nothingToCompeteNamesTheFilesNotTaken() {
+    TempFolder folder;
+    folder.Write("a.py", "#!/bin/sh\n");
+    CupWindows cup;
+    cup.Load(folder.Path());
+    QCOMPARE(cup.Dialogs.Captions(), QStringList{"Noone to compete!"});
+    QCOMPARE(cup.Dialogs.Messages[0].Text, QString("No programs to compete found!"));
+    QCOMPARE(cup.Dialogs.Details,
+             QStringList{"Only files whose names end in .exe take part; rename a.py to end in "
+                         ".exe to enter it."});
+  }
+
   void loadsAFolder_data() {
     QTest::addColumn<Entries>("entries");
     QTest::addColumn<QStringList>("directories");
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<QStringList>("refused");
     QTest::addColumn<QByteArray>("competitors");
+    // Words the status must hold after its usual text; empty when it is that text alone.
+    QTest::addColumn<QString>("note");
 
     QTest::newRow("three that answer, in byte order of their names")
         << Entries{{"left-b.exe", "Bob"}, {"left-a.exe", "Ann"}, {"LEFT-C.EXE", "Cid"}}
         << QStringList{} << QStringList{"1|LEFT-C.EXE|Cid", "2|left-a.exe|Ann", "3|left-b.exe|Bob"}
         << QStringList{}
-        << QByteArray("1,Cid,LEFT-C.EXE\r\n2,Ann,left-a.exe\r\n3,Bob,left-b.exe\r\n");
+        << QByteArray("1,Cid,LEFT-C.EXE\r\n2,Ann,left-a.exe\r\n3,Bob,left-b.exe\r\n")
+        << QString();
     QTest::newRow("a refused program leaves no gap in the ids")
         << Entries{{"left-a.exe", "Ann"}, {"noinfo-b.exe", "Bob"}, {"seq-c.exe", "Cid"}}
         << QStringList{} << QStringList{"1|left-a.exe|Ann", "2|seq-c.exe|Cid"}
-        << QStringList{"noinfo-b.exe"} << QByteArray("1,Ann,left-a.exe\r\n2,Cid,seq-c.exe\r\n");
+        << QStringList{"noinfo-b.exe"} << QByteArray("1,Ann,left-a.exe\r\n2,Cid,seq-c.exe\r\n")
+        << QString();
     QTest::newRow("answering only the third info query is enough")
         << Entries{{"third-a.exe", "Tri"}} << QStringList{} << QStringList{"1|third-a.exe|Tri"}
-        << QStringList{} << QByteArray("1,Tri,third-a.exe\r\n");
+        << QStringList{} << QByteArray("1,Tri,third-a.exe\r\n")
+        << QString();
     QTest::newRow("an empty author line is accepted")
         << Entries{{"left-a.exe", "\r\n"}} << QStringList{} << QStringList{"1|left-a.exe|"}
-        << QStringList{} << QByteArray("1,,left-a.exe\r\n");
+        << QStringList{} << QByteArray("1,,left-a.exe\r\n")
+        << QString("Note: left-a.exe: its author line is empty");
     QTest::newRow("a folder named like a program is refused")
         << Entries{{"left-a.exe", "Ann"}} << QStringList{"dir.exe"}
         << QStringList{"1|left-a.exe|Ann"} << QStringList{"dir.exe"}
-        << QByteArray("1,Ann,left-a.exe\r\n");
+        << QByteArray("1,Ann,left-a.exe\r\n")
+        << QString();
     QTest::newRow("commas in an author line are written as they are")
         << Entries{{"left-a.exe", "Smith, John"}, {"left-b.exe", "a,b,c"}} << QStringList{}
         << QStringList{"1|left-a.exe|Smith, John", "2|left-b.exe|a,b,c"} << QStringList{}
-        << QByteArray("1,Smith, John,left-a.exe\r\n2,a,b,c,left-b.exe\r\n");
+        << QByteArray("1,Smith, John,left-a.exe\r\n2,a,b,c,left-b.exe\r\n")
+        << QString("left-b.exe: its author line \"a,b,c\" has a comma");
     QTest::newRow("other files are not offered")
         << Entries{{"left-a.exe", "Ann"}, {"left-b.exe.txt", "Bob"}, {"left-c", "Cid"}}
         << QStringList{} << QStringList{"1|left-a.exe|Ann"} << QStringList{}
-        << QByteArray("1,Ann,left-a.exe\r\n");
+        << QByteArray("1,Ann,left-a.exe\r\n")
+        << QString();
     QTest::newRow("markup in an author line is only text")
         << Entries{{"left-a.exe", "<b>Ann</b>"}} << QStringList{}
         << QStringList{"1|left-a.exe|<b>Ann</b>"} << QStringList{}
-        << QByteArray("1,<b>Ann</b>,left-a.exe\r\n");
+        << QByteArray("1,<b>Ann</b>,left-a.exe\r\n")
+        << QString();
   }
   void loadsAFolder() {
     QFETCH(Entries, entries);
@@ -270,6 +306,7 @@ class CupLoadTest : public QObject {
     QFETCH(QStringList, rows);
     QFETCH(QStringList, refused);
     QFETCH(QByteArray, competitors);
+    QFETCH(QString, note);
     TempFolder folder;
     Fill(folder, entries);
     for (const QString& name : directories)
@@ -297,7 +334,12 @@ class CupLoadTest : public QObject {
     QCOMPARE(cup.Competitors.Folder(), folder.Path());
     QCOMPARE(cup.Dialogs.FolderOwners, (std::vector<QWidget*>{&cup.Main}));
     QCOMPARE(MenuStates(cup.Main), QString("LSCR"));
-    QCOMPARE(cup.Main.StatusText(), QString(ClickStart));
+    if (note.isEmpty()) {
+      QCOMPARE(cup.Main.StatusText(), QString(ClickStart));
+    } else {
+      QVERIFY(cup.Main.StatusText().startsWith(ClickStart));
+      QVERIFY2(cup.Main.StatusText().contains(note), qPrintable(cup.Main.StatusText()));
+    }
     QVERIFY(cup.Competitors.isVisible());
     QVERIFY(!cup.Results.isVisible());
     QCOMPARE(cup.Results.tblResults->RowCount(), n + 1);

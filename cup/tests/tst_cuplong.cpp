@@ -3,6 +3,7 @@
 // that remembers the last folder.
 
 #include <QHeaderView>
+#include <QPushButton>
 #include <QSettings>
 #include <QTimer>
 #include <QtTest>
@@ -239,6 +240,36 @@ class CupLongTest : public QObject {
             cup.Main.Progress->contentsRect().width());
     QVERIFY(metrics.horizontalAdvance(cup.Main.Progress->text()) <=
             cup.Main.Progress->contentsRect().width());
+  }
+
+  void standingsSaveWritesTheRankedTableAsCsv() {
+    TempFolder folder;
+    AddThree(folder);
+    CupWindows cup;
+    cup.Load(folder.Path());
+    cup.Main.mnuStartClick();
+    cup.Main.mnuShowStandings->trigger();
+    const std::string file = folder.File("ranked.csv");
+    // Cancelled first: nothing is written; then saved where the dialog says.
+    cup.Dialogs.SaveFiles = {std::nullopt, QString::fromStdString(file)};
+    cup.Main.frmStandings->btnSave->click();
+    QVERIFY(!folder.Exists("ranked.csv"));
+    cup.Main.frmStandings->btnSave->click();
+    QCOMPARE(cup.Dialogs.SaveRequests.size(), std::size_t{2});
+    QCOMPARE(cup.Dialogs.SaveRequests[0].Owner, static_cast<QWidget*>(cup.Main.frmStandings));
+    QCOMPARE(cup.Dialogs.SaveRequests[0].StartPath,
+             QString::fromStdString(folder.File("STANDINGS.csv")));
+    const QStringList lines = QString::fromStdString(folder.Read("ranked.csv")).split("\r\n");
+    QCOMPARE(lines.size(), 5);  // a header, three rows and the end after the last CR LF
+    QCOMPARE(lines[0], QString("Rank,ID,Program,Author,Points,Wins,Draws,Losses,Avg ms,Max ms,"
+                               ">2000 ms"));
+    QVERIFY2(lines[1].startsWith("1,1,left-1.exe,Ann,9,3,0,1,"), qPrintable(lines[1]));
+    QVERIFY2(lines[2].startsWith("1,3,seq000111242424353535-4.exe,Dan,9,3,0,1,"),
+             qPrintable(lines[2]));
+    QVERIFY2(lines[3].startsWith("3,2,same-3.exe,Cid,0,0,0,4,"), qPrintable(lines[3]));
+    QCOMPARE(lines[4], QString());
+    QVERIFY(cup.Dialogs.Messages.size() >= 1);  // "Tournament finished!" and no error box
+    QCOMPARE(cup.Dialogs.Messages.back().Caption, QString("Congratulations!"));
   }
 
   void standingsWindowAfterARun() {

@@ -11,7 +11,7 @@ lines = [line[:-1] if line.endswith("\r") else line for line in lines]
 
 if lines[0] == "0":
     with open("ZOLVA.VAL", "wb") as answer:
-        answer.write(b"Minimal contestant in Python\r\n")
+        answer.write(b"Minimal in Python\r\n")
     sys.exit(0)
 
 rows = lines[1:7]

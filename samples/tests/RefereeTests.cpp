@@ -74,7 +74,7 @@ TEST(RefereeQueries, InfoAndMoveOfTheGuideContestants) {
     TProgram Program;
     const char* Author;
   } cases[] = {{MinimalCppProgram, "Minimal contestant in C++"},
-               {MinimalPythonProgram, "Minimal contestant in Python"}};
+               {MinimalPythonProgram, "Minimal in Python"}};
   const std::string board = "000000\n000000\n000000\n000000\n000000\n100000\n";
   for (const auto& c : cases) {
     TempFolder folder;

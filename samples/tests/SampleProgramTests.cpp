@@ -28,7 +28,7 @@ const TProgramCase Programs[] = {
     {SolverProgram, "Solver sample", true},
     {HuddleProgram, "Huddle sample (Perl script)", true},
     {MinimalCppProgram, "Minimal contestant in C++", false},
-    {MinimalPythonProgram, "Minimal contestant in Python", false},
+    {MinimalPythonProgram, "Minimal in Python", false},
 };
 
 // Names the row in test listings instead of dumping its bytes.

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "WindowParts.h"
+#include "zolva/AnswerExcerpt.h"
 #include "zolva/Sandbox.h"
 #include "zolva/TesterTexts.h"
 #include "zolva/ZolvaImage.h"
@@ -55,10 +56,16 @@ void TfrmZolvadrop::mnuChooseClick() {
     // Closed during the query: the program ends, nothing is restored or shown.
     if (closing_) return;
     const std::string refusal = Runner.StartRefusal;
+    const std::string reason = Runner.FailureReason;
     Runner.SetProgram(previous);
-    if (ioError.isEmpty())
-      Box(WithRefusal(Text(TextWrongFile), refusal), Text(TextWrongFileCaption),
-          QMessageBox::Warning);
+    // The box says what it always said; the kit's own reason waits behind its details.
+    const MessageRequest wrongFile{this, WithRefusal(Text(TextWrongFile), refusal),
+                                   Text(TextWrongFileCaption), QMessageBox::Warning,
+                                   QMessageBox::Ok};
+    if (ioError.isEmpty() && (reason.empty() || reason == refusal))
+      dialogs_.Message(wrongFile);
+    else if (ioError.isEmpty())
+      dialogs_.MessageWithDetails(wrongFile, QString::fromUtf8(EscapeControlBytes(reason)));
     else
       Box(ioError, WindowCaption, QMessageBox::Critical);
   }

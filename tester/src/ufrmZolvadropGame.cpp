@@ -137,6 +137,8 @@ void TfrmZolvadrop::ContestantFailed(std::uint8_t winner) {
 
 QString TfrmZolvadrop::FailureDetails() const {
   QStringList lines{QString::fromStdString(Runner.LastError)};
+  // The kit's own words beside the failure text: a missing execute bit, an exit status.
+  if (!Runner.FailureReason.empty()) lines << QString::fromUtf8(EscapeControlBytes(Runner.FailureReason));
   // A program that could not be started took no time and wrote nothing.
   if (Runner.LastError == LangText(TextNotExecuted)) return lines.join(QLatin1Char('\n'));
   lines << Text(TextTimeTaken).arg(Runner.LastRunMs) << Text(TextProgramWrote);

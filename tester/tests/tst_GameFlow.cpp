@@ -155,35 +155,36 @@ void GameFlowTest::contestantFails_data() {
   QTest::addColumn<bool>("opening");
   QTest::addColumn<QString>("failure");
   QTest::addColumn<QStringList>("wrote");  // the details after the time; none: no time either
+  QTest::addColumn<QString>("reason");     // the kit's words after the failure; empty: none
 
   const QString noFile = "The program didn't produce an output file.";
   const QString illegal = "The program produced output, not acceptable as a legal move.";
   const QString row = "000000\\r\\n";
   const QStringList nothing = {"(no output file)"};
   QTest::newRow("no answer file to a reply")
-      << "nofile.exe" << Setup::Fixture << false << noFile << nothing;
+      << "nofile.exe" << Setup::Fixture << false << noFile << nothing << QString("exited with status 0, nothing written");
   QTest::newRow("no answer file to the opening")
-      << "nofile.exe" << Setup::Fixture << true << noFile << nothing;
+      << "nofile.exe" << Setup::Fixture << true << noFile << nothing << QString("exited with status 0, nothing written");
   QTest::newRow("the question's board sent back")
       << "same.exe" << Setup::Fixture << false << illegal
-      << QStringList{row, row, row, row, row, "000100\\r\\n"};
+      << QStringList{row, row, row, row, row, "000100\\r\\n"} << QString();
   QTest::newRow("an empty answer file")
-      << "empty.exe" << Setup::Fixture << false << illegal << QStringList{"(an empty file)"};
+      << "empty.exe" << Setup::Fixture << false << illegal << QStringList{"(an empty file)"} << QString();
   QTest::newRow("a row of five characters")
       << "short.exe" << Setup::Fixture << true << illegal
-      << QStringList{"00000\\r\\n", row, row, row, row, "100000\\r\\n"};
+      << QStringList{"00000\\r\\n", row, row, row, row, "100000\\r\\n"} << QString();
   QTest::newRow("control bytes, escaped")
       << "junk.exe" << Setup::Fixture << false << illegal
-      << QStringList{"\\x1b[31mred\\x1b[0m\\x07\\r\\n", "\\x01\\x02\\xff\\x9b\\r\\n"};
+      << QStringList{"\\x1b[31mred\\x1b[0m\\x07\\r\\n", "\\x01\\x02\\xff\\x9b\\r\\n"} << QString();
   QTest::newRow("the executable is gone at the opening")
       << "left.exe" << Setup::DeletedAfterChoice << true << "The program could not be executed."
-      << QStringList{};
+      << QStringList{} << QString();
   QTest::newRow("the question cannot be written")
       << "script.exe" << Setup::QuestionCannotBeWritten << false
-      << "The program produced an incorrect output file." << QStringList{row};
+      << "The program produced an incorrect output file." << QStringList{row} << QString();
   QTest::newRow("never answers the opening")
       << "hangmove.exe" << Setup::Fixture << true
-      << "The program failed to produce a legal move - it timed out." << nothing;
+      << "The program failed to produce a legal move - it timed out." << nothing << QString();
 }
 
 void GameFlowTest::contestantFails() {
@@ -192,6 +193,7 @@ void GameFlowTest::contestantFails() {
   QFETCH(bool, opening);
   QFETCH(QString, failure);
   QFETCH(QStringList, wrote);
+  QFETCH(QString, reason);
 
   TesterRig rig;
   const std::string name = contestant.toStdString();
@@ -215,9 +217,11 @@ void GameFlowTest::contestantFails() {
   // The details: the failure, the program's time, and what it wrote.
   QStringList details = rig.Dialogs.Details[0].split(QLatin1Char('\n'));
   QStringList expected{failure};
+  if (!reason.isEmpty()) expected << reason;
   if (!wrote.isEmpty()) {
-    QVERIFY(details.value(1).contains(QRegularExpression("^Time taken: \\d+ ms$")));
-    details[1] = "Time taken: N ms";
+    const int time = static_cast<int>(expected.size());
+    QVERIFY(details.value(time).contains(QRegularExpression("^Time taken: \\d+ ms$")));
+    details[time] = "Time taken: N ms";
     expected << "Time taken: N ms"
              << "The program wrote:" << wrote;
   }

@@ -171,16 +171,20 @@ void ProgramChoiceTest::emptyAuthorLineIsAccepted() {
 void ProgramChoiceTest::failedQueryWithNoneBefore_data() {
   QTest::addColumn<QString>("file");
   QTest::addColumn<Failing>("failing");
-  QTest::newRow("writes no answer") << "noinfo.exe" << Failing::Fixture;
-  QTest::newRow("aborts") << "crash.exe" << Failing::Fixture;
-  QTest::newRow("cannot be started") << "notes.exe" << Failing::NotExecutable;
-  QTest::newRow("gone before it was asked") << "left.exe" << Failing::Missing;
-  QTest::newRow("never exits") << "hang.exe" << Failing::Fixture;
+  // The kit's reason for not starting it, in the box after the text; else none there.
+  QTest::addColumn<QString>("refusal");
+  QTest::newRow("writes no answer") << "noinfo.exe" << Failing::Fixture << QString();
+  QTest::newRow("aborts") << "crash.exe" << Failing::Fixture << QString();
+  QTest::newRow("cannot be started")
+      << "notes.exe" << Failing::NotExecutable << QString("not executable: chmod +x notes.exe");
+  QTest::newRow("gone before it was asked") << "left.exe" << Failing::Missing << QString();
+  QTest::newRow("never exits") << "hang.exe" << Failing::Fixture << QString();
 }
 
 void ProgramChoiceTest::failedQueryWithNoneBefore() {
   QFETCH(QString, file);
   QFETCH(Failing, failing);
+  QFETCH(QString, refusal);
 
   TesterRig rig;
   const std::string name = file.toStdString();
@@ -189,7 +193,9 @@ void ProgramChoiceTest::failedQueryWithNoneBefore() {
   if (failing == Failing::NotExecutable) rig.Folder.Write(name, "just text\r\n");
   rig.Choose(path);
 
-  QCOMPARE(Describe(rig.Dialogs.Messages), QStringList({Confirmation(file), WrongFile}));
+  QString wrongFile = WrongFile;
+  if (!refusal.isEmpty()) wrongFile.replace(" | 2 |", "\n\n" + refusal + " | 2 |");
+  QCOMPARE(Describe(rig.Dialogs.Messages), QStringList({Confirmation(file), wrongFile}));
   QVERIFY(rig.Window.Runner.ProgramPath.empty());
   QCOMPARE(rig.Window.lblProg->text(), QStringLiteral("not specified"));
   QCOMPARE(rig.Window.lblAuthor->text(), QStringLiteral("not available"));

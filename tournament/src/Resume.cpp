@@ -82,7 +82,7 @@ void CheckRoster(const TRoster& roster, const std::optional<std::string>& compet
     finished = IsTotalsLine(lines[id - 1], RosterLine(roster, id));
   if (finished)
     throw TResumeRefused(
-        "the run in this folder is finished: its COMPETITORS.CSV holds the final totals");
+        "the run in this folder is finished: its COMPETITORS.CSV holds the final totals", true);
   for (int id = 1; id <= count && id <= listed; ++id)
     if (lines[id - 1] != RosterLine(roster, id) &&
         !IsTotalsLine(lines[id - 1], RosterLine(roster, id)))

@@ -61,7 +61,7 @@ bool TRoster::AddItem(const std::string& fileName) {
     throw;
   }
   if (!answered) {
-    LastRefusal = query.StartRefusal;
+    LastRefusal = query.FailureReason;
     removeRow();
     return false;
   }

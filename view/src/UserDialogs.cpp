@@ -51,4 +51,15 @@ std::optional<QString> TQtUserDialogs::ChooseFile(const OpenFileRequest& request
   return dialog.selectedFiles().first();
 }
 
+std::optional<QString> TQtUserDialogs::ChooseSaveFile(const OpenFileRequest& request) {
+  QFileDialog dialog(request.Owner, request.Title);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(request.Filter);
+  dialog.setDefaultSuffix(request.DefaultSuffix);
+  if (!request.StartPath.isEmpty()) dialog.selectFile(request.StartPath);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().first();
+}
+
 }  // namespace zolva

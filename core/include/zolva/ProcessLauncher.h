@@ -7,6 +7,14 @@
 
 namespace zolva {
 
+// How a process ended, as far as the system told: for the kit's words beside a
+// failure text, never for a verdict.
+struct TProcessEnd {
+  enum class TKind { Unknown, Exited, Signalled };
+  TKind Kind = TKind::Unknown;
+  int Code = 0;  // the exit status, or the signal's number
+};
+
 class IProcessLauncher {
  public:
   using Handle = std::intptr_t;
@@ -41,6 +49,10 @@ class IProcessLauncher {
   // Why the last Start returned NoProcess, when the launcher itself refused the program
   // (a Windows program without Wine, say); empty when the system just failed to start it.
   virtual std::string StartRefusal() const { return {}; }
+
+  // How the process the last Close released had ended before it was killed; Unknown
+  // when it was still running or the platform does not say.
+  virtual TProcessEnd LastEnd() const { return {}; }
 
   // Where the runner writes the question and reads the answer of `file`, which runs in
   // `folder`: the folder itself, or the program's own view of it where the launcher gives

@@ -55,6 +55,9 @@ class TZolvaApp {
   // The launcher of the queries from the next on (a window's sandbox setting); refused,
   // with false, while a query runs.
   bool SetLauncher(std::shared_ptr<IProcessLauncher> launcher);
+  // Where the program's exchange files will be: ProgramDir, or its sandbox's view of it,
+  // which this prepares.
+  std::string QuestionFolder() const;
   // The info query. Throws TInOutError when an exchange-file step of the referee fails.
   bool QueryAuthor();
   // The move query. On false, LastError says why (empty when aborted). Throws
@@ -91,6 +94,12 @@ class TZolvaApp {
   // Why it failed to start, when the kit can say more than text 35 does; for standard
   // error and warnings only, never for the game log.
   std::string StartRefusal;
+  // The kit's own words for why the last query got no answer, beside LastError (or the
+  // info query's false): StartRefusal when the program did not start, else how it ended
+  // without writing ZOLVA.VAL. Empty when there is nothing to add; never for the game log.
+  std::string FailureReason;
+  // How the program of the last RunProgram ended, as far as the system said.
+  TProcessEnd LastEnd;
   // Milliseconds from the start to the end of the last RunProgram's program; 0 when it
   // could not be started.
   std::uint32_t LastRunMs = 0;

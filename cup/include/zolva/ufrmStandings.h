@@ -3,6 +3,9 @@
 // and the move times of every contestant of the current run, redrawn after each game.
 
 #include <QWidget>
+#include <functional>
+
+class QPushButton;
 #include <vector>
 
 #include "zolva/Roster.h"
@@ -22,6 +25,9 @@ class TfrmStandings : public QWidget {
   void ShowStandings(const std::vector<TStanding>& standings, const TRoster& roster);
 
   TReportView* lvStandings;
+  // "Save...": the ranked table as CSV; the main window asks where and writes it.
+  QPushButton* btnSave;
+  std::function<void()> OnSave;
 };
 
 }  // namespace zolva

@@ -41,6 +41,10 @@ class TfrmZolvaTrn : public QMainWindow {
   void btnHelpClick();
   void mnuLoadContestantsClick();
   void SetStatus(const QString& text);
+  // The author lines that spoil the results (a comma, the same twice, an empty one).
+  void ShowAuthorWarnings();
+  // View > Standings, Save...: asks where, then writes the ranked table as CSV.
+  void SaveStandings();
   void mnuQuitClick();
   void mnuShowCompetitorsClick();
   void mnuShowResultsClick();

@@ -29,7 +29,14 @@ struct TLoadMessage {
   TLoadBox Box;
   std::string Text;
   std::string Caption;
+  // The kit's own words beside Text (why a program gave no author, what the limit of 30
+  // counts, which files were passed over), shown after it; empty when there are none.
+  std::string Reason;
 };
+
+// Up to `most` names in `folder` that are no contestants only because their names do not
+// end in ".exe": plain files, not hidden, not the kit's own files, executable ones first.
+std::vector<std::string> NamesNotTaken(const std::string& folder, std::size_t most = 3);
 
 struct TLoadHooks {
   std::function<void(const std::string& text)> SetStatus;

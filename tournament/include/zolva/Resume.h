@@ -26,7 +26,10 @@ TRunFiles ReadRunFiles(const std::string& folder);
 // Why a run cannot be resumed; the text says what differs.
 class TResumeRefused : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit TResumeRefused(const std::string& what, bool finished = false)
+      : std::runtime_error(what), Finished(finished) {}
+  // The folder holds a finished run: only a new run can go on from it.
+  bool Finished;
 };
 
 struct TResumePlan {

@@ -58,7 +58,7 @@ class TRoster {
 
   // The contestants' folder, ending in "/".
   std::string Folder;
-  // The kit's reason for not starting the program AddItem last refused, if it gave one.
+  // The kit's words for why the program AddItem last refused gave no author, if any.
   std::string LastRefusal;
   // Indexed by contestant id; entry 0 is unused.
   std::array<std::unique_ptr<TZolvaApp>, MaxContestants + 1> Players;

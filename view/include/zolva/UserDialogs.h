@@ -44,6 +44,11 @@ class TUserDialogs {
   virtual std::optional<QString> ChooseFolder(QWidget* owner, const QString& startFolder) = 0;
   // The open-file dialog; nullopt when cancelled.
   virtual std::optional<QString> ChooseFile(const OpenFileRequest& request) = 0;
+  // The save-file dialog, asking before it replaces a file; nullopt when cancelled.
+  virtual std::optional<QString> ChooseSaveFile(const OpenFileRequest& request) {
+    (void)request;
+    return std::nullopt;
+  }
 };
 
 // Room a box's title bar needs besides its caption, for the frame's buttons.
@@ -61,6 +66,7 @@ class TQtUserDialogs final : public TUserDialogs {
                                                  const QString& details) override;
   std::optional<QString> ChooseFolder(QWidget* owner, const QString& startFolder) override;
   std::optional<QString> ChooseFile(const OpenFileRequest& request) override;
+  std::optional<QString> ChooseSaveFile(const OpenFileRequest& request) override;
 };
 
 }  // namespace zolva

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace zolva::cli {
+namespace zolva {
 
 // A new folder under $TMPDIR (or /tmp) named `prefix` and six random characters, with a
 // trailing "/"; removed with everything in it when the object goes. On POSIX it holds a
@@ -31,4 +31,4 @@ class TScratchFolder {
 // device) is left out, since reading it could block. Throws filesystem_error.
 void CopyFolder(const std::string& from, const std::string& to);
 
-}  // namespace zolva::cli
+}  // namespace zolva

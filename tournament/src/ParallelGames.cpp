@@ -1,4 +1,4 @@
-#include "ParallelGames.h"
+#include "zolva/ParallelGames.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,12 +16,11 @@
 #include <sstream>
 #include <thread>
 
-#include "Command.h"
 #include "zolva/GameRecord.h"
 
 extern char** environ;
 
-namespace zolva::cli {
+namespace zolva {
 namespace {
 
 std::string ReadWhole(const std::string& path) {
@@ -59,8 +58,13 @@ int JobsForCores() {
   return cores > 0 ? static_cast<int>(cores) : 1;
 }
 
-TParallelGames::TParallelGames(const TRoster& roster, int jobs, const StopRequest& stop)
-    : roster_(roster), stop_(stop), scratch_("zolvaref-jobs-"), program_(SelfPath()) {
+TParallelGames::TParallelGames(const TRoster& roster, int jobs, TStopCount stops,
+                               TWorkerExits exits)
+    : roster_(roster),
+      stops_(std::move(stops)),
+      exits_(exits),
+      scratch_("zolvaref-jobs-"),
+      program_(SelfPath()) {
   schedule_.Build(roster);
   std::filesystem::create_directory(scratch_.Path() + "records");
   // Once per worker, after the enrolment: the copies hold the roster's COMPETITORS.CSV,
@@ -185,11 +189,11 @@ void TParallelGames::Ended(pid_t pid, int status) {
   worker->Pid = -1;
   worker->Game = -1;
   const std::string number = "game " + std::to_string(gameIndex + 1);
-  const bool played = WIFEXITED(status) && WEXITSTATUS(status) == ExitOk;
-  const bool stopped = WIFEXITED(status) && WEXITSTATUS(status) == ExitStopped;
+  const bool played = WIFEXITED(status) && WEXITSTATUS(status) == exits_.Played;
+  const bool stopped = WIFEXITED(status) && WEXITSTATUS(status) == exits_.Stopped;
   const std::string errors = ReadWhole(ErrorPath(gameIndex));
   if (!played) {
-    if (stopped || stop_.Requested()) return;
+    if (stopped || stops_() > 0) return;
     throw TWorkerFailed("the worker of " + number + " ended without its record" +
                         (errors.empty() ? std::string() : ": " + LastLine(errors)));
   }
@@ -208,7 +212,7 @@ void TParallelGames::Ended(pid_t pid, int status) {
 }
 
 void TParallelGames::ForwardStops() {
-  for (; forwarded_ < stop_.Count(); ++forwarded_)
+  for (; forwarded_ < stops_(); ++forwarded_)
     for (const Worker& worker : workers_)
       if (worker.Pid > 0) ::kill(worker.Pid, SIGTERM);
 }
@@ -216,7 +220,7 @@ void TParallelGames::ForwardStops() {
 std::optional<TGameResult> TParallelGames::Play(int gameIndex) {
   for (;;) {
     ForwardStops();
-    if (!stop_.Requested()) Dispatch();
+    if (stops_() == 0) Dispatch();
     if (const auto found = results_.find(gameIndex); found != results_.end()) {
       TGameResult result = std::move(found->second);
       results_.erase(found);
@@ -229,4 +233,4 @@ std::optional<TGameResult> TParallelGames::Play(int gameIndex) {
   }
 }
 
-}  // namespace zolva::cli
+}  // namespace zolva

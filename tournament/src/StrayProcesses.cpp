@@ -1,6 +1,6 @@
-#include "StrayProcesses.h"
+#include "zolva/StrayProcesses.h"
 
-namespace zolva::cli {
+namespace zolva {
 
 std::optional<std::uint32_t> StrayProcessesAfterLastQuery(const TZolvaApp& runner) {
 #ifdef _WIN32
@@ -13,4 +13,4 @@ std::optional<std::uint32_t> StrayProcessesAfterLastQuery(const TZolvaApp& runne
 #endif
 }
 
-}  // namespace zolva::cli
+}  // namespace zolva

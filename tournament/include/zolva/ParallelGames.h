@@ -5,19 +5,19 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "StopRequest.h"
-#include "WorkerFolder.h"
 #include "zolva/Match.h"
 #include "zolva/Roster.h"
 #include "zolva/Schedule.h"
+#include "zolva/WorkerFolder.h"
 
-namespace zolva::cli {
+namespace zolva {
 
 // A worker that ended without its record; the text says which game and why.
 class TWorkerFailed : public std::runtime_error {
@@ -25,10 +25,21 @@ class TWorkerFailed : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// How a worker tells how its game went: its exit code once its record is written, and
+// once a stop request ended it first.
+struct TWorkerExits {
+  int Played = 0;
+  int Stopped = 130;
+};
+
+// How many stop requests have come so far: the first stops after the moves being waited
+// for, each one is handed on to every worker.
+using TStopCount = std::function<int()>;
+
 class TParallelGames {
  public:
   // Copies the roster's folder once per worker. Throws filesystem_error.
-  TParallelGames(const TRoster& roster, int jobs, const StopRequest& stop);
+  TParallelGames(const TRoster& roster, int jobs, TStopCount stops, TWorkerExits exits);
   // Stops every worker still playing (each ends its contestant) and removes the copies.
   ~TParallelGames();
   TParallelGames(const TParallelGames&) = delete;
@@ -58,7 +69,8 @@ class TParallelGames {
 
   const TRoster& roster_;
   TSchedule schedule_;
-  const StopRequest& stop_;
+  TStopCount stops_;
+  TWorkerExits exits_;
   TScratchFolder scratch_;
   std::string program_;
   std::vector<Worker> workers_;
@@ -73,4 +85,4 @@ int JobsForCores();
 // Set for a worker to the parent's process id: a worker whose parent is gone stops.
 inline constexpr const char* WorkerParentVariable = "ZOLVAREF_WORKER_OF";
 
-}  // namespace zolva::cli
+}  // namespace zolva

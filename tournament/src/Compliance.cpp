@@ -1,17 +1,19 @@
-#include "Compliance.h"
+#include "zolva/Compliance.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 
-#include "StrayProcesses.h"
 #include "zolva/AnswerExcerpt.h"
 #include "zolva/ExchangeFiles.h"
+#include "zolva/QuestionFile.h"
 #include "zolva/Roster.h"
+#include "zolva/StrayProcesses.h"
 #include "zolva/ZolvaApp.h"
 #include "zolva/ZolvaLang.h"
 
-namespace zolva::cli {
+namespace zolva {
 namespace {
 
 constexpr int TextNotExecuted = 35;
@@ -140,10 +142,9 @@ void TBattery::InfoQuery() {
       answered = runner_.QueryAuthor();
       Ran();
     }
-  } catch (const TInOutError& error) {
-    Ran();
-    Add(TVerdict::Fail, "info query", "exchange file error: " + EscapeControlBytes(error.what()));
-    return;
+  } catch (const TInOutError&) {
+    // The referee's own failure (an unwritable folder): no verdict on the program.
+    throw;
   }
   const std::string triesText = std::to_string(AuthorQueryTries);
   if (!answered) {
@@ -229,8 +230,8 @@ TBoard BoardOf(const TCheckPosition& position) {
 }
 
 std::string RefusalNote(const TZolvaApp& runner) {
-  if (!runner.StartFailed || runner.StartRefusal.empty()) return {};
-  return " (" + runner.StartRefusal + ")";
+  if (runner.FailureReason.empty()) return {};
+  return " (" + EscapeControlBytes(runner.FailureReason) + ")";
 }
 
 // The sandbox's limit the program ran into, named beside the verdict.
@@ -291,10 +292,15 @@ std::vector<TCheckLine> AuthorChecks(const std::string& author, std::string_view
   else if (length > AuthorShownWhole)
     warn("is " + std::to_string(length) + " characters long; the tester shows " +
          std::to_string(AuthorShownWhole) + " whole, longer ones as their first 22 and \"...\"");
-  if (lineEnd != std::string_view::npos && (lineEnd == 0 || answer[lineEnd - 1] != '\r'))
-    warn("ends with LF alone; the kit's files end their lines with CR LF");
+  // LF alone ends the line as well as CR LF does: worth a word, not a warning.
+  const bool lfAlone =
+      lineEnd != std::string_view::npos && (lineEnd == 0 || answer[lineEnd - 1] != '\r');
   if (lines.empty())
-    lines.push_back({TVerdict::Pass, "author line", "fits the kit's files and windows", {}});
+    lines.push_back({TVerdict::Pass, "author line",
+                     lfAlone ? "fits the kit's files and windows (it ends with LF alone, which "
+                               "the kit reads as it reads CR LF)"
+                             : "fits the kit's files and windows",
+                     {}});
   return lines;
 }
 
@@ -315,13 +321,29 @@ TCheckLine LeftoverFilesCheck(const std::vector<std::string>& before,
           {}};
 }
 
+std::optional<TCheckLine> FileNameCheck(const std::string& name) {
+  std::string suffix = name.size() >= 4 ? name.substr(name.size() - 4) : name;
+  for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (suffix == ".exe") return std::nullopt;
+  return TCheckLine{TVerdict::Warn,
+                    "file name",
+                    Quoted(name) +
+                        " does not end in .exe: a tournament passes it over; rename it to "
+                        "enter it",
+                    {}};
+}
+
 TCheckReport RunCheck(const std::string& path, std::shared_ptr<IProcessLauncher> launcher) {
   TCheckReport report;
   report.Program = path;
   TZolvaApp runner(path, std::move(launcher));
+  if (std::optional<TCheckLine> name = FileNameCheck(runner.ProgramName))
+    report.Lines.push_back(std::move(*name));
   const std::vector<std::string> before = FolderEntries(runner.ProgramDir);
   TBattery battery(runner, report);
   battery.InfoQuery();
+  // Moves ask the same folder: one that cannot take the question is the referee's error.
+  RequireWritableQuestion(runner);
   for (std::size_t i = 0; i < Positions.size(); ++i)
     battery.MoveQuery(static_cast<int>(i + 1), Positions[i]);
   report.Lines.push_back(TimeCheck(battery.Times()));
@@ -340,4 +362,4 @@ TCheckReport RunCheck(const std::string& path, std::shared_ptr<IProcessLauncher>
   return report;
 }
 
-}  // namespace zolva::cli
+}  // namespace zolva

@@ -7,8 +7,8 @@
 
 #include "zolva/ZolvaApp.h"
 
-namespace zolva::cli {
+namespace zolva {
 
 std::optional<std::uint32_t> StrayProcessesAfterLastQuery(const TZolvaApp& runner);
 
-}  // namespace zolva::cli
+}  // namespace zolva

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +14,7 @@
 #include "zolva/ProcessLauncher.h"
 #include "zolva/ZolvaApp.h"
 
-namespace zolva::cli {
+namespace zolva {
 
 enum class TVerdict { Pass, Warn, Fail };
 
@@ -56,11 +57,15 @@ std::vector<TCheckLine> AuthorChecks(const std::string& author, std::string_view
 TCheckLine LeftoverFilesCheck(const std::vector<std::string>& before,
                               const std::vector<std::string>& after);
 
-// " (reason)" where the kit itself refused to start the program (a Windows program it
-// cannot run, say), else nothing.
+// " (reason)" with the kit's words for why the last query got no answer (a Windows
+// program it cannot run, a missing execute bit, an exit status), else nothing.
 std::string RefusalNote(const TZolvaApp& runner);
 // " (the file size limit (64 MiB))" when the last query's program ran into a sandbox limit.
 std::string LimitNote(const TZolvaApp& runner);
+
+// A warning when the program's file name does not end in ".exe", which no tournament
+// enrols; nothing for a name that does.
+std::optional<TCheckLine> FileNameCheck(const std::string& name);
 
 // Why an info query gave no author, in words.
 std::string WhyNoAuthor(const TZolvaApp& runner);
@@ -69,4 +74,4 @@ std::string WhyNoAuthor(const TZolvaApp& runner);
 TCheckReport RunCheck(const std::string& path,
                       std::shared_ptr<IProcessLauncher> launcher = SystemProcessLauncher());
 
-}  // namespace zolva::cli
+}  // namespace zolva

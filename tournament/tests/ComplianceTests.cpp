@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "Compliance.h"
+#include "zolva/Compliance.h"
 
-namespace zolva::cli {
+namespace zolva {
 namespace {
 
 int Count(const TBoard& board, std::uint8_t value) {
@@ -66,6 +66,7 @@ struct AuthorCase {
   std::string Author;
   std::string Answer;
   std::vector<std::string> Details;  // the lines' details, in order; one PASS when empty
+  std::string PassPart = "";         // words the one PASS line's detail must hold
 };
 
 TEST(CheckAuthorLine, Verdicts) {
@@ -97,15 +98,12 @@ TEST(CheckAuthorLine, Verdicts) {
        std::string(254, 'a') + "\r\n",
        {"is longer than the 253 characters the kit keeps; the files and windows get its first "
         "253"}},
-      {"LfOnly",
-       "Ann",
-       "Ann\nmore\r\n",
-       {"ends with LF alone; the kit's files end their lines with CR LF"}},
+      // LF alone ends a line for the kit as CR LF does: a word in the PASS, no warning.
+      {"LfOnly", "Ann", "Ann\nmore\r\n", {}, "it ends with LF alone, which the kit reads"},
       {"LfOnlyOnAnEmptyLine",
        "",
        "\n",
-       {"empty: the roster and the tester show no author",
-        "ends with LF alone; the kit's files end their lines with CR LF"}},
+       {"empty: the roster and the tester show no author"}},
   };
   for (const AuthorCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -113,6 +111,7 @@ TEST(CheckAuthorLine, Verdicts) {
     if (c.Details.empty()) {
       ASSERT_EQ(lines.size(), 1u);
       EXPECT_EQ(lines[0].Verdict, TVerdict::Pass);
+      EXPECT_NE(lines[0].Detail.find(c.PassPart), std::string::npos) << lines[0].Detail;
       continue;
     }
     ASSERT_EQ(lines.size(), c.Details.size());
@@ -158,4 +157,4 @@ TEST(CheckLeftoverFiles, OnlyNewFilesBesidesTheExchangeFiles) {
 }
 
 }  // namespace
-}  // namespace zolva::cli
+}  // namespace zolva

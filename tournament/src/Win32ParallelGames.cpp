@@ -2,12 +2,13 @@
 // console of their own each, which the Windows build does not have yet. `--jobs` above 1
 // is refused when the command line is read, so nothing here is reached in use.
 
-#include "ParallelGames.h"
+#include "zolva/ParallelGames.h"
 
-namespace zolva::cli {
+namespace zolva {
 
-TParallelGames::TParallelGames(const TRoster& roster, int /*jobs*/, const StopRequest& stop)
-    : roster_(roster), stop_(stop), scratch_("zolvaref-jobs-") {
+TParallelGames::TParallelGames(const TRoster& roster, int /*jobs*/, TStopCount stops,
+                               TWorkerExits exits)
+    : roster_(roster), stops_(std::move(stops)), exits_(exits), scratch_("zolvaref-jobs-") {
   throw TWorkerFailed("games at once are not available on Windows");
 }
 
@@ -19,4 +20,4 @@ std::optional<TGameResult> TParallelGames::Play(int /*gameIndex*/) {
 
 int JobsForCores() { return 1; }
 
-}  // namespace zolva::cli
+}  // namespace zolva

@@ -1,4 +1,4 @@
-#include "WorkerFolder.h"
+#include "zolva/WorkerFolder.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-namespace zolva::cli {
+namespace zolva {
 
 namespace fs = std::filesystem;
 
@@ -115,4 +115,4 @@ void CopyFolder(const std::string& from, const std::string& to) {
   }
 }
 
-}  // namespace zolva::cli
+}  // namespace zolva
