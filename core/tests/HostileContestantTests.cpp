@@ -102,7 +102,7 @@ Innocent AskInnocent(TempFolder& folder) {
   TZolvaApp runner(folder.AddContestant("left-innocent.exe", "Ann"));
   seen.Moved = runner.MakeMove(2, Bottom1());
   seen.Board = runner.ResultBoard;
-  seen.Question = folder.Read("ZOLVA.SIS");
+  seen.Question = Describe(runner.ExchangeDir + QuestionFileName).substr(5);
   seen.Answered = runner.QueryAuthor();
   seen.Author = runner.Author;
   return seen;

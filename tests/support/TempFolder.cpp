@@ -17,8 +17,8 @@ namespace zolva::testing {
 
 #ifndef _WIN32
 // Most tests look at the exchange files in the folder itself, where the plain launcher
-// keeps them; the sandbox's tests ask for it by name. ZOLVA_SANDBOX=on runs any test
-// sandboxed, as the containment tests are once more (see their CMakeLists).
+// keeps them, and count the test's children; the sandbox's tests ask for it by name
+// (the containment table runs once more that way).
 const bool plainByDefault = [] { return ::setenv("ZOLVA_SANDBOX", "off", 0) == 0; }();
 #endif
 

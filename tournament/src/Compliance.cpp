@@ -111,6 +111,8 @@ class TBattery {
   void MoveQuery(int number, const TCheckPosition& position);
   const std::vector<std::uint32_t>& Times() const { return times_; }
   std::optional<std::uint32_t> Strays() const { return strays_; }
+  // The first sandbox limit a query of it ran into; empty when none did.
+  const std::string& Limit() const { return limit_; }
 
  private:
   void Add(TVerdict verdict, std::string check, std::string detail,
@@ -123,6 +125,7 @@ class TBattery {
     const std::optional<std::uint32_t> strays = StrayProcessesAfterLastQuery(runner_);
     if (!strays) strays_.reset();
     if (strays && strays_) *strays_ += *strays;
+    if (limit_.empty()) limit_ = runner_.LastLimit;
   }
   void JudgeMove(const std::string& check, const std::string& what, const TCheckPosition& position,
                  const TBoard& board);
@@ -131,6 +134,7 @@ class TBattery {
   TCheckReport& report_;
   std::vector<std::uint32_t> times_;
   std::optional<std::uint32_t> strays_ = 0;
+  std::string limit_;
 };
 
 void TBattery::InfoQuery() {
@@ -359,6 +363,9 @@ TCheckReport RunCheck(const std::string& path, std::shared_ptr<IProcessLauncher>
                                   " processes it left running",
                               {}});
   }
+  // A limit met by a query that still answered shows here; a failed one names it too.
+  if (!battery.Limit().empty())
+    report.Lines.push_back({TVerdict::Warn, "sandbox limits", battery.Limit(), {}});
   return report;
 }
 
