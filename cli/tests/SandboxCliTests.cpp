@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -109,8 +110,10 @@ TEST_P(SandboxLimits, AreNamed) {
   for (const std::string& arg : c.Args) command.push_back(arg == "@" ? program : arg);
   const CommandResult result = RunCommand(command, EmptyBoard);
   EXPECT_EQ(result.ExitCode, c.Exit) << result.Err;
-  const std::string& where = c.Args[0] == "check" ? result.Out : result.Err;
-  EXPECT_NE(where.find(c.Err), std::string::npos) << result.Out << result.Err;
+  // The check reports on standard output, the other commands on standard error.
+  const bool checked = std::find(c.Args.begin(), c.Args.end(), "check") != c.Args.end();
+  EXPECT_NE((checked ? result.Out : result.Err).find(c.Err), std::string::npos)
+      << result.Out << result.Err;
   EXPECT_FALSE(folder.Exists("big.bin"));
 }
 
