@@ -118,6 +118,26 @@ std::string RunRequest(const std::string& folder, const std::vector<std::string>
   return payload;
 }
 
+void RemoveLayers(const std::string& folder);
+
+// Layers of referees that were killed outright ("zolva-layers-<pid>-..."): removed once
+// that process is gone.
+void RemoveStaleLayers(const std::string& temporary) {
+  DIR* listing = ::opendir(temporary.c_str());
+  if (!listing) return;
+  std::vector<std::string> stale;
+  const std::string prefix = "zolva-layers-";
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name.rfind(prefix, 0) != 0) continue;
+    const long owner = std::atol(name.c_str() + prefix.size());
+    if (owner > 1 && ::kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH)
+      stale.push_back(temporary + "/" + name);
+  }
+  ::closedir(listing);
+  for (const std::string& folder : stale) RemoveLayers(folder);
+}
+
 void RemoveLayers(const std::string& folder) {
   if (folder.empty()) return;
   std::error_code error;
@@ -212,9 +232,11 @@ SandboxLauncher::Box* SandboxLauncher::SandboxFor(const std::string& file,
 
 bool SandboxLauncher::Open(Box& box, const std::string& folder) {
   if (layers_.empty()) {
-    const char* temporary = std::getenv("TMPDIR");
-    std::string pattern = std::string(temporary && *temporary ? temporary : "/tmp") +
-                          "/zolva-layers-XXXXXX";
+    const char* given = std::getenv("TMPDIR");
+    const std::string temporary = given && *given ? given : "/tmp";
+    RemoveStaleLayers(temporary);
+    std::string pattern =
+        temporary + "/zolva-layers-" + std::to_string(::getpid()) + "-XXXXXX";
     if (!::mkdtemp(pattern.data())) {
       failure_ = std::string("cannot make a folder for the contestants' layers: ") +
                  std::strerror(errno);
