@@ -104,6 +104,10 @@ class SandboxLimits : public ::testing::TestWithParam<OptionCase> {
 
 TEST_P(SandboxLimits, AreNamed) {
   const OptionCase& c = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+  if (c.Err.find("memory") != std::string::npos)
+    GTEST_SKIP() << "a sanitized build runs its programs without the address space limit";
+#endif
   TempFolder folder;
   const std::string program = folder.AddContestant(c.Program);
   std::vector<std::string> command = {"env", "ZOLVA_SANDBOX=on", Zolvaref};

@@ -272,7 +272,12 @@ int main(int argc, char** argv) {
   ::signal(SIGPIPE, SIG_IGN);
   if (argc >= 5) {
     const unsigned long long memory = std::strtoull(argv[1], nullptr, 10);
+#if !defined(__SANITIZE_ADDRESS__)
+    // A sanitized build reserves terabytes of address space for itself and its programs.
     SetLimit(RLIMIT_AS, memory);
+#else
+    (void)memory;
+#endif
     // The helper is one of the user's processes in this namespace too.
     const unsigned long long processes = std::strtoull(argv[2], nullptr, 10);
     SetLimit(RLIMIT_NPROC, processes == 0 ? 0 : processes + 1);

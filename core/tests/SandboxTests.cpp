@@ -119,6 +119,10 @@ class SandboxedHostile : public ::testing::TestWithParam<HostileRow> {
 
 TEST_P(SandboxedHostile, IsContained) {
   const HostileRow& row = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+  if (std::string(row.Limit).find("memory") != std::string::npos)
+    GTEST_SKIP() << "a sanitized build runs its programs without the address space limit";
+#endif
   TempFolder folder;
   TempFolder outside;
   outside.Write("keep.txt", "outside bytes\n");
