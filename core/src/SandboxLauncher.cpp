@@ -191,6 +191,9 @@ std::vector<std::string> SandboxCommand(const std::string& bwrap, const TSandbox
   add({"--proc", "/proc", "--dev", "/dev", "--tmpfs", "/tmp", "--tmpfs", "/dev/shm"});
   add({"--overlay-src", layout.Folder, "--overlay", layout.Upper, layout.Work, layout.Folder});
   add({"--ro-bind", layout.Helper, "/run/zolva/sandbox-helper", "--chdir", layout.Folder});
+  // The sandbox's own root and /dev, with the folders leading to the mounts, would keep
+  // what a query leaves there for the next.
+  add({"--remount-ro", "/dev", "--remount-ro", "/"});
   add({"--info-fd", "5", "--", "/run/zolva/sandbox-helper", std::to_string(settings.MemoryBytes),
        std::to_string(settings.Processes), std::to_string(settings.FileBytes),
        std::to_string(settings.OpenFiles)});
@@ -209,6 +212,12 @@ SandboxLauncher::~SandboxLauncher() {
 SandboxLauncher::Box* SandboxLauncher::SandboxFor(const std::string& file,
                                                   const std::string& folder) {
   if (!failure_.empty()) return nullptr;
+  const auto named = named_.find({file, folder});
+  if (named != named_.end() && named->second->Replies >= 0) {
+    // Between queries the helper says nothing: a readable pipe means it has ended.
+    pollfd event{named->second->Replies, POLLIN, 0};
+    if (::poll(&event, 1, 0) == 0) return named->second;
+  }
   // By the file's header, as the platform launcher decides: Windows programs go to Wine.
   std::error_code error;
   const std::string path = std::filesystem::absolute(file, error).string();
@@ -221,12 +230,15 @@ SandboxLauncher::Box* SandboxLauncher::SandboxFor(const std::string& file,
     box->Index = static_cast<int>(boxes_.size());
   }
   if (box->Replies >= 0 && box->Folder == absolute) {
-    // Between queries the helper says nothing: a readable pipe means it has ended.
     pollfd event{box->Replies, POLLIN, 0};
-    if (::poll(&event, 1, 0) == 0) return box.get();
+    if (::poll(&event, 1, 0) == 0) {
+      named_[{file, folder}] = box.get();
+      return box.get();
+    }
   }
   Shut(*box);
   if (!Open(*box, absolute)) return nullptr;
+  named_[{file, folder}] = box.get();
   return box.get();
 }
 
@@ -501,7 +513,8 @@ void SandboxLauncher::Close(Handle process) {
   if (!swept) Shut(box);
   strays_ = query.Strays;
   DescribeLimit(query);
-  if (box.Pids) {
+  // Only a query that had the limit's count of processes alive can have met it.
+  if (box.Pids && query.Strays + 1 >= settings_.Processes) {
     const std::uint64_t refusals = box.Pids->Refusals();
     if (refusals > box.Refusals)
       limit_ = "it reached the process limit (" + std::to_string(settings_.Processes) + ")";

@@ -94,6 +94,9 @@ class SandboxLauncher final : public IProcessLauncher {
   std::string helper_;
   std::string layers_;  // the folder of every contestant's layer; made on first use
   std::map<std::string, std::unique_ptr<Box>> boxes_;  // by program path
+  // The box of a program and folder as the runner names them, so that a query's two
+  // calls (its exchange folder, its start) look at the file and the paths once.
+  std::map<std::pair<std::string, std::string>, Box*> named_;
   std::map<Handle, Query> queries_;
   Handle next_ = 1;
   int cgroups_ = 0;

@@ -69,8 +69,9 @@
 //               answer when an allocation fails (illegal when no address space limit is set)
 //   forkbomb    forks sleeping children until a fork fails (illegal when no process limit)
 //   bigfile     writes a 1 GiB "big.bin" (illegal when no file size limit is set)
-//   tmpstate    finds /tmp/zolva-state, /dev/shm/zolva-state or a System V segment of its
-//               key from an earlier query (illegal), else leaves them for the next
+//   tmpstate    finds a "zolva-state" in /tmp, /dev/shm, /, /dev or its folder's parent, or
+//               a System V segment of its key, from an earlier query (illegal), else
+//               leaves them for the next
 //   keeper      keeps "<file name>.data" between its moves: past its first move of a game
 //               it must find there the pieces it has on the board (illegal when not)
 // Windows only:
@@ -465,11 +466,13 @@ Probe SandboxProbe(const std::string& behaviour, const std::string& file, const 
     return Probe::Breached;
   }
   if (behaviour == "tmpstate") {
+    // Beside /tmp and /dev/shm: the sandbox's root, its /dev, and its folder's parent.
+    const std::string places[] = {"/tmp/zolva-state", "/dev/shm/zolva-state", "/zolva-state",
+                                  "/dev/zolva-state", "../zolva-state"};
     struct stat info;
-    const bool found = stat("/tmp/zolva-state", &info) == 0 ||
-                       stat("/dev/shm/zolva-state", &info) == 0 || shmget(0x5a4f4c56, 0, 0) >= 0;
-    WriteAll("/tmp/zolva-state", "state\n");
-    WriteAll("/dev/shm/zolva-state", "state\n");
+    bool found = shmget(0x5a4f4c56, 0, 0) >= 0;
+    for (const std::string& place : places) found = found || stat(place.c_str(), &info) == 0;
+    for (const std::string& place : places) WriteAll(place, "state\n");
     shmget(0x5a4f4c56, 64u << 20, IPC_CREAT | 0600);
     return breached(found);
   }
