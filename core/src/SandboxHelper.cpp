@@ -172,9 +172,6 @@ class Helper {
       case 'K':
         ::kill(-1, SIGKILL);
         break;
-      case 'S':
-        Sweep();
-        break;
       default:
         break;
     }
@@ -230,18 +227,22 @@ class Helper {
     }
   }
 
+  // The program's end is reported at once, and what it left is swept right after, while
+  // the referee reads the answer's news: a query's end costs no request of its own.
   void Reaped(pid_t pid, int status, const rusage& usage) {
-    if (pid == program_) {
-      program_ = 0;
-      Reply(Ended, status, static_cast<std::int32_t>(usage.ru_maxrss));
-    } else {
+    if (pid != program_) {
       ++strays_;
+      return;
     }
+    program_ = 0;
+    Reply(Ended, status, static_cast<std::int32_t>(usage.ru_maxrss));
+    if (!sweeping_) Sweep();
   }
 
   // kill(-1) from process 1 reaches every other process of the namespace in one pass
   // that a fork cannot race; what forked in between is caught by the next round.
   void Sweep() {
+    sweeping_ = true;
     for (;;) {
       ::kill(-1, SIGKILL);
       int status = 0;
@@ -257,11 +258,13 @@ class Helper {
     RemoveSystemVObjects();
     Reply(Swept, static_cast<std::int32_t>(strays_));
     strays_ = 0;
+    sweeping_ = false;
   }
 
   int childSignals_;
   pid_t program_ = 0;
   std::uint32_t strays_ = 0;
+  bool sweeping_ = false;
 };
 
 }  // namespace

@@ -492,7 +492,8 @@ void SandboxLauncher::Close(Handle process) {
   else if (query.Ended && WIFSIGNALED(query.Status))
     lastEnd_ = {TProcessEnd::TKind::Signalled, WTERMSIG(query.Status)};
   const std::uint64_t deadline = NowMs() + SweepLimitMs;
-  bool swept = Send(box, "S");
+  // A program still running is killed; its end starts the sweep.
+  bool swept = query.Ended || Send(box, "K");
   for (;;) {
     std::int32_t kind = 0, value = 0;
     if (!swept || !Receive(box, kind, value, deadline)) {

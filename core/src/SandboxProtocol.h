@@ -8,7 +8,9 @@
 // kind byte, then NUL-ended fields.
 //   'R' run:   folder, count of arguments, the arguments, then the environment entries
 //   'K' kill:  every process of the sandbox but the helper, at once
-//   'S' sweep: the same, then reap until none is left
+// Once the program has ended, by itself or killed, the helper reports it (Ended), kills and
+// reaps everything else of the sandbox, empties its /tmp, /dev/shm and System V objects,
+// and reports that (Swept).
 // Replies, helper to referee: one TSandboxReply each, written whole (it is smaller than
 // PIPE_BUF, so a read never sees a part).
 
