@@ -1,10 +1,13 @@
 #include "SandboxCgroup.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <vector>
 
@@ -35,11 +38,28 @@ std::vector<std::string> OwnPidsFolders() {
   return folders;
 }
 
+// Cgroups of referees killed outright ("zolva-sandbox-<pid>-..."): their sandboxes died
+// with them, so the cgroups are empty and go.
+void RemoveStale(const std::string& parent) {
+  DIR* listing = ::opendir(parent.c_str());
+  if (!listing) return;
+  const std::string prefix = "zolva-sandbox-";
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name.rfind(prefix, 0) != 0) continue;
+    const long owner = std::atol(name.c_str() + prefix.size());
+    if (owner > 1 && ::kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH)
+      ::rmdir((parent + "/" + name).c_str());
+  }
+  ::closedir(listing);
+}
+
 }  // namespace
 
 std::unique_ptr<SandboxPidsCgroup> SandboxPidsCgroup::Make(const std::string& name,
                                                            std::uint32_t limit) {
   for (const std::string& parent : OwnPidsFolders()) {
+    RemoveStale(parent);
     const std::string folder = parent + "/" + name;
     if (::mkdir(folder.c_str(), 0755) != 0) continue;
     std::unique_ptr<SandboxPidsCgroup> cgroup(new SandboxPidsCgroup(folder));

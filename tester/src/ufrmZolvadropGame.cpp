@@ -139,10 +139,11 @@ QString TfrmZolvadrop::FailureDetails() const {
   QStringList lines{QString::fromStdString(Runner.LastError)};
   // The kit's own words beside the failure text: a missing execute bit, an exit status.
   if (!Runner.FailureReason.empty()) lines << QString::fromUtf8(EscapeControlBytes(Runner.FailureReason));
+  // The sandbox's limit it ran into.
+  if (!Runner.LastLimit.empty()) lines << Text(TextLimit).arg(QString::fromStdString(Runner.LastLimit));
   // A program that could not be started took no time and wrote nothing.
   if (Runner.LastError == LangText(TextNotExecuted)) return lines.join(QLatin1Char('\n'));
   lines << Text(TextTimeTaken).arg(Runner.LastRunMs) << Text(TextProgramWrote);
-  if (!Runner.LastLimit.empty()) lines << Text(TextLimit).arg(QString::fromStdString(Runner.LastLimit));
   // Where the program wrote it: its folder, or its sandbox's view of the folder.
   const std::optional<std::string> head = ReadFileHead(Runner.ExchangeDir + AnswerFileName);
   if (!head) {
