@@ -71,5 +71,6 @@ Command GameCommand();
 Command ScheduleCommand();
 Command CollectCommand();
 Command CheckCommand();
+Command ReportCommand();
 
 }  // namespace zolva::cli

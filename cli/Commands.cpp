@@ -140,7 +140,8 @@ std::string FileErrorLine(const std::exception& error) {
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
       EvalCommand(),       InfoCommand(),     MoveCommand(),    GameCommand(),
-      TournamentCommand(), ScheduleCommand(), CollectCommand(), CheckCommand()};
+      TournamentCommand(), ScheduleCommand(), CollectCommand(), CheckCommand(),
+      ReportCommand()};
   return commands;
 }
 

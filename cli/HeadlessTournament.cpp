@@ -12,6 +12,7 @@
 #include "zolva/GameRecord.h"
 #include "zolva/ParallelGames.h"
 #include "zolva/StandingsCsv.h"
+#include "zolva/Report.h"
 
 namespace zolva::cli {
 namespace {
@@ -101,9 +102,11 @@ int HeadlessTournament::Run(const RunRequest& request) {
   } catch (const TInOutError& error) {
     if (progress_) progress_->Close();
     io_.Err << FileErrorLine(error) << '\n';
+    UpdateReport(false);
   } catch (const TWorkerFailed& error) {
     if (progress_) progress_->Close();
     io_.Err << "zolvaref: " << Printable(error.what()) << '\n';
+    UpdateReport(false);
   } catch (const std::filesystem::filesystem_error& error) {
     io_.Err << "zolvaref: cannot copy the contestants' folder for the workers: " << error.what()
             << '\n';
@@ -111,7 +114,19 @@ int HeadlessTournament::Run(const RunRequest& request) {
   return ExitFailed;
 }
 
+void HeadlessTournament::UpdateReport(bool live) {
+  if (reportFile_.empty()) return;
+  TReportOptions options;
+  options.Live = live;
+  const std::string problem = zolva::UpdateReport(reportFolder_, reportFile_, options);
+  if (!problem.empty() && problem != reportProblem_)
+    io_.Err << "zolvaref: report not written: " << Printable(problem) << '\n';
+  reportProblem_ = problem;
+}
+
 int HeadlessTournament::Play(const RunRequest& request, const TResumePlan* plan) {
+  reportFile_ = request.Report;
+  reportFolder_ = request.Folder;
   // Only now may a second request cut a wait short: during the load it would refuse
   // a contestant that did nothing wrong.
   roster_.ProcessMessages = [this] {
@@ -130,14 +145,18 @@ int HeadlessTournament::Play(const RunRequest& request, const TResumePlan* plan)
   hooks.ShowResultsWindow = [this, plan] {
     progress_.emplace(io_.Out, IsTerminal(io_.Out), tournament_.Schedule.GameCount,
                       plan ? static_cast<int>(plan->Done.size()) : 0);
+    UpdateReport(true);
   };
   hooks.GameFinished = [this](int k, const TGameResult& result) {
     progress_->GameFinished(k + 1, tournament_.Schedule.Caption(k) + " - " + result.Text);
+    UpdateReport(true);
   };
   const bool completed = plan ? tournament_.Resume(*plan) : tournament_.Run();
   // The workers end (and their copies go) before the report.
   parallel_.reset();
   if (progress_) progress_->Close();
+  // Finished, or stopped: either way the page stops reloading.
+  UpdateReport(false);
   if (!completed) return Stopped();
   io_.Out << '\n';
   const std::vector<TStanding> ranked = tournament_.Standings.Ranked(roster_);

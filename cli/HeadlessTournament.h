@@ -27,6 +27,8 @@ struct RunRequest {
   // Collect: the games come from these record files instead of being played.
   bool Collect = false;
   std::vector<std::string> Records;  // as given; read before anything changes directory
+  // The report page kept up to date after every game; absolute. Empty: none.
+  std::string Report;
 };
 
 class HeadlessTournament {
@@ -38,6 +40,7 @@ class HeadlessTournament {
   int Play(const RunRequest& request, const TResumePlan* plan);
   int Stopped();
   void ShowMessage(const TLoadMessage& message);
+  void UpdateReport(bool live);
 
   Streams& io_;
   StopRequest stop_;
@@ -46,6 +49,9 @@ class HeadlessTournament {
   TTournament tournament_;
   std::optional<Progress> progress_;
   std::optional<TParallelGames> parallel_;
+  std::string reportFile_;
+  std::string reportFolder_;
+  std::string reportProblem_;  // the last one shown, so a lasting one is shown once
 };
 
 // A box of the load as "CAPTION: TEXT", and the kit's reason on a line of its own.

@@ -29,6 +29,9 @@ RunRequest ParseOptions(const std::vector<std::string>& args) {
     } else if (arg == "--jobs") {
       if (i + 1 >= args.size()) throw UsageError{"--jobs needs a value"};
       request.Jobs = ParseJobs(args[++i]);
+    } else if (arg == "--report") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) throw UsageError{"--report needs a FILE"};
+      request.Report = AbsoluteProgramPath(args[++i]);
     } else if (arg == "--standings") {
       if (i + 1 >= args.size() || args[i + 1].empty()) throw UsageError{"--standings needs a FILE"};
       // The runner changes the working directory: a relative name would move with it.
@@ -51,7 +54,7 @@ RunRequest ParseOptions(const std::vector<std::string>& args) {
 
 Command TournamentCommand() {
   return {"tournament",
-          "[--resume] [--jobs N] [--standings FILE] FOLDER",
+          "[--resume] [--jobs N] [--standings FILE] [--report FILE] FOLDER",
           "Plays a whole tournament between the \"*.exe\" programs in FOLDER, as the\n"
           "tournament window does: enrols those that answer the info query (at most 30;\n"
           "once 30 are enrolled, one more \"*.exe\" name ends the load, answering or not),\n"
@@ -71,10 +74,13 @@ Command TournamentCommand() {
           "--standings FILE also writes the ranked standings to FILE as CSV (a header line,\n"
           "then rank, id, program, author, points, wins, draws, losses and the move times;\n"
           "a field with a comma or a quote is quoted).\n"
+          "--report FILE keeps the tournament report ('zolvaref report') in FILE up to date:\n"
+          "written when the games begin and after every game; while the run goes on the page\n"
+          "reloads itself every few seconds, and stops once the run has finished or stopped.\n"
           "Scoring: 3 points for a win, 1 for a draw, 0 for a loss; a program that fails a\n"
           "move loses that game. RESULTS.CSV is in id order; only the standings rank.",
           1,
-          6,
+          8,
           [](const std::vector<std::string>& args, Streams& io) {
             HeadlessTournament tournament(io);
             return tournament.Run(ParseOptions(args));

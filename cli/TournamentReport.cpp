@@ -75,7 +75,8 @@ void PrintStandings(std::ostream& out, const std::vector<TStanding>& standings) 
     authorWidth = std::max(authorWidth, Printable(s.Author).size());
   out << "Standings\n"
       << "Rank  ID  " << Padded("Author", authorWidth, false)
-      << "  Points  Wins  Draws  Losses  Avg ms  Max ms  >" << SlowMoveMs << " ms\n";
+      << "  Points  Wins  Draws  Losses  Avg ms  Max ms  >" << SlowMoveMs << " ms"
+      << "    Rating  95 % interval\n";
   for (const TStanding& s : standings) {
     out << Padded(std::to_string(s.Rank), 4, true) << "  " << Padded(std::to_string(s.Id), 2, true)
         << "  " << Padded(Printable(s.Author), authorWidth, false) << "  "
@@ -85,7 +86,8 @@ void PrintStandings(std::ostream& out, const std::vector<TStanding>& standings) 
         << Padded(std::to_string(s.Losses), 6, true) << "  "
         << Padded(s.TimedMoves > 0 ? std::to_string(s.AverageMs) : "-", 6, true) << "  "
         << Padded(s.TimedMoves > 0 ? std::to_string(s.LongestMs) : "-", 6, true) << "  "
-        << Padded(s.TimedMoves > 0 ? std::to_string(s.SlowMoves) : "-", 8, true) << '\n';
+        << Padded(s.TimedMoves > 0 ? std::to_string(s.SlowMoves) : "-", 8, true) << "  "
+        << Padded(RatingText(s.Rating), 8, true) << "  " << RatingIntervalText(s.Rating) << '\n';
   }
 }
 

@@ -234,7 +234,8 @@ TEST(FirstUse, Table) {
       {"UnknownOptionWithEquals", two, {"zolvaref", "tournament", "--bogus=1", "@"}, "", 2,
        {"unknown option '--bogus'"}},
       {"CommandHelp", noFolder, {"zolvaref", "tournament", "--help"}, "", 0,
-       {"Usage: zolvaref tournament [--resume] [--jobs N] [--standings FILE] FOLDER\n",
+       {"Usage: zolvaref tournament [--resume] [--jobs N] [--standings FILE] [--report FILE] "
+        "FOLDER\n",
         "3 points for a win, 1 for a draw"}},
       {"CommandHelpIsThatCommandsOnly", noFolder, {"zolvaref", "move", "-h"}, "", 0,
        {"Usage: zolvaref move PROGRAM PLAYER\n"}},

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -93,7 +94,9 @@ TEST_P(SerialAndParallel, GiveTheSameFiles) {
   // Move times come back from the workers too: Cy's time-out is its one move over 2000 ms.
   const std::size_t cy = result.Out.find("   2   3  Cy             7     2      1       1");
   ASSERT_NE(cy, std::string::npos) << result.Out;
-  const std::string line = result.Out.substr(cy, result.Out.find('\n', cy) - cy);
+  std::string line = result.Out.substr(cy, result.Out.find('\n', cy) - cy);
+  // The slow-move count ends the times, before the rating columns.
+  line.resize(std::min(line.size(), line.find("       +77  -195 to +350")));
   EXPECT_EQ(line.substr(line.size() - 2), " 1") << line;
   EXPECT_TRUE(IsEmptyFolder(temporary.Path())) << "the workers' copies are removed";
 }

@@ -44,20 +44,24 @@ int LineCount(const std::string& text) {
   return lines;
 }
 
-// The report with the move-time columns of the standings cut off (they vary from run to
-// run); `times` gets each standings row's cut-off part.
+// The report with the move-time and rating columns of the standings cut off (the times
+// vary from run to run); `times` gets each standings row's times.
 std::string WithoutMoveTimes(const std::string& out, std::vector<std::string>& times) {
   const std::string header = "  Avg ms";
   std::string kept;
   std::size_t cut = std::string::npos;
+  std::size_t ratings = std::string::npos;
   std::size_t start = 0;
   while (start < out.size()) {
     const std::size_t end = out.find('\n', start);
     std::string line = out.substr(start, end - start);
-    if (line.rfind("Rank  ID", 0) == 0) cut = line.find(header);
+    if (line.rfind("Rank  ID", 0) == 0) {
+      cut = line.find(header);
+      ratings = line.find("    Rating");
+    }
     if (line.empty()) cut = std::string::npos;
     if (cut != std::string::npos && line.size() >= cut) {
-      if (line.rfind("Rank  ID", 0) != 0) times.push_back(line.substr(cut));
+      if (line.rfind("Rank  ID", 0) != 0) times.push_back(line.substr(cut, ratings - cut));
       line.resize(cut);
     }
     kept += line + "\n";
@@ -115,6 +119,11 @@ TEST_P(KnownTournament, WritesTheKnownFilesAndReport) {
             "2. Bob, Jr.  0  X  1      1\n"
             "3. Cy        3  4  X      7\n");
   ASSERT_EQ(times.size(), 3u);
+  // The ratings of the known results, after the move times.
+  EXPECT_NE(result.Out.find("    Rating  95 % interval\n"), std::string::npos) << result.Out;
+  for (const char* rating : {"      +150  -141 to +440\n", "       +77  -195 to +350\n",
+                             "      -227  -572 to +118\n"})
+    EXPECT_NE(result.Out.find(rating), std::string::npos) << rating << result.Out;
   // Cy's one time-out ran past 2000 ms and at least its 3000; nobody else came close.
   long average = 0, longest = 0, slow = -1;
   std::istringstream(times[1]) >> average >> longest >> slow;

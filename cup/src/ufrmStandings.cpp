@@ -38,7 +38,9 @@ TfrmStandings::TfrmStandings(QWidget* parent)
                                    {QStringLiteral("Losses"), 50},
                                    {QStringLiteral("Avg ms"), 54},
                                    {QStringLiteral("Max ms"), 54},
-                                   {QStringLiteral(">%1 ms").arg(SlowMoveMs), 66}},
+                                   {QStringLiteral(">%1 ms").arg(SlowMoveMs), 66},
+                                   {QStringLiteral("Rating"), 64},
+                                   {QStringLiteral("95 % interval"), 110}},
                                   this)),
       btnSave(new QPushButton(QStringLiteral("&Save..."), this)) {
   setObjectName(QStringLiteral("frmStandings"));
@@ -77,7 +79,9 @@ void TfrmStandings::ShowStandings(const std::vector<TStanding>& standings, const
     lvStandings->AddRow({Number(row.Rank), FromBytes(roster.FileName(row.Id)),
                          FromBytes(row.Author), Number(row.Points), Number(row.Wins),
                          Number(row.Draws), Number(row.Losses), Timed(row, row.AverageMs),
-                         Timed(row, row.LongestMs), Timed(row, row.SlowMoves)});
+                         Timed(row, row.LongestMs), Timed(row, row.SlowMoves),
+                         FromBytes(RatingText(row.Rating)),
+                         FromBytes(RatingIntervalText(row.Rating))});
 }
 
 }  // namespace zolva

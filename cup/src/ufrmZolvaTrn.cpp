@@ -21,6 +21,7 @@
 #include "zolva/GetDir.h"
 #include "zolva/ProgressPanel.h"
 #include "zolva/Replay.h"
+#include "zolva/Report.h"
 #include "zolva/ReportView.h"
 #include "zolva/Resume.h"
 #include "zolva/UserDialogs.h"
@@ -205,6 +206,8 @@ void TfrmZolvaTrn::CreateMenu() {
   mnuStart = item(Main1, "mnuStart", "&Start Tournament", ImageBulb, &TfrmZolvaTrn::mnuStartClick);
   mnuResume =
       item(Main1, "mnuResume", "R&esume Tournament", ImageBulb, &TfrmZolvaTrn::mnuResumeClick);
+  mnuSaveReport = item(Main1, "mnuSaveReport", "Save &Report...", ImageSheetLens,
+                       &TfrmZolvaTrn::mnuSaveReportClick);
   mnuSandbox = item(Main1, "mnuSandbox", "Run contestants in a s&andbox", -1,
                     &TfrmZolvaTrn::mnuSandboxClick);
   mnuSandbox->setCheckable(true);
@@ -273,6 +276,7 @@ void TfrmZolvaTrn::UpdateCommands() {
   mnuLoad->setEnabled(loadAllowed_ && !CommandRunning());
   mnuStart->setEnabled(startAllowed_ && !CommandRunning());
   mnuResume->setEnabled(resumeAllowed_ && !CommandRunning());
+  mnuSaveReport->setEnabled(startAllowed_ && !CommandRunning());
   mnuSandbox->setEnabled(SandboxUnavailableReason().empty() && loadAllowed_ && !CommandRunning());
 }
 
@@ -524,6 +528,24 @@ void TfrmZolvaTrn::ReplayGame(int gameIndex) {
 }
 
 bool TfrmZolvaTrn::Replaying() const { return replay_->Active(); }
+
+void TfrmZolvaTrn::mnuSaveReportClick() {
+  if (CommandRunning() || !startAllowed_) return;
+  const std::string folder = competitors_.Roster().Folder;
+  const std::optional<QString> file = dialogs_.ChooseSaveFile(
+      {this, QStringLiteral("Save Report"), QStringLiteral("Web pages (*.html *.htm)"),
+       QStringLiteral("html"), FromBytes(DefaultReportFile(folder))});
+  if (!file) return;
+  try {
+    WriteReport(folder, ToBytes(*file));
+    SetStatus(QStringLiteral("Report saved: ") + *file);
+  } catch (const TNoRun& none) {
+    dialogs_.Message({this, FromBytes(none.what()), QStringLiteral("Save Report"),
+                      QMessageBox::Warning, QMessageBox::Ok});
+  } catch (const TInOutError& error) {
+    ShowError(error);
+  }
+}
 
 void TfrmZolvaTrn::mnuShowStandingsClick() {
   ShowStandings();

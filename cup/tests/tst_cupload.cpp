@@ -133,6 +133,8 @@ class CupLoadTest : public QObject {
                             << "R&esume Tournament" << 0;
     QTest::newRow("standings") << "mnuShowStandings"
                                << "&Standings" << 8;
+    QTest::newRow("save report") << "mnuSaveReport"
+                                 << "Save &Report..." << 7;
   }
   void menuCaptionsAndImages() {
     QFETCH(QString, name);
@@ -152,7 +154,8 @@ class CupLoadTest : public QObject {
     QCOMPARE(cup.Main.View1->title(), QString("&View"));
     QCOMPARE(cup.Main.Main1->actions(),
              (QList<QAction*>{cup.Main.mnuHelp, cup.Main.mnuLoad, cup.Main.mnuStart,
-                              cup.Main.mnuResume, cup.Main.mnuSandbox, cup.Main.N1,
+                              cup.Main.mnuResume, cup.Main.mnuSaveReport, cup.Main.mnuSandbox,
+                              cup.Main.N1,
                               cup.Main.mnuQuit}));
     QCOMPARE(cup.Main.View1->actions(),
              (QList<QAction*>{cup.Main.mnuShowCompetitors, cup.Main.mnuShowResults,

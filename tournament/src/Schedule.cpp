@@ -1,9 +1,15 @@
 #include "zolva/Schedule.h"
 
+#include <algorithm>
+
 namespace zolva {
 
 std::string GameCaption(const TRoster& roster, int first, int second) {
-  return roster.Author(first) + " VS " + roster.Author(second);
+  return GameCaption(roster.Author(first), roster.Author(second));
+}
+
+std::string GameCaption(const std::string& firstAuthor, const std::string& secondAuthor) {
+  return firstAuthor + " VS " + secondAuthor;
 }
 
 void TSchedule::Clear() {
@@ -12,13 +18,19 @@ void TSchedule::Clear() {
 }
 
 void TSchedule::Build(const TRoster& roster) {
+  std::vector<std::string> authors;
+  for (int id = 1; id <= roster.Count(); ++id) authors.push_back(roster.Author(id));
+  Build(authors);
+}
+
+void TSchedule::Build(const std::vector<std::string>& authors) {
   Clear();
-  const int n = roster.Count();
+  const int n = static_cast<int>(std::min<std::size_t>(authors.size(), MaxContestants));
   for (int i = 1; i <= n; ++i) {
     for (int j = 1; j <= n; ++j) {
       if (j == i) continue;
       Schedule[++GameCount] = {i, j};
-      captions_.push_back(GameCaption(roster, i, j));
+      captions_.push_back(GameCaption(authors[i - 1], authors[j - 1]));
     }
   }
 }

@@ -6,6 +6,7 @@ namespace zolva {
 
 void TStandings::Reset(int contestants) {
   tallies_.assign(static_cast<std::size_t>(contestants) + 1, {});
+  games_.clear();
 }
 
 TStandings::Tally& TStandings::At(int id) {
@@ -14,6 +15,7 @@ TStandings::Tally& TStandings::At(int id) {
 }
 
 void TStandings::Record(const TPairing& game, TOutcome result) {
+  games_.push_back({game, result});
   if (result == OutcomeDraw) {
     ++At(game.First).Draws;
     ++At(game.Second).Draws;
@@ -36,12 +38,26 @@ void TStandings::RecordTimes(const TPairing& game, const std::vector<std::uint32
 }
 
 std::vector<TStanding> TStandings::Ranked(const TRoster& roster) const {
-  std::vector<TStanding> table;
+  std::vector<std::string> authors;
+  std::vector<std::int32_t> totals;
   for (int id = 1; id <= roster.Count(); ++id) {
+    authors.push_back(roster.Author(id));
+    totals.push_back(roster.Totals[id]);
+  }
+  return Ranked(authors, totals);
+}
+
+std::vector<TStanding> TStandings::Ranked(const std::vector<std::string>& authors,
+                                          const std::vector<std::int32_t>& totals) const {
+  std::vector<TStanding> table;
+  const int count = static_cast<int>(authors.size());
+  const std::vector<TRating> ratings = RateContestants(count, games_);
+  for (int id = 1; id <= count; ++id) {
     TStanding row;
     row.Id = id;
-    row.Author = roster.Author(id);
-    row.Points = roster.Totals[id];
+    row.Author = authors[id - 1];
+    row.Points = id <= static_cast<int>(totals.size()) ? totals[id - 1] : 0;
+    row.Rating = ratings[id];
     if (id < static_cast<int>(tallies_.size())) {
       row.Wins = tallies_[id].Wins;
       row.Draws = tallies_[id].Draws;

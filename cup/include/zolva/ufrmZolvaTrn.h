@@ -1,6 +1,7 @@
 #pragma once
 // TfrmZolvaTrn, the tournament's main window: the board, the schedule list, the status
-// bar and the menu with Load Contestants, Start Tournament and Resume Tournament. The
+// bar and the menu with Load Contestants, Start Tournament, Resume Tournament and Save
+// Report. The
 // work of the commands is done by the tournament library; this window shows it.
 
 #include <QMainWindow>
@@ -53,6 +54,8 @@ class TfrmZolvaTrn : public QMainWindow {
   // Contestants of the next load run in a sandbox each, or without one.
   void mnuSandboxClick();
   void mnuShowStandingsClick();
+  // Writes the tournament report of the loaded folder's run to a file the user picks.
+  void mnuSaveReportClick();
   void PlayGame(int gameIndex);
   // Plays finished game index k back on the board; nothing while a command runs.
   void ReplayGame(int gameIndex);
@@ -81,6 +84,7 @@ class TfrmZolvaTrn : public QMainWindow {
   QAction* mnuLoad;
   QAction* mnuStart;
   QAction* mnuResume;
+  QAction* mnuSaveReport;
   QAction* mnuSandbox;
   QAction* N1;
   QAction* mnuQuit;

@@ -19,12 +19,15 @@ struct TPairing {
 
 // Author of `first`, " VS ", author of `second`.
 std::string GameCaption(const TRoster& roster, int first, int second);
+std::string GameCaption(const std::string& firstAuthor, const std::string& secondAuthor);
 
 class TSchedule {
  public:
   void Clear();
   // (1, 2), (1, 3), ..., (2, 1), (2, 3), ...: n * (n - 1) games.
   void Build(const TRoster& roster);
+  // The same for the contestants with these author lines, ids 1..authors.size().
+  void Build(const std::vector<std::string>& authors);
   // Game index k (0-based) is Schedule[k + 1].
   const TPairing& Game(int gameIndex) const { return Schedule[gameIndex + 1]; }
   const std::string& Caption(int gameIndex) const { return captions_[gameIndex]; }

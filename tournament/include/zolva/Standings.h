@@ -1,11 +1,12 @@
 #pragma once
 // The final order of a tournament: points, then wins, draws and losses per contestant,
-// and how long its move queries took.
+// its rating, and how long its move queries took.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "zolva/Rating.h"
 #include "zolva/Roster.h"
 #include "zolva/Schedule.h"
 
@@ -26,6 +27,7 @@ struct TStanding {
   std::uint32_t AverageMs = 0;  // rounded to the nearest millisecond
   std::uint32_t LongestMs = 0;
   int SlowMoves = 0;  // longer than SlowMoveMs
+  TRating Rating;     // from every game recorded so far
 };
 
 class TStandings {
@@ -37,6 +39,9 @@ class TStandings {
   void RecordTimes(const TPairing& game, const std::vector<std::uint32_t>& moveMs);
   // By points (highest first), ties in id order; points from Totals.
   std::vector<TStanding> Ranked(const TRoster& roster) const;
+  // The same for contestants 1..authors.size() with these author lines and totals.
+  std::vector<TStanding> Ranked(const std::vector<std::string>& authors,
+                                const std::vector<std::int32_t>& totals) const;
 
  private:
   struct Tally {
@@ -50,6 +55,7 @@ class TStandings {
   };
   Tally& At(int id);
   std::vector<Tally> tallies_;  // indexed by id
+  std::vector<TRatedGame> games_;
 };
 
 }  // namespace zolva
