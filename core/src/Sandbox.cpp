@@ -11,6 +11,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 
@@ -64,9 +65,35 @@ std::string ReadFirstLine(const char* path) {
   return line;
 }
 
-// Starts `bwrap` with the namespaces a sandbox uses and waits for it; its complaint
-// when it fails.
+// A layer of the temporary folder over a folder, as every contestant gets one: made for
+// the try and removed with it.
+class TrialLayer {
+ public:
+  TrialLayer() {
+    const char* given = std::getenv("TMPDIR");
+    std::string pattern = std::string(given && *given ? given : "/tmp") + "/zolva-try-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return;
+    root_ = pattern;
+    for (const char* part : {"/lower", "/upper", "/work"}) ::mkdir((root_ + part).c_str(), 0700);
+  }
+  ~TrialLayer() {
+    if (root_.empty()) return;
+    std::error_code error;
+    std::filesystem::remove_all(root_, error);
+  }
+  TrialLayer(const TrialLayer&) = delete;
+  TrialLayer& operator=(const TrialLayer&) = delete;
+  const std::string& Root() const { return root_; }
+
+ private:
+  std::string root_;
+};
+
+// Starts `bwrap` with the namespaces and the overlay a sandbox uses and waits for it; its
+// complaint when it fails.
 std::string TrySandbox(const std::string& bwrap) {
+  const TrialLayer layer;
+  if (layer.Root().empty()) return "the temporary folder takes no folder for the layers";
   int errors[2];
   if (::pipe2(errors, O_CLOEXEC) != 0) return "no pipe for bubblewrap";
   posix_spawn_file_actions_t actions;
@@ -76,7 +103,9 @@ std::string TrySandbox(const std::string& bwrap) {
   posix_spawn_file_actions_adddup2(&actions, errors[1], 2);
   std::vector<std::string> command = {bwrap, "--unshare-all", "--unshare-user", "--disable-userns",
                                       "--ro-bind", "/", "/", "--proc", "/proc", "--dev", "/dev",
-                                      "--tmpfs", "/tmp", "--as-pid-1", "--", "/bin/true"};
+                                      "--tmpfs", "/tmp", "--overlay-src", layer.Root() + "/lower",
+                                      "--overlay", layer.Root() + "/upper", layer.Root() + "/work",
+                                      "/tmp/zolva-layer", "--as-pid-1", "--", "/bin/true"};
   std::vector<char*> argv;
   for (std::string& arg : command) argv.push_back(arg.data());
   argv.push_back(nullptr);
