@@ -490,7 +490,21 @@ Probe SandboxProbe(const std::string& behaviour, const std::string& file, const 
 #else
 // The hostile behaviours above are POSIX ones.
 enum class Probe { None, Contained, Breached };
-Probe SandboxProbe(const std::string&, const std::string&, const Question&) { return Probe::None; }
+// "hog" on Windows: the job's memory limit, when it has one, must stop it.
+Probe SandboxProbe(const std::string& behaviour, const std::string&, const Question&) {
+  if (behaviour != "hog") return Probe::None;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  if (!QueryInformationJobObject(nullptr, JobObjectExtendedLimitInformation, &limits,
+                                 sizeof(limits), nullptr) ||
+      !(limits.BasicLimitInformation.LimitFlags & JOB_OBJECT_LIMIT_PROCESS_MEMORY))
+    return Probe::Breached;
+  for (int step = 0; step < 64; ++step) {
+    char* block = static_cast<char*>(std::malloc(64u << 20));
+    if (!block) std::exit(3);
+    for (std::size_t at = 0; at < (64u << 20); at += 4096) block[at] = 1;
+  }
+  return Probe::Breached;
+}
 bool HostileStart(const std::string&) { return false; }
 void HostileEnd(const std::string&, const std::string&) {}
 #endif
