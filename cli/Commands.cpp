@@ -6,6 +6,7 @@
 #include "SandboxOptions.h"
 #include "TournamentReport.h"
 #include "zolva/ZolvaApp.h"
+#include "zolva/Sandbox.h"
 #include "zolva/Version.h"
 #include "zolva/ZolvaApp.h"
 #include "zolva/ZolvaLang.h"
@@ -151,6 +152,11 @@ int Main(int argc, char** argv, Streams io) {
   // Preparing Wine for a first Windows program takes seconds; say why nothing happens.
   SetWinePreparationNotice([&err = io.Err](const std::string& text) {
     if (!text.empty()) err << text << std::endl;
+  });
+#endif
+#ifndef _WIN32
+  SetSandboxFailureNotice([&err = io.Err](const std::string& line) {
+    err << "zolvaref: " << line << std::endl;
   });
 #endif
   std::vector<std::string> words(argv + 1, argv + argc);

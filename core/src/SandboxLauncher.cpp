@@ -237,7 +237,11 @@ SandboxLauncher::Box* SandboxLauncher::SandboxFor(const std::string& file,
     }
   }
   Shut(*box);
-  if (!Open(*box, absolute)) return nullptr;
+  if (!Open(*box, absolute)) {
+    // From here on this launcher runs its contestants as the platform launcher does.
+    if (!failure_.empty()) TellSandboxFailure("contestants run without a sandbox: " + failure_);
+    return nullptr;
+  }
   named_[{file, folder}] = box.get();
   return box.get();
 }

@@ -8,6 +8,23 @@
 
 namespace zolva {
 
+namespace {
+
+std::function<void(const std::string&)>& FailureNotice() {
+  static std::function<void(const std::string&)> notice;
+  return notice;
+}
+
+}  // namespace
+
+void SetSandboxFailureNotice(std::function<void(const std::string&)> notice) {
+  FailureNotice() = std::move(notice);
+}
+
+void TellSandboxFailure(const std::string& line) {
+  if (FailureNotice()) FailureNotice()(line);
+}
+
 TSandboxSettings SandboxSettingsFromEnvironment() {
   TSandboxSettings settings;
   if (const char* value = std::getenv("ZOLVA_SANDBOX")) {

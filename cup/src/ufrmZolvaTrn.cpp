@@ -179,6 +179,7 @@ TfrmZolvaTrn::TfrmZolvaTrn(TfrmCompetitors& competitors, TfrmResults& results,
 
   ConnectTournament();
   UpdateCommands();
+  SetSandboxFailureNotice([this](const std::string& line) { SetStatus(FromBytes(line)); });
   // Said once, in the status line, where the machine cannot sandbox.
   if (const std::string reason = SandboxUnavailableReason();
       !reason.empty() && SandboxSettingsFromEnvironment().Enabled)
@@ -187,7 +188,10 @@ TfrmZolvaTrn::TfrmZolvaTrn(TfrmCompetitors& competitors, TfrmResults& results,
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { terminated_ = true; });
 }
 
-TfrmZolvaTrn::~TfrmZolvaTrn() { tournament_.Hooks = {}; }
+TfrmZolvaTrn::~TfrmZolvaTrn() {
+  tournament_.Hooks = {};
+  SetSandboxFailureNotice(nullptr);
+}
 
 void TfrmZolvaTrn::CreateMenu() {
   const auto item = [this](QMenu* menu, const char* name, const char* caption, int image,

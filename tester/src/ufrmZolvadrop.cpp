@@ -77,6 +77,8 @@ TfrmZolvadrop::TfrmZolvadrop(TUserDialogs& dialogs, std::shared_ptr<IProcessLaun
   CreateControls(client);
   WineStatus = std::make_unique<TWineStatus>([this](const QString& text) { SetStatus(text); },
                                              [this] { return lblStatus->text(); });
+  SetSandboxFailureNotice(
+      [this](const std::string& line) { SetStatus(QString::fromStdString(line)); });
   frmMoveList = new TfrmMoveList(this);
   CreateMenu();
   OD.Owner = this;
@@ -95,7 +97,7 @@ TfrmZolvadrop::TfrmZolvadrop(TUserDialogs& dialogs, std::shared_ptr<IProcessLaun
   }
 }
 
-TfrmZolvadrop::~TfrmZolvadrop() = default;
+TfrmZolvadrop::~TfrmZolvadrop() { SetSandboxFailureNotice(nullptr); }
 
 void TfrmZolvadrop::CreateControls(QWidget* client) {
   Label1 = new QLabel(client);

@@ -4,6 +4,7 @@
 // ZOLVA_SANDBOX, and build their launcher with ContestantLauncher.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,12 @@ std::string ByteSizeText(std::uint64_t bytes);
 // Why this machine cannot sandbox, as one line that says what to install or enable;
 // empty when it can. Tries a sandbox once per process and remembers the answer.
 std::string SandboxUnavailableReason();
+
+// Told, once for each launcher, when a sandbox could not be started after all (a folder
+// that takes no overlay, say) and its contestants run without one from then on: the
+// line to show. zolvaref prints it on standard error, the windows in their status text.
+void SetSandboxFailureNotice(std::function<void(const std::string&)> notice);
+void TellSandboxFailure(const std::string& line);
 
 // The launcher for contestants: sandboxed where the settings ask for it and the machine
 // allows it, else the platform's launcher as it is.
