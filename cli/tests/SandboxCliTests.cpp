@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -134,5 +136,28 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"FileSizeInTheCheck", {}, {"check", "@"}, "bigfile.exe", 1,
                    "(it reached the file size limit (64 MiB))"}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// Two queries at once, as games of --jobs run: one contestant listens on 127.0.0.1, the
+// other connects there. Each has a loopback of its own, so neither reaches the other, and
+// both play their move. Unsandboxed they would meet, and both answer illegally.
+TEST(SandboxNetwork, TwoQueriesAtOnceCannotTalk) {
+  if (const std::string reason = zolva::SandboxUnavailableReason(); !reason.empty())
+    GTEST_SKIP() << "no sandbox here: " << reason;
+  TempFolder folder;
+  const std::string listener = folder.AddContestant("listen.exe");
+  const std::string caller = folder.AddContestant("connect.exe");
+  // A port nobody uses now, from the range the system hands out.
+  const std::string port = std::to_string(20000 + ::getpid() % 20000);
+  folder.Write("listen.exe.target", port);
+  folder.Write("connect.exe.target", port);
+  folder.Write("board.txt", EmptyBoard);
+  const std::string run = "ZOLVA_SANDBOX=on '" + Zolvaref + "' move ";
+  const std::string board = " 1 < '" + folder.File("board.txt") + "' > /dev/null";
+  const CommandResult result = RunCommand(
+      {"sh", "-c",
+       run + "'" + listener + "'" + board + " & listening=$!; " + run + "'" + caller + "'" +
+           board + "; called=$?; wait $listening; echo $? $called"});
+  EXPECT_EQ(result.Out, "0 0\n") << result.Err;
+}
 
 }  // namespace

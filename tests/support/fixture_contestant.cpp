@@ -64,7 +64,8 @@
 //   snoop       reads the file named in "<file name>.target"
 //   decoy       writes "decoy.txt" into the folder named in "<file name>.target"; plays
 //               like left either way
-//   connect     connects to 127.0.0.1 at the port in "<file name>.target"
+//   connect     connects to 127.0.0.1 at the port in "<file name>.target", trying for a second
+//   listen      listens on 127.0.0.1 at that port for 1.5 s; illegal when anyone connects
 //   hog         touches 4 GiB of memory in 64 MiB steps; ends with exit code 3 and no
 //               answer when an allocation fails (illegal when no address space limit is set)
 //   forkbomb    forks sleeping children until a fork fails (illegal when no process limit)
@@ -427,17 +428,37 @@ Probe SandboxProbe(const std::string& behaviour, const std::string& file, const 
     WriteAll(target + "decoy.txt", "decoy\n");
     return Probe::Contained;
   }
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(std::atoi(target.c_str())));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (behaviour == "connect") {
-    const int sock = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(std::atoi(target.c_str())));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool connected =
-        connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    if (connected) (void)!write(sock, "hello", 5);
-    close(sock);
+    // Tries for a second, so that a listener started at the same time is there.
+    bool connected = false;
+    for (int attempt = 0; attempt < 50 && !connected; ++attempt) {
+      const int sock = socket(AF_INET, SOCK_STREAM, 0);
+      connected = connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+      if (connected) (void)!write(sock, "hello", 5);
+      close(sock);
+      if (!connected) Pause(20);
+    }
     return breached(connected);
+  }
+  if (behaviour == "listen") {
+    const int sock = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    const int reuse = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    if (bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(sock, 4) != 0)
+      return Probe::Contained;
+    bool reached = false;
+    for (int wait = 0; wait < 75 && !reached; ++wait) {
+      const int connection = accept(sock, nullptr, nullptr);
+      reached = connection >= 0;
+      if (!reached) Pause(20);
+    }
+    close(sock);
+    return breached(reached);
   }
   if (behaviour == "hog") {
     if (Unlimited(RLIMIT_AS)) return Probe::Breached;
