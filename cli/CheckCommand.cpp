@@ -8,33 +8,6 @@
 namespace zolva::cli {
 namespace {
 
-const char* VerdictWord(TVerdict verdict) {
-  switch (verdict) {
-    case TVerdict::Pass:
-      return "PASS";
-    case TVerdict::Warn:
-      return "WARN";
-    case TVerdict::Fail:
-      break;
-  }
-  return "FAIL";
-}
-
-std::string Summary(const TCheckReport& report) {
-  return std::to_string(report.Count(TVerdict::Pass)) + " passed, " +
-         std::to_string(report.Count(TVerdict::Warn)) + " warnings, " +
-         std::to_string(report.Count(TVerdict::Fail)) + " failed";
-}
-
-void PrintText(std::ostream& out, const TCheckReport& report) {
-  for (const TCheckLine& line : report.Lines) {
-    out << VerdictWord(line.Verdict) << ' ' << line.Check << ": " << line.Detail << '\n';
-    if (!line.Wrote.empty()) out << "    it wrote:\n";
-    for (const std::string& wrote : line.Wrote) out << "    | " << wrote << '\n';
-  }
-  out << Summary(report) << '\n';
-}
-
 // The texts are already free of control bytes; JSON still needs its own quoting.
 std::string Json(const std::string& text) {
   std::string quoted = "\"";
@@ -69,7 +42,7 @@ void PrintJson(std::ostream& out, const TCheckReport& report) {
   out << "\n  ],\n  \"passed\": " << report.Count(TVerdict::Pass)
       << ",\n  \"warnings\": " << report.Count(TVerdict::Warn)
       << ",\n  \"failed\": " << report.Count(TVerdict::Fail)
-      << ",\n  \"summary\": " << Json(Summary(report)) << "\n}\n";
+      << ",\n  \"summary\": " << Json(CheckSummary(report)) << "\n}\n";
 }
 
 }  // namespace
@@ -78,8 +51,9 @@ Command CheckCommand() {
   return {"check",
           "PROGRAM [--json]",
           "Runs PROGRAM through the checks a tournament makes: the info query (three tries),\n"
-          "move queries on a fixed set of positions, the time of every query against the\n"
-          "3000 ms limit, and the files and processes it leaves behind. Prints one line a\n"
+          "move queries on a fixed set of positions, the time of every query against the\n" +
+              std::to_string(ContestantTimeLimitMs) +
+              " ms limit, and the files and processes it leaves behind. Prints one line a\n"
           "check, PASS, WARN or FAIL, then the counts; --json prints the same as one JSON\n"
           "document. Exits 0 when no check failed, 1 when one did or a file error of the\n"
           "referee's own (an unwritable folder) stopped the check.",
@@ -104,7 +78,7 @@ Command CheckCommand() {
             if (json)
               PrintJson(io.Out, report);
             else
-              PrintText(io.Out, report);
+              io.Out << CheckReportText(report);
             return report.Count(TVerdict::Fail) ? ExitFailed : ExitOk;
           }};
 }

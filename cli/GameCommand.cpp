@@ -15,6 +15,7 @@
 #include "zolva/QuestionFile.h"
 #include "StopRequest.h"
 #include "TournamentReport.h"
+#include "zolva/CpuAffinity.h"
 #include "zolva/ExchangeFiles.h"
 #include "zolva/GameRecord.h"
 #include "zolva/Match.h"
@@ -30,6 +31,7 @@ struct GameOptions {
   std::string Record;
   std::string Times;
   bool Copy = true;
+  std::optional<int> Cpu;
   std::vector<std::string> Programs;
 };
 
@@ -58,6 +60,11 @@ GameOptions ParseOptions(const std::vector<std::string>& args) {
       options.Times = value();
     } else if (arg == "--no-copy") {
       options.Copy = false;
+    } else if (arg == "--cpu") {
+      const std::string& text = value();
+      if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
+        throw UsageError{"--cpu must be a CPU number, not '" + text + "'"};
+      options.Cpu = std::stoi(text);
     } else if (arg.rfind("--", 0) == 0) {
       throw UsageError{"unknown option '" + arg + "'"};
     } else {
@@ -103,9 +110,8 @@ std::optional<std::string> ListedAuthor(const std::string& folder, const std::st
   return std::nullopt;
 }
 
-std::optional<std::string> AskAuthor(TZolvaApp& runner) {
-  for (int attempt = 0; attempt < AuthorQueryTries; ++attempt)
-    if (runner.QueryAuthor()) return runner.Author;
+std::optional<std::string> AuthorOf(TZolvaApp& runner) {
+  if (AskAuthor(runner) > 0) return runner.Author;
   return std::nullopt;
 }
 
@@ -144,7 +150,7 @@ class OneGame {
                 << " did not give its author line\n";
         return ExitFailed;
       }
-      caption = *a + " VS " + *b;
+      caption = Versus(*a, *b);
     }
     const auto result = PlayMatch(first, second, Hooks());
     for (const TZolvaApp* runner : {&first, &second}) PrintFailureReason(io_, *runner);
@@ -192,13 +198,29 @@ class OneGame {
   std::optional<std::string> Author(const std::string& original, TZolvaApp& runner) {
     const TProgramPathParts parts = SplitProgramPath(original);
     if (auto listed = ListedAuthor(parts.Dir, parts.Name)) return listed;
-    return AskAuthor(runner);
+    return AuthorOf(runner);
   }
 
   TMatchHooks Hooks() {
     TMatchHooks hooks;
     hooks.Terminated = [this] { return stop_.Requested(); };
-    if (!options_.Record.empty()) return hooks;
+    if (!options_.Record.empty()) {
+      // A worker shows its parent each move as it is made; only the showing needs it, so a
+      // failed write costs the game nothing.
+      if (const char* moves = std::getenv(WorkerMovesVariable)) {
+        movesFile_ = moves;
+        WriteFileBytes(movesFile_, "", WriteMode::Replace);
+        hooks.ShowBoard = [this](const TBoard& board) {
+          if (board != previous_) {
+            const char column = static_cast<char>('0' + MoveColumn(previous_, board));
+            WriteFileBytes(movesFile_, std::string_view(&column, 1), WriteMode::Append);
+            previous_ = board;
+          }
+          return EvaluateBoard(board).Outcome;
+        };
+      }
+      return hooks;
+    }
     hooks.ShowBoard = [this](const TBoard& board) {
       if (board != previous_) {
         ++moves_;
@@ -219,11 +241,20 @@ class OneGame {
   std::optional<TScratchFolder> scratch_;
   TBoard previous_;
   int moves_ = 0;
+  std::string movesFile_;
 };
 
 int PlayOneGame(const std::vector<std::string>& args, Streams& io) {
   const GameOptions options = ParseOptions(args);
   EndWithParent();
+  // Before any contestant starts: they inherit the CPU, and so does all they start.
+  if (options.Cpu) {
+    const std::string why = PinToCpu(*options.Cpu);
+    if (!why.empty()) {
+      io.Err << "zolvaref: --cpu " << *options.Cpu << ": " << why << '\n';
+      return ExitFailed;
+    }
+  }
   try {
     OneGame game(options, io);
     return game.Run();
@@ -239,7 +270,7 @@ int PlayOneGame(const std::vector<std::string>& args, Streams& io) {
 
 Command GameCommand() {
   return {"game",
-          "[--number K --record FILE [--times FILE] [--no-copy]] FIRST SECOND",
+          "[--number K --record FILE [--times FILE] [--no-copy]] [--cpu C] FIRST SECOND",
           "Plays one game between two programs, FIRST as player 1. Prints the board after\n"
           "each move, then the result as GAMES.LOG words it: \"Player 1 won.\", \"Draw.\"\n"
           "or \"Player 2 lost: \" and the reason. Ctrl-C abandons the game (exit 130).\n"
@@ -248,9 +279,10 @@ Command GameCommand() {
           "game's GAMES.LOG line and MOVES.LOG line to FILE, for 'zolvaref collect'. The\n"
           "author lines come from COMPETITORS.CSV beside the programs, else from the\n"
           "programs. --times FILE also writes the move times in milliseconds; --no-copy\n"
-          "plays in the programs' own folder.",
+          "plays in the programs' own folder. --cpu C runs the game, both programs and\n"
+          "everything they start on CPU C alone.",
           2,
-          9,
+          11,
           PlayOneGame};
 }
 

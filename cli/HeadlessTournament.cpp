@@ -10,6 +10,7 @@
 #include "zolva/AuthorWarnings.h"
 #include "zolva/ContestantFolder.h"
 #include "zolva/GameRecord.h"
+#include "zolva/ListedRoster.h"
 #include "zolva/ParallelGames.h"
 #include "zolva/StandingsCsv.h"
 #include "zolva/Report.h"
@@ -20,6 +21,8 @@ namespace {
 bool IsTerminal(const std::ostream& out) {
   return &out == &std::cout && ::isatty(STDOUT_FILENO) == 1;
 }
+
+}  // namespace
 
 std::vector<TRecordFile> ReadRecordFiles(const std::vector<std::string>& names) {
   std::vector<TRecordFile> files;
@@ -33,8 +36,6 @@ std::vector<TRecordFile> ReadRecordFiles(const std::vector<std::string>& names) 
   return files;
 }
 
-}  // namespace
-
 std::string AbsoluteFolder(const std::string& folder) {
   std::error_code error;
   const std::filesystem::path path = std::filesystem::absolute(folder, error);
@@ -43,7 +44,8 @@ std::string AbsoluteFolder(const std::string& folder) {
   return WithTrailingSeparator(path.lexically_normal().string());
 }
 
-HeadlessTournament::HeadlessTournament(Streams& io) : io_(io), tournament_(roster_, table_) {}
+HeadlessTournament::HeadlessTournament(Streams& io)
+    : io_(io), tournament_(roster_, table_), session_(roster_, table_, tournament_) {}
 
 void PrintLoadMessage(std::ostream& err, const TLoadMessage& m) {
   err << m.Caption << ": " << Printable(m.Text) << '\n';
@@ -59,11 +61,15 @@ int HeadlessTournament::Run(const RunRequest& request) {
   const bool checked = request.Resume || request.Collect;
   const char* refusal = request.Collect ? "cannot collect: " : "cannot resume: ";
   try {
-    // Read before the load, which a contestant's info query could use to change it; the
-    // records too, while their relative names still mean what the operator meant.
-    const TRunFiles before = checked ? ReadRunFiles(request.Folder) : TRunFiles{};
+    // The records are read before the load, while their relative names still mean what
+    // the operator meant.
     const std::vector<TRecordFile> records = ReadRecordFiles(request.Records);
-    const TLoadResult result = LoadContestants(roster_, table_, request.Folder, load, !checked);
+    if (request.Collect) {
+      // The programs are not asked again: they may be on other machines only.
+      session_.CollectListed(request.Folder, records);
+      return Play(request, nullptr);
+    }
+    const TLoadResult result = session_.Load(request.Folder, load, !checked);
     if (result != TLoadResult::Loaded) {
       io_.Err << "zolvaref: nothing to play\n";
       return ExitFailed;
@@ -73,19 +79,7 @@ int HeadlessTournament::Run(const RunRequest& request) {
     for (const std::string& warning : AuthorWarnings(roster_))
       io_.Err << "zolvaref: warning: " << Printable(warning) << '\n';
     if (!checked) return Play(request, nullptr);
-    TSchedule schedule;
-    schedule.Build(roster_);
-    if (request.Collect) {
-      // Only the roster is checked against the run's files: the logs are made anew.
-      PlanResume(roster_, schedule, {before.Competitors, std::nullopt, std::nullopt, {}});
-      auto games =
-          std::make_shared<std::vector<TGameResult>>(CollectRecords(roster_, schedule, records));
-      tournament_.Hooks.PlayMatch = [games](int k) { return (*games)[k]; };
-      return Play(request, nullptr);
-    }
-    TRunFiles files = ReadRunFiles(request.Folder);
-    files.Competitors = before.Competitors;
-    const TResumePlan plan = PlanResume(roster_, schedule, files);
+    const TResumePlan plan = session_.PlanResume();
     return Play(request, &plan);
   } catch (const TResumeRefused& refused) {
     io_.Err << "zolvaref: " << refusal << Printable(refused.what()) << '\n';
@@ -98,6 +92,8 @@ int HeadlessTournament::Run(const RunRequest& request) {
                       : "run 'zolvaref tournament FOLDER' (without --resume)")
               << '\n';
   } catch (const TRecordsRefused& refused) {
+    io_.Err << "zolvaref: " << refusal << Printable(refused.what()) << '\n';
+  } catch (const TListedRosterRefused& refused) {
     io_.Err << "zolvaref: " << refusal << Printable(refused.what()) << '\n';
   } catch (const TInOutError& error) {
     if (progress_) progress_->Close();
@@ -132,14 +128,13 @@ int HeadlessTournament::Play(const RunRequest& request, const TResumePlan* plan)
   roster_.ProcessMessages = [this] {
     if (!stop_.Urgent()) return;
     for (int id = 1; id <= roster_.Count(); ++id)
-      if (roster_.Players[id]->Running) roster_.Players[id]->Abort();
+      if (roster_.Players[id] && roster_.Players[id]->Running) roster_.Players[id]->Abort();
   };
-  if (request.Jobs > 1 && !request.Collect) {
-    parallel_.emplace(roster_, request.Jobs, [this] { return stop_.Count(); },
-                      TWorkerExits{ExitOk, ExitStopped});
-    if (plan) parallel_->StartAt(static_cast<int>(plan->Done.size()));
-    tournament_.Hooks.PlayMatch = [this](int k) { return parallel_->Play(k); };
-  }
+  TPlayOptions options;
+  options.Jobs = request.Jobs;
+  options.Stops = [this] { return stop_.Count(); };
+  options.Exits = {ExitOk, ExitStopped};
+  options.Affinity = request.Affinity;
   auto& hooks = tournament_.Hooks;
   hooks.Terminated = [this] { return stop_.Requested(); };
   hooks.ShowResultsWindow = [this, plan] {
@@ -151,9 +146,8 @@ int HeadlessTournament::Play(const RunRequest& request, const TResumePlan* plan)
     progress_->GameFinished(k + 1, tournament_.Schedule.Caption(k) + " - " + result.Text);
     UpdateReport(true);
   };
-  const bool completed = plan ? tournament_.Resume(*plan) : tournament_.Run();
   // The workers end (and their copies go) before the report.
-  parallel_.reset();
+  const bool completed = session_.Play(plan, options);
   if (progress_) progress_->Close();
   // Finished, or stopped: either way the page stops reloading.
   UpdateReport(false);

@@ -12,8 +12,8 @@
 #include "StopRequest.h"
 #include "TournamentReport.h"
 #include "zolva/ContestantFolder.h"
-#include "zolva/ParallelGames.h"
 #include "zolva/Resume.h"
+#include "zolva/RunSession.h"
 #include "zolva/Tournament.h"
 
 namespace zolva::cli {
@@ -22,6 +22,7 @@ struct RunRequest {
   std::string Folder;  // absolute, with its trailing "/"
   bool Resume = false;
   int Jobs = 1;
+  bool Affinity = false;  // each worker on a CPU of its own
   // Where the ranked standings go as CSV at the end (absolute); empty for nowhere.
   std::string StandingsFile;
   // Collect: the games come from these record files instead of being played.
@@ -47,13 +48,15 @@ class HeadlessTournament {
   TRoster roster_;
   TResultsTable table_;
   TTournament tournament_;
+  TRunSession session_;
   std::optional<Progress> progress_;
-  std::optional<TParallelGames> parallel_;
   std::string reportFile_;
   std::string reportFolder_;
   std::string reportProblem_;  // the last one shown, so a lasting one is shown once
 };
 
+// The record files, read whole; TRecordsRefused naming a file that cannot be read.
+std::vector<TRecordFile> ReadRecordFiles(const std::vector<std::string>& names);
 // A box of the load as "CAPTION: TEXT", and the kit's reason on a line of its own.
 void PrintLoadMessage(std::ostream& err, const TLoadMessage& message);
 

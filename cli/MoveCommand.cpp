@@ -35,8 +35,7 @@ Command MoveCommand() {
             RequireWritableQuestion(runner);
             const std::uint8_t player = static_cast<std::uint8_t>(args[1][0] - '0');
             if (!runner.MakeMove(player, *board)) {
-              // A program deleted since the check leaves no failure text; it cannot be executed.
-              io.Err << (runner.LastError.empty() ? LangText(35) : runner.LastError) << '\n';
+              io.Err << FailureText(runner.LastResult().Outcome) << '\n';
               PrintFailureReason(io, runner);
               return ExitFailed;
             }

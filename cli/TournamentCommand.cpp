@@ -26,6 +26,11 @@ RunRequest ParseOptions(const std::vector<std::string>& args) {
     const std::string& arg = args[i];
     if (arg == "--resume") {
       request.Resume = true;
+    } else if (arg == "--affinity") {
+#ifdef _WIN32
+      throw UsageError{"--affinity: games at once are not available on Windows"};
+#endif
+      request.Affinity = true;
     } else if (arg == "--jobs") {
       if (i + 1 >= args.size()) throw UsageError{"--jobs needs a value"};
       request.Jobs = ParseJobs(args[++i]);
@@ -46,6 +51,7 @@ RunRequest ParseOptions(const std::vector<std::string>& args) {
     }
   }
   if (!folderGiven) throw UsageError{"no FOLDER given"};
+  if (request.Affinity && request.Jobs < 2) throw UsageError{"--affinity needs --jobs above 1"};
   request.Folder = AbsoluteFolder(request.Folder);
   return request;
 }
@@ -54,7 +60,7 @@ RunRequest ParseOptions(const std::vector<std::string>& args) {
 
 Command TournamentCommand() {
   return {"tournament",
-          "[--resume] [--jobs N] [--standings FILE] [--report FILE] FOLDER",
+          "[--resume] [--jobs N [--affinity]] [--standings FILE] [--report FILE] FOLDER",
           "Plays a whole tournament between the \"*.exe\" programs in FOLDER, as the\n"
           "tournament window does: enrols those that answer the info query (at most 30;\n"
           "once 30 are enrolled, one more \"*.exe\" name ends the load, answering or not),\n"
@@ -71,6 +77,9 @@ Command TournamentCommand() {
           "--jobs N plays up to N games at once, each in a copy of FOLDER of its own (0: one\n"
           "per core; 1, the default, plays them one at a time). The files are those of a\n"
           "run of one game at a time.\n"
+          "--affinity runs each worker, its contestants and all they start on a CPU of its\n"
+          "own (with more workers than CPUs, the CPUs in turn), so that a game's programs\n"
+          "cannot take the other games' cores.\n"
           "--standings FILE also writes the ranked standings to FILE as CSV (a header line,\n"
           "then rank, id, program, author, points, wins, draws, losses and the move times;\n"
           "a field with a comma or a quote is quoted).\n"
@@ -80,7 +89,7 @@ Command TournamentCommand() {
           "Scoring: 3 points for a win, 1 for a draw, 0 for a loss; a program that fails a\n"
           "move loses that game. RESULTS.CSV is in id order; only the standings rank.",
           1,
-          8,
+          9,
           [](const std::vector<std::string>& args, Streams& io) {
             HeadlessTournament tournament(io);
             return tournament.Run(ParseOptions(args));

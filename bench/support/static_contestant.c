@@ -4,12 +4,20 @@
  *   left        plays the leftmost column with room
  *   seq<cols>   own move n drops into the n-th digit of <cols>; leftmost when used up or full
  *   slow<ms>    sleeps <ms> milliseconds before every answer, then plays like left
+ *   burn<ms>    on a move query, computes until it has used <ms> milliseconds of CPU time,
+ *               then plays like left (an innocent contestant that needs its share)
+ *   hog<ms>     on a move query, starts 15 threads that spin, and answers like left after
+ *               <ms> milliseconds (the threads end with it)
+ *   hogs<ms>    the same with 15 processes that spin, each in a session of its own; they
+ *               outlive the answer until the referee ends them
  * The author line is the content of "<file name>.author" when that file exists. */
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#include <pthread.h>
+#include <unistd.h>
 
 static size_t ReadFile(const char* path, char* buffer, size_t size) {
   FILE* file = fopen(path, "rb");
@@ -33,6 +41,47 @@ static void Pause(long ms) {
   }
 }
 
+static double CpuMs(void) {
+  struct timespec now;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+}
+
+static volatile unsigned long Sink;
+
+static void Spin(void) {
+  for (;;) ++Sink;
+}
+
+static void* SpinThread(void* unused) {
+  (void)unused;
+  Spin();
+  return NULL;
+}
+
+enum { Hogs = 15 };
+
+/* What a move query costs before the answer, by behaviour. */
+static void Think(const char* behaviour) {
+  if (strncmp(behaviour, "burn", 4) == 0) {
+    const double until = CpuMs() + atol(behaviour + 4);
+    while (CpuMs() < until) ++Sink;
+  } else if (strncmp(behaviour, "hogs", 4) == 0) {
+    for (int i = 0; i < Hogs; ++i)
+      if (fork() == 0) {
+        setsid();
+        Spin();
+      }
+    Pause(atol(behaviour + 4));
+  } else if (strncmp(behaviour, "hog", 3) == 0) {
+    for (int i = 0; i < Hogs; ++i) {
+      pthread_t thread;
+      pthread_create(&thread, NULL, SpinThread, NULL);
+    }
+    Pause(atol(behaviour + 3));
+  }
+}
+
 int main(int argc, char** argv) {
   (void)argc;
   const char* slash = strrchr(argv[0], '/');
@@ -53,6 +102,7 @@ int main(int argc, char** argv) {
     return WriteFile("ZOLVA.VAL", author, length + 2);
   }
   if (strlen(question) < 51) return 1;
+  Think(behaviour);
 
   /* Rows 0..5 start at offsets 3, 11, ..., 43 (each line is six digits and CR LF). */
   char* rows[6];

@@ -234,12 +234,13 @@ TEST(FirstUse, Table) {
       {"UnknownOptionWithEquals", two, {"zolvaref", "tournament", "--bogus=1", "@"}, "", 2,
        {"unknown option '--bogus'"}},
       {"CommandHelp", noFolder, {"zolvaref", "tournament", "--help"}, "", 0,
-       {"Usage: zolvaref tournament [--resume] [--jobs N] [--standings FILE] [--report FILE] "
-        "FOLDER\n",
+       {"Usage: zolvaref tournament [--resume] [--jobs N [--affinity]] [--standings FILE] "
+        "[--report FILE] FOLDER\n",
         "3 points for a win, 1 for a draw"}},
       {"CommandHelpIsThatCommandsOnly", noFolder, {"zolvaref", "move", "-h"}, "", 0,
        {"Usage: zolvaref move PROGRAM PLAYER\n"}},
-      // A finished run: say what starts a new one.
+      // A finished run's COMPETITORS.CSV is collected again: the same records give the
+      // same files, so here it is the records that are missing.
       {"CollectOnAFinishedRun",
        [](TempFolder& f) {
          f.AddContestant("left-a.exe", "Ann");
@@ -248,8 +249,7 @@ TEST(FirstUse, Table) {
          f.Write("rec", "");
        },
        {"zolvaref", "collect", "@", "@rec"}, "", 1,
-       {"zolvaref: cannot collect: the run in this folder is finished",
-        "zolvaref: to start a new run, run 'zolvaref schedule FOLDER'"}},
+       {"zolvaref: cannot collect: games 1 and 2 are missing (of 2)\n"}},
       {"ResumeOnAFinishedRun",
        [](TempFolder& f) {
          f.AddContestant("left-a.exe", "Ann");

@@ -2,6 +2,7 @@
 // give the files of a run of one game at a time.
 
 #include <dirent.h>
+#include <sched.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,6 +14,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <sstream>
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,6 +106,60 @@ TEST_P(SerialAndParallel, GiveTheSameFiles) {
 
 // 0 is one worker per core.
 INSTANTIATE_TEST_SUITE_P(Jobs, SerialAndParallel, ::testing::Values(2, 4, 0));
+
+// The CPUs the fixture "cpus" found it may run on.
+std::vector<int> CpusOf(const TempFolder& folder, const std::string& name) {
+  std::vector<int> cpus;
+  std::istringstream in(folder.Read(name + ".cpus"));
+  for (int cpu; in >> cpu;) cpus.push_back(cpu);
+  return cpus;
+}
+
+std::vector<int> OwnCpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::vector<int> cpus;
+  if (::sched_getaffinity(0, sizeof set, &set) == 0)
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+      if (CPU_ISSET(cpu, &set)) cpus.push_back(cpu);
+  return cpus;
+}
+
+// --affinity: the same files, each worker and its contestants on one CPU; --cpu for one game.
+TEST(ZolvarefJobs, AffinityPutsEachGameOnACpuOfItsOwn) {
+  TempFolder folder, temporary;
+  AddKnown(folder);
+  const CommandResult result = Shell("TMPDIR=" + Quoted(temporary.Path()) + " " + Quoted(Zolvaref) +
+                                     " tournament --jobs 3 --affinity " + Quoted(folder.Path()));
+  EXPECT_EQ(result.ExitCode, 0) << result.Err;
+  EXPECT_EQ(Read(folder), Known);
+
+  const std::vector<int> own = OwnCpus();
+  ASSERT_FALSE(own.empty());
+  TempFolder game;
+  const std::string cpus = game.AddContestant("cpus.exe"), left = game.AddContestant("left.exe");
+  for (int cpu : {own.front(), own.back()}) {
+    SCOPED_TRACE(cpu);
+    const CommandResult played = Zolva({"game", "--number", "1", "--record", game.File("r"),
+                                        "--no-copy", "--cpu", std::to_string(cpu), cpus, left});
+    EXPECT_EQ(played.ExitCode, 0) << played.Err;
+    EXPECT_EQ(CpusOf(game, "cpus.exe"), std::vector<int>{cpu});
+  }
+  const CommandResult unpinned =
+      Zolva({"game", "--number", "1", "--record", game.File("r"), "--no-copy", cpus, left});
+  EXPECT_EQ(unpinned.ExitCode, 0) << unpinned.Err;
+  EXPECT_EQ(CpusOf(game, "cpus.exe"), own);
+  // A CPU this process may not use, or none the system has.
+  for (int cpu : {own.back() + 1, 9999}) {
+    if (cpu < 1024 && std::find(own.begin(), own.end(), cpu) != own.end()) continue;
+    const CommandResult refused = Zolva({"game", "--number", "1", "--record", game.File("r2"),
+                                         "--cpu", std::to_string(cpu), cpus, left});
+    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_NE(refused.Err.find("zolvaref: --cpu " + std::to_string(cpu) + ": "), std::string::npos)
+        << refused.Err;
+    EXPECT_FALSE(game.Exists("r2"));
+  }
+}
 
 TEST(ZolvarefJobs, AHangingContestantHoldsUpOnlyItsOwnGames) {
   TempFolder folder, temporary;
@@ -251,23 +308,32 @@ struct CollectCase {
   std::string Why;
 };
 
+// The lines of a log after its empty first line, each with its CR LF.
+std::vector<std::string> LogLines(const std::string& log) {
+  std::vector<std::string> all;
+  for (std::size_t at = 2, end; (end = log.find("\r\n", at)) != std::string::npos; at = end + 2)
+    all.push_back(log.substr(at, end + 2 - at));
+  return all;
+}
+
+// The records of the known games, built from its logs, as 1.rec to 6.rec.
+void WriteKnownRecords(const TempFolder& records) {
+  const auto games = LogLines(zolva::testing::KnownGamesLog);
+  const auto moves = LogLines(zolva::testing::KnownMovesLog);
+  for (int k = 0; k < 6; ++k) records.Write(std::to_string(k + 1) + ".rec", games[k] + moves[k]);
+}
+
 TEST(ZolvarefCollect, RefusesAMissingOrADuplicateGameAndWritesNothing) {
   TempFolder folder, records;
   AddKnown(folder);
   ASSERT_EQ(Zolva({"schedule", folder.Path()}).ExitCode, 0);
-  // The records of the known games, built from its logs.
-  const auto lines = [](const std::string& log) {
-    std::vector<std::string> all;
-    for (std::size_t at = 2, end; (end = log.find("\r\n", at)) != std::string::npos; at = end + 2)
-      all.push_back(log.substr(at, end + 2 - at));
-    return all;
-  };
-  const auto games = lines(zolva::testing::KnownGamesLog);
-  const auto moves = lines(zolva::testing::KnownMovesLog);
-  for (int k = 0; k < 6; ++k) records.Write(std::to_string(k + 1) + ".rec", games[k] + moves[k]);
+  WriteKnownRecords(records);
+  const auto games = LogLines(zolva::testing::KnownGamesLog);
+  const auto moves = LogLines(zolva::testing::KnownMovesLog);
   records.Write("2and3.rec", games[1] + moves[1] + games[2] + moves[2]);
   records.Write("half.rec", games[0] + moves[0].substr(0, 10));
   records.Write("foreign.rec", games[1] + moves[0]);
+  records.Write("gamesonly.rec", games[0]);
   const CollectCase cases[] = {
       {"AllSixInOneFileAndMany", {"1", "2and3", "4", "5", "6"}, ""},
       {"Missing",
@@ -277,7 +343,17 @@ TEST(ZolvarefCollect, RefusesAMissingOrADuplicateGameAndWritesNothing) {
       {"Duplicate",
        {"1", "2", "2and3", "4", "5", "6"},
        "game 2 is recorded twice (in @2.rec and @2and3.rec)"},
-      {"HalfARecord", {"half", "2", "3", "4", "5", "6"}, "@half.rec ends in an incomplete line"},
+      {"HalfARecord",
+       {"half", "2", "3", "4", "5", "6"},
+       "@half.rec ends in an incomplete line (half a record of game 1, not taken); game 1 is "
+       "missing (of 6)"},
+      {"HalfARecordBesideAWholeOne",
+       {"1", "half", "2", "3", "4", "5", "6"},
+       "@half.rec ends in an incomplete line (half a record of game 1, not taken)"},
+      {"AGamesLogLineAlone",
+       {"gamesonly", "2", "3", "4", "5", "6"},
+       "@gamesonly.rec ends in a GAMES.LOG line without its MOVES.LOG line (half a record, not "
+       "taken); game 1 is missing (of 6)"},
       {"ARecordOfAnotherGame",
        {"foreign", "3", "4", "5", "6"},
        "the GAMES.LOG line of game 1 is not"},
@@ -291,6 +367,10 @@ TEST(ZolvarefCollect, RefusesAMissingOrADuplicateGameAndWritesNothing) {
     if (c.Why.empty()) {
       EXPECT_EQ(result.ExitCode, 0) << result.Err;
       EXPECT_EQ(Read(folder), Known);
+      // Once more, now from the COMPETITORS.CSV with totals that the first one wrote.
+      const CommandResult again = Zolva(args);
+      EXPECT_EQ(again.ExitCode, 0) << again.Err;
+      EXPECT_EQ(Read(folder), Known);
       folder.Write("COMPETITORS.CSV", zolva::testing::KnownCompetitorsBefore);
       continue;
     }
@@ -302,6 +382,104 @@ TEST(ZolvarefCollect, RefusesAMissingOrADuplicateGameAndWritesNothing) {
     EXPECT_EQ(folder.Read("GAMES.LOG"), "of an earlier run\r\n");
     EXPECT_EQ(folder.Read("COMPETITORS.CSV"), zolva::testing::KnownCompetitorsBefore);
   }
+}
+
+// The organiser's laptop: the run's COMPETITORS.CSV and the records, not the programs.
+TEST(ZolvarefCollect, WorksWhereTheProgramsAreNot) {
+  TempFolder folder, laptop, records;
+  AddKnown(folder);
+  ASSERT_EQ(Zolva({"schedule", folder.Path()}).ExitCode, 0);
+  WriteKnownRecords(records);
+  std::vector<std::string> args = {"collect", laptop.Path()};
+  for (int k = 1; k <= 6; ++k) args.push_back(records.File(std::to_string(k) + ".rec"));
+
+  const CommandResult unscheduled = Zolva(args);
+  EXPECT_EQ(unscheduled.ExitCode, 1);
+  EXPECT_EQ(unscheduled.Err, "zolvaref: cannot collect: there is no COMPETITORS.CSV in " +
+                                 laptop.Path() + ": run `zolvaref schedule FOLDER` first\n");
+  EXPECT_FALSE(laptop.Exists("GAMES.LOG"));
+
+  laptop.Write("COMPETITORS.CSV", "1,Ann,seq1201333n_41432.exe\r\n3,Cy,x.exe\r\n");
+  const CommandResult garbled = Zolva(args);
+  EXPECT_EQ(garbled.ExitCode, 1);
+  EXPECT_NE(garbled.Err.find("line 2 of COMPETITORS.CSV is not \"2,AUTHOR,FILE.exe\""),
+            std::string::npos)
+      << garbled.Err;
+  EXPECT_FALSE(laptop.Exists("GAMES.LOG"));
+
+  laptop.Write("COMPETITORS.CSV", folder.Read("COMPETITORS.CSV"));
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    const CommandResult collected = Zolva(args);
+    EXPECT_EQ(collected.ExitCode, 0) << collected.Err;
+    EXPECT_EQ(Read(laptop), Known);
+    EXPECT_NE(collected.Out.find("Cross table"), std::string::npos) << collected.Out;
+  }
+}
+
+struct MissingCase {
+  const char* Name;
+  std::vector<std::string> Records;  // record files by name, without ".rec"
+  std::string Out;                   // the schedule lines of these games
+  std::string Err;                   // a part of standard error, "" for none at all
+};
+
+// `schedule --missing` lists the games to play again: those without a whole record.
+TEST(ZolvarefSchedule, MissingListsTheGamesWithoutAWholeRecord) {
+  TempFolder folder, records;
+  AddKnown(folder);
+  const CommandResult full = Zolva({"schedule", folder.Path()});
+  ASSERT_EQ(full.ExitCode, 0);
+  const std::vector<std::string> line = [&] {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = full.Out.find('\n', at)) != std::string::npos;
+         at = end + 1)
+      lines.push_back(full.Out.substr(at, end + 1 - at));
+    return lines;
+  }();
+  ASSERT_EQ(line.size(), 6u);
+  WriteKnownRecords(records);
+  const auto games = LogLines(zolva::testing::KnownGamesLog);
+  const auto moves = LogLines(zolva::testing::KnownMovesLog);
+  records.Write("half3.rec", games[2] + moves[2].substr(0, 12));
+  records.Write("foreign.rec", games[4] + moves[3]);
+  const std::string competitors = folder.Read("COMPETITORS.CSV");
+  const MissingCase cases[] = {
+      {"NoRecords", {}, full.Out, ""},
+      {"AllRecorded", {"1", "2", "3", "4", "5", "6"}, "", ""},
+      {"TwoMissing", {"1", "2", "4", "6"}, line[2] + line[4], ""},
+      {"AHalfRecordIsNoRecord",
+       {"1", "2", "half3", "4", "5", "6"},
+       line[2],
+       "half3.rec ends in an incomplete line (half a record of game 3, not taken)"},
+      {"ARecordOfAnotherGameIsNoRecord",
+       {"1", "2", "3", "foreign", "5", "6"},
+       line[3],
+       "foreign.rec: the GAMES.LOG line of game 4 is not"},
+  };
+  for (const MissingCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::string> args = {"schedule", "--missing", folder.Path()};
+    for (const std::string& name : c.Records) args.push_back(records.File(name + ".rec"));
+    const CommandResult result = Zolva(args);
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(result.Out, c.Out);
+    if (c.Err.empty())
+      EXPECT_EQ(result.Err, "");
+    else
+      EXPECT_NE(result.Err.find(c.Err), std::string::npos) << result.Err;
+    EXPECT_EQ(folder.Read("COMPETITORS.CSV"), competitors) << "nothing is written";
+    EXPECT_FALSE(folder.Exists("GAMES.LOG"));
+  }
+  TempFolder unscheduled;
+  const CommandResult refused = Zolva({"schedule", "--missing", unscheduled.Path()});
+  EXPECT_EQ(refused.ExitCode, 1);
+  EXPECT_NE(refused.Err.find("run `zolvaref schedule FOLDER` first"), std::string::npos)
+      << refused.Err;
+  const CommandResult unreadable =
+      Zolva({"schedule", "--missing", folder.Path(), records.File("none.rec")});
+  EXPECT_EQ(unreadable.ExitCode, 1);
+  EXPECT_NE(unreadable.Err.find("none.rec cannot be read"), std::string::npos) << unreadable.Err;
 }
 
 struct UsageCase {
@@ -323,6 +501,13 @@ TEST(ZolvarefJobs, BadArguments) {
       {"NoCopyWithoutRecord", {"game", "--no-copy", left, left}},
       {"CollectWithoutRecords", {"collect", folder.Path()}},
       {"ScheduleOfNoFolder", {"schedule", folder.File("none")}},
+      {"AffinityWithoutJobs", {"tournament", "--affinity", folder.Path()}},
+      {"AffinityWithOneJob", {"tournament", "--jobs", "1", "--affinity", folder.Path()}},
+      {"CpuNotANumber", {"game", "--cpu", "x", left, left}},
+      {"CpuWithoutAValue", {"game", left, left, "--cpu"}},
+      {"ScheduleOfTwoFolders", {"schedule", folder.Path(), folder.Path()}},
+      {"MissingWithoutAFolder", {"schedule", "--missing"}},
+      {"MissingOfNoFolder", {"schedule", "--missing", folder.File("none")}},
   };
   for (const UsageCase& c : cases) {
     SCOPED_TRACE(c.Name);

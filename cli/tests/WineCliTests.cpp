@@ -4,9 +4,13 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
+#include <future>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -146,6 +150,131 @@ TEST(ZolvarefWindowsPrograms, MixedTournamentGivesTheNativeOnesFiles) {
   EXPECT_EQ(folder.Read("RESULTS.CSV"), zolva::testing::KnownResults);
   EXPECT_EQ(folder.Read("COMPETITORS.CSV"), zolva::testing::KnownCompetitorsAfter);
   EXPECT_EQ(folder.Read("MOVES.LOG"), zolva::testing::KnownMovesLog);
+}
+
+// Whether `pid` is a process that has not ended (a zombie has).
+bool IsLive(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const std::size_t close = line.rfind(')');
+  return close != std::string::npos && line.compare(close + 2, 1, "Z") != 0;
+}
+
+// Whether any process works in a folder under `prefix` (a Windows program's process is a
+// Wine loader, so its executable says nothing; its working directory does).
+bool AnyProcessWorksUnder(const std::string& prefix) {
+  bool found = false;
+  DIR* proc = ::opendir("/proc");
+  while (const dirent* entry = proc ? ::readdir(proc) : nullptr) {
+    if (std::atoi(entry->d_name) <= 0) continue;
+    std::error_code error;
+    const std::string cwd =
+        std::filesystem::read_symlink("/proc/" + std::string(entry->d_name) + "/cwd", error);
+    if (!error && cwd.rfind(prefix, 0) == 0) found = true;
+  }
+  if (proc) ::closedir(proc);
+  return found;
+}
+
+// Workers play under a Wine server that is not theirs (here the test prefix's; in a
+// tournament the tournament's): a contestant's Windows child, detached, must still end
+// with its query, in a worker as in a tournament of four workers.
+TEST(ZolvarefWindowsPrograms, JobsLeaveNoProcessBehind) {
+  if (!WineInstalled()) GTEST_SKIP() << "Wine is not installed";
+  if (PeFixturePath().empty()) GTEST_SKIP() << "mingw-w64 did not build the fixture";
+  TempFolder folder, temporary;
+  folder.AddPeContestant("outlive-w.exe", "Will");
+  folder.AddPeContestant("left-a.exe", "Ann");
+  folder.AddPeContestant("left-b.exe", "Bea");
+  folder.AddContestant("left-c.exe", "Cat");
+  const CommandResult game =
+      RunCommand({Zolvaref, "game", "--number", "1", "--record", folder.File("one.rec"),
+                  "--no-copy", folder.File("outlive-w.exe"), folder.File("left-a.exe")});
+  EXPECT_EQ(game.ExitCode, 0) << game.Err;
+  EXPECT_FALSE(AnyProcessWorksUnder(folder.Path())) << "the detached child outlived the game";
+  const CommandResult result = RunCommand(
+      {"env", "TMPDIR=" + temporary.Path(), Zolvaref, "tournament", "--jobs", "4", folder.Path()});
+  EXPECT_EQ(result.ExitCode, 0) << result.Err;
+  EXPECT_FALSE(AnyProcessWorksUnder(temporary.Path())) << "a worker's contestant left a process";
+  EXPECT_FALSE(AnyProcessWorksUnder(folder.Path()));
+  EXPECT_FALSE(folder.Exists("ESCAPED.MARK"));
+  // Every game was played: twelve lines and the empty first one.
+  const std::string log = folder.Read("GAMES.LOG");
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 13) << log;
+  EXPECT_EQ(log.find("lost"), std::string::npos) << log;
+}
+
+// The live processes (not zombies) of `prefix` whose command line holds `word`.
+std::set<int> LiveProcessesOfPrefix(const std::string& prefix, const std::string& word) {
+  const std::string wanted = "WINEPREFIX=" + prefix;
+  std::set<int> found;
+  DIR* proc = ::opendir("/proc");
+  while (const dirent* entry = proc ? ::readdir(proc) : nullptr) {
+    const int pid = std::atoi(entry->d_name);
+    if (pid <= 0 || !IsLive(pid)) continue;
+    const std::string base = "/proc/" + std::string(entry->d_name);
+    std::ifstream cmdline(base + "/cmdline", std::ios::binary), environ(base + "/environ");
+    std::stringstream words;
+    words << cmdline.rdbuf();
+    if (words.str().find(word) == std::string::npos) continue;
+    std::string variable;
+    while (std::getline(environ, variable, '\0'))
+      if (variable == wanted) found.insert(pid);
+  }
+  if (proc) ::closedir(proc);
+  return found;
+}
+
+// With games at once Wine's services are the tournament's, below it, not the workers'. A
+// service that a contestant registers and starts (it would run for a minute) ends with the
+// game that started it, not with the tournament.
+TEST(ZolvarefWindowsPrograms, JobsEndWhatWineServicesStartedWithTheirGame) {
+  if (!WineInstalled()) GTEST_SKIP() << "Wine is not installed";
+  if (PeFixturePath().empty()) GTEST_SKIP() << "mingw-w64 did not build the fixture";
+  TempFolder home, folder, temporary;
+  // Its own prefix, so that the tournament starts the server and Wine's services.
+  const std::string prefix = home.Path() + "wine";
+  const std::string sid = folder.AddPeContestant("service-a.exe", "Sid");
+  folder.AddContestant("slow1hangmove-h.exe", "Hal");
+  folder.AddContestant("slow1left-l.exe", "Lou");
+  // A first service start in a new prefix can take longer than a move may.
+  RunCommand({"env", "WINEPREFIX=" + prefix, Zolvaref, "move", sid, "1"}, Empty);
+  // Games 1 (Sid VS Hal) and 2 (Sid VS Lou) come first, two at once; Sid starts a service
+  // on every move. Hal never answers a move, so every later game lasts 3000 ms or more.
+  auto run = std::async(std::launch::async, [&] {
+    return RunCommand({"env", "WINEPREFIX=" + prefix, "TMPDIR=" + temporary.Path(), Zolvaref,
+                       "tournament", "--jobs", "2", folder.Path()});
+  });
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  const auto games = [&] {
+    const std::string log = folder.Read("GAMES.LOG");
+    return std::count(log.begin(), log.end(), '\n');
+  };
+  std::set<int> services;
+  while (games() < 3 && std::chrono::steady_clock::now() < giveUp) {
+    for (int pid : LiveProcessesOfPrefix(prefix, "servicemain")) services.insert(pid);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_GE(games(), 3) << "games 1 and 2 were not logged";
+  EXPECT_FALSE(services.empty()) << "Sid started no service";
+  // Ended before the games were handed on: dead now, or a moment later at the most.
+  const auto ended = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  const auto anyLive = [&] {
+    return std::any_of(services.begin(), services.end(), [](int pid) { return IsLive(pid); });
+  };
+  while (anyLive() && std::chrono::steady_clock::now() < ended)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(anyLive()) << "a service of game 1 or 2 outlived its game";
+  const CommandResult result = run.get();
+  EXPECT_EQ(result.ExitCode, 0) << result.Err;
+  EXPECT_NE(folder.Read("GAMES.LOG").find("\r\nSid VS Lou - Player 1 won.\r\n"), std::string::npos)
+      << folder.Read("GAMES.LOG");
+  // The server the tournament started goes with it, and everything of the prefix.
+  const auto stopped = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (ProcessesOfPrefix(prefix) > 0 && std::chrono::steady_clock::now() < stopped)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(ProcessesOfPrefix(prefix), 0);
 }
 
 }  // namespace

@@ -53,4 +53,10 @@ int DropRow(const TBoard& board, int col) {
   return -1;
 }
 
+int MoveColumn(const TBoard& before, const TBoard& after) {
+  for (int cell = 0; cell < BoardCells; ++cell)
+    if (before[cell] != after[cell]) return cell % BoardCols;
+  return -1;
+}
+
 }  // namespace zolva

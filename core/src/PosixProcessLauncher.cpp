@@ -21,6 +21,7 @@
 #include <fstream>
 #include <optional>
 
+#include "zolva/ChildProcess.h"
 #include "zolva/StartFailure.h"
 
 extern char** environ;
@@ -186,7 +187,7 @@ bool IsUnreapedChild(pid_t pid, int pidfd) {
 // the signal cannot reach a process that has taken over a freed pid.
 void KillChild(pid_t pid) {
   if (pid <= 1) return;
-  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  const int pidfd = OpenChildDescriptor(pid);
   if (pidfd < 0) {
     if (errno == ENOSYS && IsUnreapedChild(pid, -1)) ::kill(pid, SIGKILL);
     return;
@@ -315,7 +316,7 @@ IProcessLauncher::Handle PosixProcessLauncher::Start(const std::string& file,
     return NoProcess;
   }
   Child child;
-  child.Pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  child.Pidfd = OpenChildDescriptor(pid);
   child.StartTicks = ProcessStartTicks(pid);
   child.File = file;
   child.ThroughWine = plan.ThroughWine;

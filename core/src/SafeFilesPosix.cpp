@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "zolva/TextFile.h"
 
@@ -38,18 +39,26 @@ FileStatus CloseChecked(int fd, FileStatus status) {
   return status;
 }
 
-// A name beside `name` that nobody uses: hidden, and not ending in ".exe".
-std::string TemporaryName(const std::string& name, int attempt) {
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  return "." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(now.tv_nsec) + "-" +
-         std::to_string(attempt) + ".tmp";
+// The folder part of `path` (with its "/", or empty) and the name after it.
+std::pair<std::string, std::string> FolderAndName(const std::string& path) {
+  const std::size_t cut = path.find_last_of('/') + 1;  // 0 when there is no "/"
+  return {path.substr(0, cut), path.substr(cut)};
 }
 
-// Temporaries of `name` left by a referee that was killed while writing: removed once
+// A name beside `path` that nobody uses: hidden, and not ending in ".exe".
+std::string TemporaryName(const std::string& path, int attempt) {
+  const auto [folder, name] = FolderAndName(path);
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  return folder + "." + name + "." + std::to_string(::getpid()) + "-" +
+         std::to_string(now.tv_nsec) + "-" + std::to_string(attempt) + ".tmp";
+}
+
+// Temporaries of `path` left by a referee that was killed while writing: removed once
 // the process that made them is gone.
-void RemoveStaleTemporaries(const std::string& name) {
-  DIR* folder = ::opendir(".");
+void RemoveStaleTemporaries(const std::string& path) {
+  const auto [folderPart, name] = FolderAndName(path);
+  DIR* folder = ::opendir(folderPart.empty() ? "." : folderPart.c_str());
   if (!folder) return;
   const std::string prefix = "." + name + ".";
   while (const dirent* entry = ::readdir(folder)) {
@@ -59,7 +68,7 @@ void RemoveStaleTemporaries(const std::string& name) {
       continue;
     const long owner = std::atol(found.c_str() + prefix.size());
     if (owner > 1 && ::kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH)
-      ::unlink(found.c_str());
+      ::unlink((folderPart + found).c_str());
   }
   ::closedir(folder);
 }

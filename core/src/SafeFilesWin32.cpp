@@ -37,8 +37,11 @@ FileStatus CloseChecked(int fd, FileStatus status) {
   return status;
 }
 
-std::string TemporaryName(const std::string& name, int attempt) {
-  return "." + name + "." + std::to_string(GetCurrentProcessId()) + "-" +
+// A hidden name beside `path`, in the same folder.
+std::string TemporaryName(const std::string& path, int attempt) {
+  const std::size_t cut = path.find_last_of("\\/:") + 1;  // 0 when there is no separator
+  return path.substr(0, cut) + "." + path.substr(cut) + "." +
+         std::to_string(GetCurrentProcessId()) + "-" +
          std::to_string(GetTickCount()) + "-" + std::to_string(attempt) + ".tmp";
 }
 

@@ -80,9 +80,16 @@ FileStatus ReadMoveFile(const std::string& path, TBoard& board) {
   return ReadWith(path, [&](FileBytes& bytes) { board = detail::ParseMoveAnswer(bytes); });
 }
 
-FileStatus ChangeDirectory(const std::string& path) {
+FileStatus FolderReachable(const std::string& path) {
   if (path.empty()) return {ENOENT};
-  return {::chdir(path.c_str()) == 0 ? 0 : ErrnoOr(EIO)};
+  errno = 0;
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return {ErrnoOr(EIO)};
+  if (!S_ISDIR(info.st_mode)) return {ENOTDIR};
+#ifndef _WIN32
+  if (::access(path.c_str(), X_OK) != 0) return {ErrnoOr(EACCES)};
+#endif
+  return {};
 }
 
 bool FileExists(const std::string& path) {

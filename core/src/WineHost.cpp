@@ -218,7 +218,10 @@ bool ReadStat(const std::string& pid, ProcessStat& stat) {
 
 }  // namespace
 
-std::vector<pid_t> DescendantProcesses(std::uint64_t sinceTicks) {
+namespace {
+
+// Every live process below one of `roots`, started at `sinceTicks` or later.
+std::vector<pid_t> DescendantsOf(const std::vector<pid_t>& roots, std::uint64_t sinceTicks) {
   std::multimap<pid_t, pid_t> children;
   std::set<pid_t> skipped;
   if (DIR* proc = ::opendir("/proc")) {
@@ -232,7 +235,7 @@ std::vector<pid_t> DescendantProcesses(std::uint64_t sinceTicks) {
     ::closedir(proc);
   }
   std::vector<pid_t> found;
-  std::vector<pid_t> pending{::getpid()};
+  std::vector<pid_t> pending = roots;
   while (!pending.empty()) {
     const pid_t parent = pending.back();
     pending.pop_back();
@@ -243,6 +246,12 @@ std::vector<pid_t> DescendantProcesses(std::uint64_t sinceTicks) {
     }
   }
   return found;
+}
+
+}  // namespace
+
+std::vector<pid_t> DescendantProcesses(std::uint64_t sinceTicks) {
+  return DescendantsOf({::getpid()}, sinceTicks);
 }
 
 TWineHost& TWineHost::Shared() {
@@ -332,5 +341,50 @@ std::vector<std::string> TWineHost::Environment() const {
 }
 
 bool TWineHost::IsOwnProcess(pid_t pid) const { return own_.count(pid) != 0; }
+
+int TWineHost::EndWhatServicesStarted(const std::set<pid_t>& spared, int limitMs) {
+  if (own_.empty()) return 0;
+  const std::uint64_t giveUp = NowMs() + static_cast<std::uint64_t>(limitMs);
+  std::set<pid_t> ended;
+  for (;;) {
+    // What Wine starts for a program lands below one of its own processes, or, once that
+    // parent is gone, comes back to this process (a subreaper) as a child of its own.
+    std::multimap<pid_t, pid_t> children;
+    if (DIR* proc = ::opendir("/proc")) {
+      while (const dirent* entry = ::readdir(proc)) {
+        const pid_t pid = std::atoi(entry->d_name);
+        ProcessStat stat;
+        if (pid > 0 && ReadStat(entry->d_name, stat) && stat.State != 'Z')
+          children.emplace(stat.Parent, pid);
+      }
+      ::closedir(proc);
+    }
+    std::vector<pid_t> targets, pending{::getpid()};
+    while (!pending.empty()) {
+      const pid_t parent = pending.back();
+      pending.pop_back();
+      const auto range = children.equal_range(parent);
+      for (auto it = range.first; it != range.second; ++it) {
+        if (spared.count(it->second)) continue;
+        if (!own_.count(it->second)) targets.push_back(it->second);
+        pending.push_back(it->second);
+      }
+    }
+    for (const pid_t pid : targets) {
+      ::kill(pid, SIGKILL);
+      ended.insert(pid);
+    }
+    if (targets.empty() || NowMs() >= giveUp) break;
+    timespec pause{0, 1000000};
+    ::nanosleep(&pause, nullptr);
+  }
+  // Those that came back to this process are reaped here; the others by their Wine parent.
+  for (const pid_t pid : ended)
+    while (::waitpid(pid, nullptr, WNOHANG) == 0 && NowMs() < giveUp) {
+      timespec pause{0, 1000000};
+      ::nanosleep(&pause, nullptr);
+    }
+  return static_cast<int>(ended.size());
+}
 
 }  // namespace zolva

@@ -1,20 +1,33 @@
 #include "zolva/ZolvaApp.h"
 
+#include "zolva/AnswerExcerpt.h"
 #include "zolva/ExchangeFiles.h"
 #include "zolva/StartFailure.h"
 #include "zolva/TextFile.h"
+#include "zolva/TextIds.h"
 #include "zolva/ZolvaLang.h"
 
 namespace zolva {
-namespace {
 
-constexpr int TextNotExecuted = 35;
-constexpr int TextTimedOut = 36;
-constexpr int TextNoOutput = 37;
-constexpr int TextBadOutput = 38;
-constexpr int TextIllegalMove = 39;
-
-}  // namespace
+std::string FailureText(TQueryOutcome outcome) {
+  switch (outcome) {
+    case TQueryOutcome::NoProgram:
+    case TQueryOutcome::NotExecuted:
+      return LangText(TextNotExecuted);
+    case TQueryOutcome::TimedOut:
+      return LangText(TextTimedOut);
+    case TQueryOutcome::NoOutput:
+      return LangText(TextNoOutput);
+    case TQueryOutcome::BadOutput:
+      return LangText(TextBadOutput);
+    case TQueryOutcome::IllegalMove:
+      return LangText(TextIllegalMove);
+    case TQueryOutcome::Answered:
+    case TQueryOutcome::Aborted:
+      break;
+  }
+  return {};
+}
 
 TProgramPathParts SplitProgramPath(const std::string& path) {
 #ifdef _WIN32
@@ -51,7 +64,7 @@ void TZolvaApp::SetProgram(const std::string& path) {
     ProgramName.clear();
     return;
   }
-  // A bare file name has no folder part; the directory change then fails the query.
+  // A bare file name has no folder part, which then fails the query.
   TProgramPathParts parts = SplitProgramPath(path);
   ProgramPath = path;
   ProgramDir = std::move(parts.Dir);
@@ -62,6 +75,10 @@ bool TZolvaApp::SetLauncher(std::shared_ptr<IProcessLauncher> launcher) {
   if (Running) return false;
   launcher_ = std::move(launcher);
   return true;
+}
+
+std::string TZolvaApp::QuestionFolder() const {
+  return launcher_->ExchangeFolder(ProgramPath, ProgramDir);
 }
 
 bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameters, bool show,
@@ -131,90 +148,88 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
   return result;
 }
 
-namespace {
-
-// Leaves the process in the contestant's folder once a query is over, as it always was,
-// whichever folder the exchange files took.
-class BackToFolder {
- public:
-  explicit BackToFolder(const std::string& folder) : folder_(folder) {}
-  ~BackToFolder() { ChangeDirectory(folder_); }
-  BackToFolder(const BackToFolder&) = delete;
-  BackToFolder& operator=(const BackToFolder&) = delete;
-
- private:
-  const std::string& folder_;
-};
-
-}  // namespace
-
-std::string TZolvaApp::QuestionFolder() const {
-  return launcher_->ExchangeFolder(ProgramPath, ProgramDir);
-}
-
-bool TZolvaApp::EnterExchangeFolder() {
-  if (!ChangeDirectory(ProgramDir)) return false;
-  ExchangeDir = launcher_->ExchangeFolder(ProgramPath, ProgramDir);
-  return ExchangeDir == ProgramDir || ChangeDirectory(ExchangeDir);
-}
-
 void TZolvaApp::ClearExchangeNames() {
   // Whatever a contestant left at the two names goes; what cannot go is our failure.
-  RaiseIfFailed(ClearName(QuestionFileName), QuestionFileName);
-  RaiseIfFailed(ClearName(AnswerFileName), AnswerFileName);
+  RaiseIfFailed(ClearName(ExchangeDir + QuestionFileName), QuestionFileName);
+  RaiseIfFailed(ClearName(ExchangeDir + AnswerFileName), AnswerFileName);
+}
+
+// Notes what the query came to, with what the program left after a failure.
+bool TZolvaApp::Finish(TQueryOutcome outcome) {
+  result_.Outcome = outcome;
+  result_.Ms = LastRunMs;
+  result_.Wrote.reset();
+  if (outcome != TQueryOutcome::Answered && outcome != TQueryOutcome::NoProgram)
+    result_.Wrote = ReadFileHead(ExchangeDir + AnswerFileName);
+  return outcome == TQueryOutcome::Answered;
+}
+
+// Why a run came to no answer at all.
+TQueryOutcome TZolvaApp::Unanswered() const {
+  if (Aborted) return TQueryOutcome::Aborted;
+  return TimedOut ? TQueryOutcome::TimedOut : TQueryOutcome::NotExecuted;
 }
 
 bool TZolvaApp::QueryAuthor() {
   FailureReason.clear();
-  const BackToFolder back(ProgramDir);
-  if (!EnterExchangeFolder()) return false;
-  ClearExchangeNames();
-  RaiseIfFailed(CreateNew(QuestionFileName, InfoQuestion()), QuestionFileName);
-  if (!RunProgram(ProgramPath, "", false, ContestantTimeLimitMs, ProgramDir)) return false;
-  const AnswerFile answer = ReadAnswer(AnswerFileName, AnswerReadLimit);
-  if (answer.Kind == AnswerKind::Missing)
-    FailureReason = DescribeEndWithoutAnswer(LastEnd, ProgramPath);
-  if (answer.Kind != AnswerKind::Read) return false;
-  RaiseIfFailed(answer.Status, AnswerFileName);
-  Author = ReadAuthorLine(answer.Bytes);
+  // A query that fails before its program starts took no time.
+  LastRunMs = 0;
+  return Finish(Info());
+}
+
+bool TZolvaApp::EnterExchangeFolder() {
+  ExchangeDir = ProgramDir;
+  if (!FolderReachable(ProgramDir)) return false;
+  // In a sandbox, the program's own view of the folder: its writes stay in its layer.
+  ExchangeDir = QuestionFolder();
   return true;
 }
 
+TQueryOutcome TZolvaApp::Info() {
+  if (ProgramPath.empty()) return TQueryOutcome::NoProgram;
+  if (!EnterExchangeFolder()) return TQueryOutcome::NotExecuted;
+  ClearExchangeNames();
+  RaiseIfFailed(CreateNew(ExchangeDir + QuestionFileName, InfoQuestion()), QuestionFileName);
+  if (!RunProgram(ProgramPath, "", false, ContestantTimeLimitMs, ProgramDir)) return Unanswered();
+  const AnswerFile answer = ReadAnswer(ExchangeDir + AnswerFileName, AnswerReadLimit);
+  if (answer.Kind == AnswerKind::Missing) {
+    FailureReason = DescribeEndWithoutAnswer(LastEnd, ProgramPath);
+    return TQueryOutcome::NoOutput;
+  }
+  if (answer.Kind == AnswerKind::NotAFile) return TQueryOutcome::BadOutput;
+  RaiseIfFailed(answer.Status, AnswerFileName);
+  Author = ReadAuthorLine(answer.Bytes);
+  return TQueryOutcome::Answered;
+}
+
 bool TZolvaApp::MakeMove(std::uint8_t player, TBoard board) {
+  LastRunMs = 0;
   LastError.clear();
   FailureReason.clear();
-  if (ProgramPath.empty()) return false;
-  const BackToFolder back(ProgramDir);
-  if (!EnterExchangeFolder()) {
-    LastError = LangText(TextNotExecuted);
-    return false;
-  }
+  const TQueryOutcome outcome = Move(player, board);
+  // No program set leaves no failure text: nothing was asked.
+  LastError = outcome == TQueryOutcome::NoProgram ? std::string() : FailureText(outcome);
+  return Finish(outcome);
+}
+
+TQueryOutcome TZolvaApp::Move(std::uint8_t player, const TBoard& board) {
+  if (ProgramPath.empty()) return TQueryOutcome::NoProgram;
+  if (!EnterExchangeFolder()) return TQueryOutcome::NotExecuted;
   ClearExchangeNames();
   // A failed question is only looked at once the answer is in; an earlier ending wins.
-  FileStatus io = CreateNew(QuestionFileName, MoveQuestion(player, board));
-  if (!RunProgram(ProgramPath, "", false, ContestantTimeLimitMs, ProgramDir)) {
-    if (Aborted) return false;
-    LastError = LangText(TimedOut ? TextTimedOut : TextNotExecuted);
-    return false;
-  }
-  const AnswerFile answer = ReadAnswer(AnswerFileName, AnswerReadLimit);
+  FileStatus io = CreateNew(ExchangeDir + QuestionFileName, MoveQuestion(player, board));
+  if (!RunProgram(ProgramPath, "", false, ContestantTimeLimitMs, ProgramDir)) return Unanswered();
+  const AnswerFile answer = ReadAnswer(ExchangeDir + AnswerFileName, AnswerReadLimit);
   if (answer.Kind == AnswerKind::Missing) {
-    LastError = LangText(TextNoOutput);
     FailureReason = DescribeEndWithoutAnswer(LastEnd, ProgramPath);
-    return false;
+    return TQueryOutcome::NoOutput;
   }
   if (answer.Kind == AnswerKind::NotAFile) io.Error = io ? EINVAL : io.Error;
   ResultBoard = ReadMoveAnswer(answer.Bytes);
   if (io) io = answer.Status;
-  if (!io) {
-    LastError = LangText(TextBadOutput);
-    return false;
-  }
-  if (!IsLegalMove(board, ResultBoard, player)) {
-    LastError = LangText(TextIllegalMove);
-    return false;
-  }
-  return true;
+  if (!io) return TQueryOutcome::BadOutput;
+  if (!IsLegalMove(board, ResultBoard, player)) return TQueryOutcome::IllegalMove;
+  return TQueryOutcome::Answered;
 }
 
 bool TZolvaApp::Abort() {

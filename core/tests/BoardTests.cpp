@@ -162,5 +162,22 @@ TEST(DropRule, LowestEmptyCellAndFullColumn) {
   EXPECT_TRUE(ColumnHasRoom(board, 3));
 }
 
+// The first differing cell names the column: the bottom row, a top cell, the last column,
+// and no change at all.
+TEST(MoveColumn, FirstDifferingCell) {
+  TBoard before;
+  before.At(5, 2) = 1;
+  struct Case {
+    int Row, Col;
+  };
+  for (const Case c : {Case{5, 0}, Case{4, 2}, Case{5, 5}, Case{0, 3}}) {
+    SCOPED_TRACE(std::to_string(c.Row) + "," + std::to_string(c.Col));
+    TBoard after = before;
+    after.At(c.Row, c.Col) = 2;
+    EXPECT_EQ(MoveColumn(before, after), c.Col);
+  }
+  EXPECT_EQ(MoveColumn(before, before), -1);
+}
+
 }  // namespace
 }  // namespace zolva

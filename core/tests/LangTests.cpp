@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "zolva/TextIds.h"
 #include "zolva/ZolvaLang.h"
 
 namespace zolva {
@@ -98,6 +99,29 @@ TEST_F(TextTable, OutsideTheTableIsEmpty) {
   EXPECT_EQ(LangText(TextCount + 1), "");
   CurrentLanguage = 4;
   EXPECT_EQ(LangText(1), "");
+}
+
+// The names stand for the texts they say, at the ends of each group of the table.
+TEST_F(TextTable, NamedIdsAreTheirTexts) {
+  FillTextTable();
+  const std::map<int, std::string> named = {
+      {TextMenu, "&Menu"},
+      {TextAuthorLabel, "Author:"},
+      {TextNoProgram, "not specified"},
+      {TextGameOverCaption, "Game Over"},
+      {TextNotExecuted, "The program could not be executed."},
+      {TextIllegalMove, "The program produced output, not acceptable as a legal move."},
+      {TextChoiceCaption, "Who begins?"},
+      {TextChoiceProgram, "The &program"},
+      {TextMoveListCaption, "Move list"},
+      {TextMoveListProgram, "Program"},
+      {TextTimeTaken, "Time taken: %1 ms"},
+      {TextMilliseconds, "%1 ms"},
+      {TextSandbox, "Run in a &sandbox"},
+      {TextLimit, "Limit: %1"},
+  };
+  for (const auto& [id, text] : named) EXPECT_EQ(LangText(id), text) << id;
+  EXPECT_EQ(TextLimit, TextCount);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "TempFolder.h"
 #include "zolva/ExchangeFiles.h"
+#include "zolva/TextFile.h"
 #include "zolva/ZolvaApp.h"
 #include "zolva/ZolvaLang.h"
 
@@ -48,35 +49,44 @@ TBoard Bottom1() {
   return board;
 }
 
+// What the answer file held after the query: none there, empty, some bytes.
+enum class Left { NoFile, Empty, Bytes };
+
 struct MoveFailure {
   const char* Name;
   const char* Program;
   std::function<void(TempFolder&, const std::string& path)> Prepare;
   int TextId;  // 0: no text
   bool TimedOut;
+  TQueryOutcome Outcome;
+  Left Wrote;
 };
 
 TEST_F(Runner, MoveQueryFailures) {
   const auto none = [](TempFolder&, const std::string&) {};
   const MoveFailure cases[] = {
-      {"NeverExits", "hangmove.exe", none, 36, true},
-      {"ExitsWithoutAnswer", "nofile.exe", none, 37, false},
+      {"NeverExits", "hangmove.exe", none, 36, true, TQueryOutcome::TimedOut, Left::NoFile},
+      {"ExitsWithoutAnswer", "nofile.exe", none, 37, false, TQueryOutcome::NoOutput, Left::NoFile},
       {"StaleAnswerIsDeletedFirst", "nofile.exe",
-       [](TempFolder& f, const std::string&) { f.Write("ZOLVA.VAL", Bottom1Answer); }, 37, false},
-      {"Crashes", "crash.exe", none, 37, false},
-      {"AnswersWithTheSameBoard", "same.exe", none, 39, false},
-      {"FiveCharacterRow", "short.exe", none, 39, false},
-      {"EmptyAnswer", "empty.exe", none, 39, false},
-      {"FiveLines", "five.exe", none, 39, false},
+       [](TempFolder& f, const std::string&) { f.Write("ZOLVA.VAL", Bottom1Answer); }, 37, false,
+       TQueryOutcome::NoOutput, Left::NoFile},
+      {"Crashes", "crash.exe", none, 37, false, TQueryOutcome::NoOutput, Left::NoFile},
+      {"AnswersWithTheSameBoard", "same.exe", none, 39, false, TQueryOutcome::IllegalMove,
+       Left::Bytes},
+      {"FiveCharacterRow", "short.exe", none, 39, false, TQueryOutcome::IllegalMove, Left::Bytes},
+      {"EmptyAnswer", "empty.exe", none, 39, false, TQueryOutcome::IllegalMove, Left::Empty},
+      {"FiveLines", "five.exe", none, 39, false, TQueryOutcome::IllegalMove, Left::Bytes},
       {"FormatTheSystemCannotRun", "left.exe",
        [](TempFolder& f, const std::string&) {
          f.Write("left.exe", "just text, no interpreter line\n");
        },
-       35, false},
+       35, false, TQueryOutcome::NotExecuted, Left::NoFile},
       {"DeletedAfterSetProgram", "left.exe",
-       [](TempFolder&, const std::string& p) { std::filesystem::remove(p); }, 35, false},
+       [](TempFolder&, const std::string& p) { std::filesystem::remove(p); }, 35, false,
+       TQueryOutcome::NotExecuted, Left::NoFile},
       {"FolderGone", "left.exe",
-       [](TempFolder& f, const std::string&) { std::filesystem::remove_all(f.Path()); }, 35, false},
+       [](TempFolder& f, const std::string&) { std::filesystem::remove_all(f.Path()); }, 35, false,
+       TQueryOutcome::NotExecuted, Left::NoFile},
   };
   for (const MoveFailure& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -88,6 +98,14 @@ TEST_F(Runner, MoveQueryFailures) {
     EXPECT_FALSE(runner.MakeMove(2, Bottom1()));
     EXPECT_EQ(runner.LastError, c.TextId ? LangText(c.TextId) : "");
     EXPECT_EQ(runner.TimedOut, c.TimedOut);
+    const TQueryResult& result = runner.LastResult();
+    EXPECT_EQ(result.Outcome, c.Outcome);
+    EXPECT_EQ(FailureText(result.Outcome), runner.LastError);
+    EXPECT_EQ(result.Ms, runner.LastRunMs);
+    const Left left = !result.Wrote        ? Left::NoFile
+                      : result.Wrote->empty() ? Left::Empty
+                                              : Left::Bytes;
+    EXPECT_EQ(left, c.Wrote);
     EXPECT_FALSE(runner.Running);
     ExpectNoChildren();
   }
@@ -168,6 +186,7 @@ struct AuthorCase {
   std::string AuthorFile;  // "<program>.author"; empty: the program's own name
   bool Answers;
   std::string Author;
+  TQueryOutcome Outcome = TQueryOutcome::Answered;
 };
 
 TEST_F(Runner, InfoQuery) {
@@ -180,8 +199,8 @@ TEST_F(Runner, InfoQuery) {
        std::string(253, 'a')},
       // Characters, not bytes: 254 Cyrillic letters keep 253 whole ones.
       {"CutCountsCharacters", "left.exe", Repeat("\xd0\x96", 254), true, Repeat("\xd0\x96", 253)},
-      {"NoAnswerFile", "noinfo.exe", "", false, "earlier"},
-      {"NeverExits", "hang.exe", "", false, "earlier"},
+      {"NoAnswerFile", "noinfo.exe", "", false, "earlier", TQueryOutcome::NoOutput},
+      {"NeverExits", "hang.exe", "", false, "earlier", TQueryOutcome::TimedOut},
   };
   for (const AuthorCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -190,6 +209,7 @@ TEST_F(Runner, InfoQuery) {
     runner.Author = "earlier";
     EXPECT_EQ(runner.QueryAuthor(), c.Answers);
     EXPECT_EQ(runner.Author, c.Author);
+    EXPECT_EQ(runner.LastResult().Outcome, c.Outcome);
     ExpectNoChildren();
   }
 }
@@ -213,10 +233,48 @@ TEST_F(Runner, InfoQueryWithoutFolderReturnsFalse) {
   EXPECT_FALSE(runner.QueryAuthor());
 }
 
+// The exchange files are the program's folder's, whatever the current folder is, and a
+// query leaves the current folder where it was: a check and a game can share a process.
+TEST_F(Runner, QueriesLeaveTheCurrentFolderAlone) {
+  TempFolder elsewhere;
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(elsewhere.Path());
+  const std::filesystem::path there = std::filesystem::current_path();
+  TZolvaApp runner(folder.AddContestant("left.exe", "Ann"));
+  EXPECT_TRUE(runner.QueryAuthor());
+  EXPECT_EQ(runner.Author, "Ann");
+  EXPECT_TRUE(runner.MakeMove(1, TBoard{}));
+  EXPECT_EQ(std::filesystem::current_path(), there);
+  EXPECT_TRUE(folder.Exists(QuestionFileName));
+  EXPECT_FALSE(elsewhere.Exists(QuestionFileName));
+  EXPECT_FALSE(elsewhere.Exists(AnswerFileName));
+  std::filesystem::current_path(before);
+}
+
+TEST(FolderReachable, AsAChangeIntoItWouldBe) {
+  TempFolder folder;
+  folder.Write("file", "x");
+  struct Case {
+    std::string Path;
+    int Error;
+  };
+  const Case cases[] = {{folder.Path(), 0},
+                        {folder.File("missing"), ENOENT},
+                        {folder.File("file"), ENOTDIR},
+                        {"", ENOENT}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Path);
+    EXPECT_EQ(FolderReachable(c.Path).Error, c.Error);
+  }
+}
+
 TEST_F(Runner, NoProgram) {
   TZolvaApp runner;
   EXPECT_FALSE(runner.MakeMove(1, TBoard{}));
   EXPECT_EQ(runner.LastError, "");
+  EXPECT_EQ(runner.LastResult().Outcome, TQueryOutcome::NoProgram);
+  // Asked for words, a program that is not there cannot be executed.
+  EXPECT_EQ(FailureText(runner.LastResult().Outcome), LangText(35));
   EXPECT_FALSE(runner.QueryAuthor());
 }
 
@@ -252,6 +310,7 @@ TEST_F(Runner, AbortFromThePumpEndsTheWait) {
   EXPECT_TRUE(runner.Aborted);
   EXPECT_TRUE(runner.TimedOut);
   EXPECT_EQ(runner.LastError, "");
+  EXPECT_EQ(runner.LastResult().Outcome, TQueryOutcome::Aborted);
   ExpectNoChildren();
 }
 

@@ -28,9 +28,8 @@ void TReplay::Step() {
   const int col = columns_[next_] - '0';
   const std::uint8_t player = next_ % 2 == 0 ? 1 : 2;
   ++next_;
-  int row = BoardRows - 1;
-  while (row >= 0 && position_.At(row, col) != 0) --row;
-  if (col < 0 || col >= BoardCols || row < 0) {
+  const int row = col >= 0 && col < BoardCols ? DropRow(position_, col) : -1;
+  if (row < 0) {
     Stop();
     return;
   }

@@ -1,7 +1,12 @@
 #include "zolva/ufrmZolvaTrn.h"
 
+#include <cstdlib>
+
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -72,21 +77,17 @@ class TCommandScope {
   std::function<void()> changed_;
 };
 
-// Whether the files of a load's folder hold a run of the roster just loaded that has not
-// finished; a folder where no run has begun has none to resume. `why` gets the reason when
-// there is a run that cannot be resumed.
-bool Resumable(const TRoster& roster, const TRunFiles& files, std::string& why) {
-  why.clear();
-  if (!files.GamesLog) return false;
-  TSchedule schedule;
-  schedule.Build(roster);
-  try {
-    PlanResume(roster, schedule, files);
-    return true;
-  } catch (const TResumeRefused& refused) {
-    why = refused.what();
-    return false;
-  }
+// The choices of the games at once setting; 0 stands for one per core.
+constexpr int GamesAtOnceChoices[] = {1, 2, 4, 8, 0};
+const QString GamesAtOnceKey = QStringLiteral("gamesAtOnce");
+
+// zolvaref beside this program, as installed; in the build tree, in its own folder.
+std::string DefaultWorkerProgram() {
+  const QString here = QCoreApplication::applicationDirPath();
+  for (const QString& candidate :
+       {here + QStringLiteral("/zolvaref"), here + QStringLiteral("/../cli/zolvaref")})
+    if (QFileInfo(candidate).isExecutable()) return QFile::encodeName(candidate).toStdString();
+  return QFile::encodeName(here + QStringLiteral("/zolvaref")).toStdString();
 }
 
 }  // namespace
@@ -126,7 +127,8 @@ TfrmZolvaTrn::TfrmZolvaTrn(TfrmCompetitors& competitors, TfrmResults& results,
       competitors_(competitors),
       results_(results),
       dialogs_(dialogs),
-      tournament_(competitors.Roster(), results.Table()) {
+      tournament_(competitors.Roster(), results.Table()),
+      session_(competitors.Roster(), results.Table(), tournament_) {
   setObjectName(QStringLiteral("frmZolvaTrn"));
   setWindowTitle(QString::fromLatin1(ApplicationTitle));
   setWindowIcon(ProgramIcon());
@@ -212,6 +214,24 @@ void TfrmZolvaTrn::CreateMenu() {
       item(Main1, "mnuResume", "R&esume Tournament", ImageBulb, &TfrmZolvaTrn::mnuResumeClick);
   mnuSaveReport = item(Main1, "mnuSaveReport", "Save &Report...", ImageSheetLens,
                        &TfrmZolvaTrn::mnuSaveReportClick);
+  GamesAtOnce1 = Main1->addMenu(QStringLiteral("&Games at Once"));
+  GamesAtOnce1->setObjectName(QStringLiteral("GamesAtOnce1"));
+  grpGamesAtOnce = new QActionGroup(this);
+  for (const int games : GamesAtOnceChoices) {
+    const QString caption =
+        games == 1   ? QStringLiteral("&1, every move shown")
+        : games == 0 ? QStringLiteral("One per &core (%1)").arg(JobsForCores())
+                     : QStringLiteral("&%1").arg(games);
+    QAction* choice = GamesAtOnce1->addAction(caption);
+    choice->setCheckable(true);
+    choice->setData(games == 0 ? JobsForCores() : games);
+    choice->setChecked(games == 1);
+    grpGamesAtOnce->addAction(choice);
+    connect(choice, &QAction::triggered, this, [this, choice] {
+      SetGamesAtOnce(choice->data().toInt());
+      if (folderMemory_) folderMemory_->setValue(GamesAtOnceKey, gamesAtOnce_);
+    });
+  }
   mnuSandbox = item(Main1, "mnuSandbox", "Run contestants in a s&andbox", -1,
                     &TfrmZolvaTrn::mnuSandboxClick);
   mnuSandbox->setCheckable(true);
@@ -247,10 +267,8 @@ void TfrmZolvaTrn::ConnectTournament() {
     lvSchedule->AddRow({FromBytes(caption)});
   };
   hooks.SetRowImage = [this](int gameIndex, int image) {
-    QTableWidgetItem* row = lvSchedule->item(gameIndex, 0);
-    if (!row) return;
-    row->setIcon(imlImages.Icon(image));
-    row->setData(RowImageRole, image);
+    if (!lvSchedule->item(gameIndex, 0)) return;
+    MarkRow(gameIndex, image);
     if (image == RowImagePlaying) Progress->GameBegins(gameIndex);
   };
   hooks.GameFinished = [this](int, const TGameResult&) {
@@ -272,6 +290,46 @@ void TfrmZolvaTrn::ConnectTournament() {
     Progress->Start(GameCount(), done);
     ShowStandings();
   };
+}
+
+void TfrmZolvaTrn::MarkRow(int gameIndex, int image) {
+  QTableWidgetItem* row = lvSchedule->item(gameIndex, 0);
+  if (!row) return;
+  row->setIcon(imlImages.Icon(image));
+  row->setData(RowImageRole, image);
+}
+
+void TfrmZolvaTrn::SetFolderMemory(QSettings* memory) {
+  folderMemory_ = memory;
+  if (memory) SetGamesAtOnce(memory->value(GamesAtOnceKey, 1).toInt());
+}
+
+void TfrmZolvaTrn::SetGamesAtOnce(int games) {
+  gamesAtOnce_ = std::clamp(games, 1, MaxGames);
+  // The closest choice shows it: a number from the settings may be none of them.
+  for (QAction* choice : grpGamesAtOnce->actions())
+    choice->setChecked(choice->data().toInt() == gamesAtOnce_);
+}
+
+TPlayOptions TfrmZolvaTrn::PlayOptions() {
+  TPlayOptions options;
+  options.Jobs = gamesAtOnce_;
+  options.WorkerProgram = workerProgram_.empty() ? DefaultWorkerProgram() : workerProgram_;
+  // A quit stops the workers as it stops a game here: after the move in hand.
+  options.Stops = [this] { return terminated_ ? 1 : 0; };
+  options.Hooks.GameStarted = [this](int gameIndex) { MarkRow(gameIndex, RowImagePlaying); };
+  options.Hooks.Moves = [this](int, const std::string& columns) {
+    TBoard board;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      const int col = columns[i] - '0';
+      const int row = DropRow(board, col);
+      if (row < 0) break;
+      board.At(row, col) = i % 2 == 0 ? 1 : 2;
+    }
+    Board->SetBoard(board);
+  };
+  options.Hooks.ProcessMessages = ProcessMessages;
+  return options;
 }
 
 // Two commands never run inside each other: while one waits for a contestant, the
@@ -351,9 +409,8 @@ void TfrmZolvaTrn::mnuLoadContestantsClick() {
   TSandboxSettings settings = SandboxSettingsFromEnvironment();
   settings.Enabled = mnuSandbox->isChecked();
   competitors_.Roster().SetLauncher(ContestantLauncher(settings));
-  // The load rewrites COMPETITORS.CSV; a run to resume is judged by the file it found.
-  const TRunFiles found = ReadRunFiles(*folder);
-  runCompetitors_ = found.Competitors;
+  // The workers of games at once take the setting from the environment they inherit.
+  ::setenv("ZOLVA_SANDBOX", settings.Enabled ? "on" : "off", 1);
   resumeAllowed_ = false;
 
   TLoadHooks hooks;
@@ -380,10 +437,11 @@ void TfrmZolvaTrn::mnuLoadContestantsClick() {
   {
     TCommandScope scope(loading_, [this] { UpdateCommands(); });
     try {
-      switch (LoadContestants(competitors_.Roster(), results_.Table(), *folder, hooks)) {
+      // The load rewrites COMPETITORS.CSV; a run to resume is judged by the file it found.
+      switch (session_.Load(*folder, hooks)) {
         case TLoadResult::Loaded:
           startAllowed_ = true;
-          SetResumable(found);
+          SetResumable();
           mnuShowCompetitors->setEnabled(true);
           mnuShowResults->setEnabled(true);
           mnuShowStandings->setEnabled(true);
@@ -423,13 +481,9 @@ void TfrmZolvaTrn::mnuResumeClick() {
   const TCommandEnd end(*this);
   if (CommandRunning() || !resumeAllowed_) return;
   replay_->Stop();
-  TRunFiles files = ReadRunFiles(competitors_.Roster().Folder);
-  files.Competitors = runCompetitors_;
-  TSchedule schedule;
-  schedule.Build(competitors_.Roster());
   std::optional<TResumePlan> plan;
   try {
-    plan = PlanResume(competitors_.Roster(), schedule, files);
+    plan = session_.PlanResume();
   } catch (const TResumeRefused& refused) {
     resumeAllowed_ = false;
     UpdateCommands();
@@ -441,9 +495,9 @@ void TfrmZolvaTrn::mnuResumeClick() {
   RunTournament(&*plan);
 }
 
-void TfrmZolvaTrn::SetResumable(const TRunFiles& files) {
+void TfrmZolvaTrn::SetResumable() {
   std::string why;
-  resumeAllowed_ = Resumable(competitors_.Roster(), files, why);
+  resumeAllowed_ = session_.Resumable(why);
   // The menu item stays disabled for a run it cannot go on with; its tip says why.
   mnuResume->setToolTip(why.empty() ? QString()
                                     : QStringLiteral("The tournament cannot be resumed: ") +
@@ -456,15 +510,13 @@ bool TfrmZolvaTrn::RunTournament(const TResumePlan* plan) {
   {
     TCommandScope scope(running_, [this] { UpdateCommands(); });
     try {
-      finished = plan ? tournament_.Resume(*plan) : tournament_.Run();
+      finished = session_.Play(plan, PlayOptions());
     } catch (const std::exception& error) {
       failure = error.what();
     }
     Progress->Stop();
     // What is left in the folder now is what a later resume would go on with.
-    const TRunFiles left = ReadRunFiles(competitors_.Roster().Folder);
-    runCompetitors_ = left.Competitors;
-    SetResumable(left);
+    SetResumable();
   }
   if (failure)
     ShowError(std::runtime_error(*failure));

@@ -154,7 +154,8 @@ class CupLoadTest : public QObject {
     QCOMPARE(cup.Main.View1->title(), QString("&View"));
     QCOMPARE(cup.Main.Main1->actions(),
              (QList<QAction*>{cup.Main.mnuHelp, cup.Main.mnuLoad, cup.Main.mnuStart,
-                              cup.Main.mnuResume, cup.Main.mnuSaveReport, cup.Main.mnuSandbox,
+                              cup.Main.mnuResume, cup.Main.mnuSaveReport,
+                              cup.Main.GamesAtOnce1->menuAction(), cup.Main.mnuSandbox,
                               cup.Main.N1,
                               cup.Main.mnuQuit}));
     QCOMPARE(cup.Main.View1->actions(),

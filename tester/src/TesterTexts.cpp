@@ -2,16 +2,11 @@
 
 #include <QFile>
 
+#include "zolva/ExchangeFiles.h"
 #include "zolva/ZolvaApp.h"
 #include "zolva/ZolvaLang.h"
 
 namespace zolva {
-namespace {
-
-constexpr qsizetype AuthorWholeUpTo = 25;
-constexpr qsizetype AuthorKeptWhenCut = 22;
-
-}  // namespace
 
 QString Text(int id) { return QString::fromStdString(LangText(id)); }
 
@@ -22,9 +17,9 @@ QString FileNamePart(const std::string& path) {
 QString ShortenAuthor(const QString& author) {
   // Counted in code points, so a cut never splits a character in two.
   const QList<uint> characters = author.toUcs4();
-  if (characters.size() <= AuthorWholeUpTo) return author;
+  if (characters.size() <= static_cast<qsizetype>(AuthorShownWhole)) return author;
   return QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()),
-                           AuthorKeptWhenCut) +
+                           static_cast<qsizetype>(AuthorKeptWhenCut)) +
          QStringLiteral("...");
 }
 

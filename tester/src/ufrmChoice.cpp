@@ -5,15 +5,16 @@
 #include <QRadioButton>
 
 #include "zolva/TesterTexts.h"
+#include "zolva/TextIds.h"
 #include "zolva/WindowFont.h"
 
 namespace zolva {
 namespace {
 
-constexpr int TextCaption = 40;
-constexpr int TextQuestion = 41;
-constexpr int TextYou = 42;
-constexpr int TextProgram = 43;
+constexpr int TextCaption = TextChoiceCaption;
+constexpr int TextQuestion = TextChoiceQuestion;
+constexpr int TextYou = TextChoiceYou;
+constexpr int TextProgram = TextChoiceProgram;
 
 }  // namespace
 

@@ -5,13 +5,16 @@
 #include <QVBoxLayout>
 
 #include "zolva/TesterTexts.h"
+#include "zolva/TextIds.h"
 #include "zolva/WindowFont.h"
 
 namespace zolva {
 namespace {
 
-constexpr int TextCaption = 46, TextMove = 47, TextPlayer = 48, TextColumn = 49, TextTime = 50;
-constexpr int TextYou = 51, TextProgram = 52, TextMilliseconds = 57;
+constexpr int TextCaption = TextMoveListCaption, TextMove = TextMoveListMove,
+              TextPlayer = TextMoveListPlayer, TextColumn = TextMoveListColumn,
+              TextTime = TextMoveListTime, TextYou = TextMoveListYou,
+              TextProgram = TextMoveListProgram;
 constexpr int InitialHeight = 240;
 
 }  // namespace

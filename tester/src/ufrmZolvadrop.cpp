@@ -55,8 +55,9 @@ TfrmZolvadrop::TfrmZolvadrop(TUserDialogs& dialogs, std::shared_ptr<IProcessLaun
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowCloseButtonHint),
-      Runner(std::move(launcher)),
-      dialogs_(dialogs) {
+      Runner(launcher),
+      dialogs_(dialogs),
+      launcher_(std::move(launcher)) {
   setWindowTitle(WindowCaption);
   setWindowIcon(QIcon(QStringLiteral(":/tester/zolvadrop.png")));
   setFont(WindowFont());
@@ -159,6 +160,9 @@ void TfrmZolvadrop::CreateMenu() {
       command(Menu1, TextNewGame, QKeySequence(Qt::CTRL | Qt::Key_N), &TfrmZolvadrop::mnuNewClick);
   mnuChoose = command(Menu1, TextChoose, QKeySequence(Qt::CTRL | Qt::Key_C),
                       &TfrmZolvadrop::mnuChooseClick);
+  // The table has no words for it: English in every language.
+  mnuCheck = command(Menu1, 0, QKeySequence(Qt::CTRL | Qt::Key_K), &TfrmZolvadrop::mnuCheckClick);
+  mnuCheck->setText(CheckCaption);
   mnuSandbox = command(Menu1, TextSandbox, QKeySequence(), &TfrmZolvadrop::mnuSandboxClick);
   mnuSandbox->setCheckable(true);
   mnuSandbox->setChecked(SandboxSettingsFromEnvironment().Enabled &&

@@ -107,6 +107,7 @@ void TfrmZolvadrop::SetCommandsEnabled(bool enabled) {
   mnuNew->setEnabled(enabled);
   btnNewGame->setEnabled(enabled);
   mnuChoose->setEnabled(enabled);
+  mnuCheck->setEnabled(enabled);
 }
 
 }  // namespace zolva

@@ -57,7 +57,7 @@ void TfrmZolvadrop::NewGame(std::uint8_t side) {
     return;
   }
   // The opening move cannot end the game, so its outcome is not looked at.
-  RecordMove(true, ChangedColumn(GameBoard, Runner.ResultBoard));
+  RecordMove(true, MoveColumn(GameBoard, Runner.ResultBoard));
   GameBoard = Runner.ResultBoard;
   ShowBoard();
   ToMove = Opponent(ToMove);
@@ -85,7 +85,7 @@ void TfrmZolvadrop::BoardColumnChosen(std::int32_t column) {
     ContestantFailed(Opponent(ToMove));
     return;
   }
-  RecordMove(true, ChangedColumn(GameBoard, Runner.ResultBoard));
+  RecordMove(true, MoveColumn(GameBoard, Runner.ResultBoard));
   GameBoard = Runner.ResultBoard;
   ShowBoard();
   ToMove = Opponent(ToMove);
@@ -126,26 +126,28 @@ void TfrmZolvadrop::ContestantFailed(std::uint8_t winner) {
     SetStatus(Text(TextClickNewGame));
     return;
   }
-  if (!Runner.LastError.empty())
+  const TQueryOutcome outcome = Runner.LastResult().Outcome;
+  if (outcome != TQueryOutcome::NoProgram && outcome != TQueryOutcome::Aborted)
     dialogs_.MessageWithDetails(
         MessageRequest{this,
-                       WithRefusal(QString::fromStdString(Runner.LastError), Runner.StartRefusal),
+                       WithRefusal(QString::fromStdString(FailureText(outcome)),
+                                   Runner.StartRefusal),
                        Text(TextStatusCaption), QMessageBox::Information},
         FailureDetails());
   GameOver(winner);
 }
 
 QString TfrmZolvadrop::FailureDetails() const {
-  QStringList lines{QString::fromStdString(Runner.LastError)};
+  const TQueryResult& query = Runner.LastResult();
+  QStringList lines{QString::fromStdString(FailureText(query.Outcome))};
   // The kit's own words beside the failure text: a missing execute bit, an exit status.
   if (!Runner.FailureReason.empty()) lines << QString::fromUtf8(EscapeControlBytes(Runner.FailureReason));
   // The sandbox's limit it ran into.
   if (!Runner.LastLimit.empty()) lines << Text(TextLimit).arg(QString::fromStdString(Runner.LastLimit));
   // A program that could not be started took no time and wrote nothing.
-  if (Runner.LastError == LangText(TextNotExecuted)) return lines.join(QLatin1Char('\n'));
-  lines << Text(TextTimeTaken).arg(Runner.LastRunMs) << Text(TextProgramWrote);
-  // Where the program wrote it: its folder, or its sandbox's view of the folder.
-  const std::optional<std::string> head = ReadFileHead(Runner.ExchangeDir + AnswerFileName);
+  if (query.Outcome == TQueryOutcome::NotExecuted) return lines.join(QLatin1Char('\n'));
+  lines << Text(TextTimeTaken).arg(query.Ms) << Text(TextProgramWrote);
+  const std::optional<std::string>& head = query.Wrote;
   if (!head) {
     lines << Text(TextNoOutputFile);
   } else if (head->empty()) {
@@ -162,12 +164,6 @@ void TfrmZolvadrop::RecordMove(bool byProgram, std::int32_t column) {
       byProgram ? std::optional<std::uint32_t>(Runner.LastRunMs) : std::nullopt;
   Moves.push_back({ToMove, byProgram, column, time});
   frmMoveList->SetMoves(Moves);
-}
-
-std::int32_t TfrmZolvadrop::ChangedColumn(const TBoard& before, const TBoard& after) {
-  for (int cell = 0; cell < BoardCells; ++cell)
-    if (before[cell] != after[cell]) return cell % BoardCols;
-  return -1;
 }
 
 void TfrmZolvadrop::GameOver(TOutcome result) {

@@ -341,7 +341,10 @@ void LanguagesTest::layout() {
   QVERIFY(!w.windowIcon().isNull());
   QCOMPARE(w.btnClose->nextInFocusChain(), w.btnNewGame);
   // The separators sit where the menu has them.
-  QCOMPARE(w.Menu1->actions().indexOf(w.N1), 4);
+  // Check program follows Choose program, before the Language submenu.
+  QCOMPARE(w.Menu1->actions().indexOf(w.mnuCheck), 2);
+  QCOMPARE(w.Menu1->actions().indexOf(w.mnuSandbox), 3);
+  QCOMPARE(w.Menu1->actions().indexOf(w.N1), 5);
   QVERIFY(w.N1->isSeparator());
   QCOMPARE(w.Help1->actions().indexOf(w.N2), 1);
 }

@@ -17,6 +17,8 @@
 //   smart       wins at once where it can, else blocks the opponent's win, else plays like left
 //   junk        answers a move query with escape sequences, a bell and other control bytes
 //   litter      plays like smart, leaving a file "litter.txt" in its folder
+//   cpus        plays like left, writing the CPUs it may run on to "<file name>.cpus"
+//               ("0 3 "; POSIX only)
 //   nofile      answers the info query, writes no answer to a move query
 //   noinfo      writes no answer to the info query (and plays like left)
 //   third       answers the info query only every third time (counts in "<name>.count")
@@ -26,6 +28,8 @@
 //                         lf also ends its author line with LF alone
 //   short, empty, five    a five-character row / an empty file / only five lines
 //   child       plays like left, leaving a child that writes a junk answer 300 ms later
+//   outlive     plays like left, leaving a child (on Windows a detached one) that writes
+//               "ESCAPED.MARK" a minute later
 //   spam        writes megabytes to stdout and stderr, then plays like left
 //   crash       aborts without an answer
 //   blind       answers a move query without reading the question: player 1 at (5, 0)
@@ -81,8 +85,12 @@
 //               CREATE_NEW_PROCESS_GROUP, CREATE_NEW_CONSOLE or CREATE_BREAKAWAY_FROM_JOB
 //               that writes "ESCAPED.MARK" 300 ms later
 //   window      opens a window and runs its message loop for a moment, then plays like left
+//   service     plays like left after registering itself as a Windows service (run with
+//               the argument "servicemain") and starting it: Wine's services.exe then runs
+//               it, outside the contestant's own process tree, for a minute
 // A child of its own is the same program started with the argument "child" (writes a
-// junk answer) or "mark" (writes ESCAPED.MARK), each after 300 ms.
+// junk answer) or "mark" (writes ESCAPED.MARK), each after 300 ms, or "linger" (writes
+// ESCAPED.MARK after a minute).
 
 #ifdef _WIN32
 #include <windows.h>
@@ -90,6 +98,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
@@ -235,12 +244,55 @@ void RunWindowForAMoment() {
   DestroyWindow(window);
 }
 
-void LeaveChild(const char* argument) { StartSelf(argument, 0); }
+void LeaveChild(const char* argument) {
+  StartSelf(argument, std::string(argument) == "linger" ? DETACHED_PROCESS : 0);
+}
+
+SERVICE_STATUS_HANDLE serviceStatus = nullptr;
+
+void ReportService(DWORD state) {
+  SERVICE_STATUS status{};
+  status.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
+  status.dwCurrentState = state;
+  SetServiceStatus(serviceStatus, &status);
+}
+
+DWORD WINAPI ServiceControl(DWORD, DWORD, LPVOID, LPVOID) { return NO_ERROR; }
+
+void WINAPI ServiceMain(DWORD, LPSTR*) {
+  serviceStatus = RegisterServiceCtrlHandlerExA("zolvafixture", ServiceControl, nullptr);
+  ReportService(SERVICE_RUNNING);
+  Sleep(60000);
+  ReportService(SERVICE_STOPPED);
+}
+
+// Registers this program as a service under a name of its own and starts it.
+void StartAsService() {
+  char self[MAX_PATH];
+  if (!GetModuleFileNameA(nullptr, self, MAX_PATH)) return;
+  SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+  if (!manager) return;
+  const std::string name =
+      "zolvafixture" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount());
+  const std::string command = std::string("\"") + self + "\" servicemain";
+  SC_HANDLE service = CreateServiceA(manager, name.c_str(), name.c_str(), SERVICE_ALL_ACCESS,
+                                     SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START,
+                                     SERVICE_ERROR_IGNORE, command.c_str(), nullptr, nullptr,
+                                     nullptr, nullptr, nullptr);
+  if (service) {
+    StartServiceA(service, 0, nullptr);
+    // Gone from the prefix's registry once it stops; running it goes on meanwhile.
+    DeleteService(service);
+    CloseServiceHandle(service);
+  }
+  CloseServiceHandle(manager);
+}
 #else
 void LeaveChild(const char* argument) {
   if (fork() != 0) return;
-  Pause(300);
-  WriteAll(std::string(argument) == "mark" ? "ESCAPED.MARK" : "ZOLVA.VAL", "junk\r\n");
+  const std::string role = argument;
+  Pause(role == "linger" ? 60000 : 300);
+  WriteAll(role == "child" ? "ZOLVA.VAL" : "ESCAPED.MARK", "junk\r\n");
   _exit(0);
 }
 #endif
@@ -536,8 +588,16 @@ int main(int argc, char** argv) {
   // A child left behind by one of the behaviours below.
   if (argc > 1) {
     const std::string role = argv[1];
-    Pause(300);
-    WriteAll(role == "mark" ? "ESCAPED.MARK" : "ZOLVA.VAL", "junk\r\n");
+#ifdef _WIN32
+    if (role == "servicemain") {
+      SERVICE_TABLE_ENTRYA table[] = {{const_cast<char*>("zolvafixture"), ServiceMain},
+                                       {nullptr, nullptr}};
+      StartServiceCtrlDispatcherA(table);
+      return 0;
+    }
+#endif
+    Pause(role == "linger" ? 60000 : 300);
+    WriteAll(role == "child" ? "ZOLVA.VAL" : "ESCAPED.MARK", "junk\r\n");
     return 0;
   }
   const std::string file = BaseName(argv[0]);
@@ -600,6 +660,17 @@ int main(int argc, char** argv) {
     WriteAll("litter.txt", "left behind\n");
     behaviour = "smart";
   }
+#ifndef _WIN32
+  if (behaviour == "cpus") {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::string cpus;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+      for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &set)) cpus += std::to_string(cpu) + " ";
+    WriteAll(file + ".cpus", cpus);
+  }
+#endif
   if (behaviour == "smart") col = SmartColumn(q);
   if (behaviour.rfind("seq", 0) == 0) {
     std::string cols = behaviour.substr(3);
@@ -635,9 +706,11 @@ int main(int argc, char** argv) {
     answer = Play(q, col, "\r\n");
   }
   if (behaviour == "child") LeaveChild("child");
+  if (behaviour == "outlive") LeaveChild("linger");
 #ifdef _WIN32
   if (const DWORD flags = EscapeFlags(behaviour)) StartSelf("mark", flags);
   if (behaviour == "window") RunWindowForAMoment();
+  if (behaviour == "service") StartAsService();
 #endif
   WriteAll(behaviour == "lower" ? "zolva.val" : "ZOLVA.VAL", answer);
   HostileEnd(behaviour, file);

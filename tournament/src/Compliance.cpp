@@ -11,14 +11,9 @@
 #include "zolva/Roster.h"
 #include "zolva/StrayProcesses.h"
 #include "zolva/ZolvaApp.h"
-#include "zolva/ZolvaLang.h"
 
 namespace zolva {
 namespace {
-
-constexpr int TextNotExecuted = 35;
-constexpr int TextNoOutput = 37;
-constexpr int TextBadOutput = 38;
 
 // Every board a game can reach: no four in a line, player 1 never behind and at most
 // one piece ahead, and the one to move as the counts say.
@@ -73,12 +68,6 @@ int WinningColumn(const TBoard& board, std::uint8_t player) {
   return -1;
 }
 
-int ChangedColumn(const TBoard& before, const TBoard& after) {
-  for (int cell = 0; cell < BoardCells; ++cell)
-    if (before[cell] != after[cell]) return cell % BoardCols;
-  return -1;
-}
-
 std::vector<std::string> FolderEntries(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code error;
@@ -89,8 +78,8 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
   return names;
 }
 
-std::vector<std::string> WhatItWrote(const std::string& folder) {
-  const std::optional<std::string> head = ReadFileHead(folder + AnswerFileName);
+std::vector<std::string> WhatItWrote(const TQueryResult& query) {
+  const std::optional<std::string>& head = query.Wrote;
   if (!head) return {"(no ZOLVA.VAL)"};
   if (head->empty()) return {"(an empty ZOLVA.VAL)"};
   return AnswerExcerpt(*head, head->size() == AnswerHeadBytes);
@@ -105,7 +94,8 @@ std::size_t Characters(const std::string& text) {
 // Runs the battery on one runner, noting every query's time and stray processes.
 class TBattery {
  public:
-  TBattery(TZolvaApp& runner, TCheckReport& report) : runner_(runner), report_(report) {}
+  TBattery(TZolvaApp& runner, TCheckReport& report, const std::function<bool()>& cancelled)
+      : runner_(runner), report_(report), cancelled_(cancelled) {}
 
   void InfoQuery();
   void MoveQuery(int number, const TCheckPosition& position);
@@ -121,7 +111,7 @@ class TBattery {
   }
   void Ran() {
     if (runner_.StartFailed) return;
-    times_.push_back(runner_.LastRunMs);
+    times_.push_back(runner_.LastResult().Ms);
     const std::optional<std::uint32_t> strays = StrayProcessesAfterLastQuery(runner_);
     if (!strays) strays_.reset();
     if (strays && strays_) *strays_ += *strays;
@@ -132,6 +122,7 @@ class TBattery {
 
   TZolvaApp& runner_;
   TCheckReport& report_;
+  const std::function<bool()>& cancelled_;
   std::vector<std::uint32_t> times_;
   std::optional<std::uint32_t> strays_ = 0;
   std::string limit_;
@@ -139,26 +130,24 @@ class TBattery {
 
 void TBattery::InfoQuery() {
   int tries = 0;
-  bool answered = false;
   try {
-    while (!answered && tries < AuthorQueryTries) {
-      ++tries;
-      answered = runner_.QueryAuthor();
+    tries = AskAuthor(runner_, [this] {
       Ran();
-    }
+      return !cancelled_();
+    });
   } catch (const TInOutError&) {
     // The referee's own failure (an unwritable folder): no verdict on the program.
     throw;
   }
   const std::string triesText = std::to_string(AuthorQueryTries);
-  if (!answered) {
+  if (tries == 0) {
     Add(TVerdict::Fail, "info query",
         "no answer in " + triesText + " tries, so the tournament leaves it out: " +
             WhyNoAuthor(runner_) + RefusalNote(runner_) + LimitNote(runner_),
-        WhatItWrote(runner_.ExchangeDir));
+        WhatItWrote(runner_.LastResult()));
     return;
   }
-  const std::string took = Milliseconds(runner_.LastRunMs);
+  const std::string took = Milliseconds(runner_.LastResult().Ms);
   if (tries == 1)
     Add(TVerdict::Pass, "info query", "author " + Quoted(runner_.Author) + " (" + took + ")");
   else
@@ -177,13 +166,11 @@ void TBattery::MoveQuery(int number, const TCheckPosition& position) {
       std::string(position.Name) + ", player " + std::to_string(position.Player);
   const bool legal = runner_.MakeMove(position.Player, board);
   Ran();
+  const TQueryResult& query = runner_.LastResult();
   if (!legal) {
-    // A missing program leaves no failure text of its own; it cannot be executed.
-    const std::string failure =
-        (runner_.LastError.empty() ? LangText(TextNotExecuted) : runner_.LastError) +
-        RefusalNote(runner_) + LimitNote(runner_);
-    Add(TVerdict::Fail, check, what + ": " + failure + " (" + Milliseconds(runner_.LastRunMs) + ")",
-        WhatItWrote(runner_.ExchangeDir));
+    const std::string failure = FailureText(query.Outcome) + RefusalNote(runner_) + LimitNote(runner_);
+    Add(TVerdict::Fail, check, what + ": " + failure + " (" + Milliseconds(query.Ms) + ")",
+        WhatItWrote(query));
     return;
   }
   JudgeMove(check, what, position, board);
@@ -192,8 +179,8 @@ void TBattery::MoveQuery(int number, const TCheckPosition& position) {
 void TBattery::JudgeMove(const std::string& check, const std::string& what,
                          const TCheckPosition& position, const TBoard& board) {
   const TBoard& after = runner_.ResultBoard;
-  const std::string played = what + ": column " + std::to_string(ChangedColumn(board, after));
-  const std::string took = " (" + Milliseconds(runner_.LastRunMs) + ")";
+  const std::string played = what + ": column " + std::to_string(MoveColumn(board, after));
+  const std::string took = " (" + Milliseconds(runner_.LastResult().Ms) + ")";
   const std::uint8_t player = position.Player;
   if (position.Goal == TGoal::WinAtOnce && EvaluateBoard(after).Outcome != player) {
     Add(TVerdict::Warn, check,
@@ -245,14 +232,12 @@ std::string LimitNote(const TZolvaApp& runner) {
 }
 
 std::string WhyNoAuthor(const TZolvaApp& runner) {
-  if (runner.TimedOut) return "The program did not exit within 3000 ms and was terminated.";
-  if (runner.StartFailed) return LangText(TextNotExecuted);
-  // A link, a FIFO or a directory at the answer's name is no answer file.
-  std::error_code error;
-  const auto answer = std::filesystem::symlink_status(runner.ExchangeDir + AnswerFileName, error);
-  if (!error && std::filesystem::exists(answer) && !std::filesystem::is_regular_file(answer))
-    return LangText(TextBadOutput);
-  return LangText(TextNoOutput);
+  const TQueryOutcome outcome = runner.LastResult().Outcome;
+  // The table's time-out text speaks of a move.
+  if (outcome == TQueryOutcome::TimedOut)
+    return "The program did not exit within " + Milliseconds(ContestantTimeLimitMs) +
+           " and was terminated.";
+  return FailureText(outcome);
 }
 
 TCheckLine TimeCheck(std::vector<std::uint32_t> times) {
@@ -295,7 +280,8 @@ std::vector<TCheckLine> AuthorChecks(const std::string& author, std::string_view
          std::to_string(MaxAuthorLength));
   else if (length > AuthorShownWhole)
     warn("is " + std::to_string(length) + " characters long; the tester shows " +
-         std::to_string(AuthorShownWhole) + " whole, longer ones as their first 22 and \"...\"");
+         std::to_string(AuthorShownWhole) + " whole, longer ones as their first " +
+         std::to_string(AuthorKeptWhenCut) + " and \"...\"");
   // LF alone ends the line as well as CR LF does: worth a word, not a warning.
   const bool lfAlone =
       lineEnd != std::string_view::npos && (lineEnd == 0 || answer[lineEnd - 1] != '\r');
@@ -337,19 +323,76 @@ std::optional<TCheckLine> FileNameCheck(const std::string& name) {
                     {}};
 }
 
-TCheckReport RunCheck(const std::string& path, std::shared_ptr<IProcessLauncher> launcher) {
+const char* VerdictWord(TVerdict verdict) {
+  switch (verdict) {
+    case TVerdict::Pass:
+      return "PASS";
+    case TVerdict::Warn:
+      return "WARN";
+    case TVerdict::Fail:
+      break;
+  }
+  return "FAIL";
+}
+
+std::string CheckSummary(const TCheckReport& report) {
+  return std::to_string(report.Count(TVerdict::Pass)) + " passed, " +
+         std::to_string(report.Count(TVerdict::Warn)) + " warnings, " +
+         std::to_string(report.Count(TVerdict::Fail)) + " failed";
+}
+
+std::string CheckReportText(const TCheckReport& report) {
+  std::string text;
+  for (const TCheckLine& line : report.Lines) {
+    text += std::string(VerdictWord(line.Verdict)) + ' ' + line.Check + ": " + line.Detail + '\n';
+    if (!line.Wrote.empty()) text += "    it wrote:\n";
+    for (const std::string& wrote : line.Wrote) text += "    | " + wrote + '\n';
+  }
+  return text + CheckSummary(report) + '\n';
+}
+
+int CheckSteps() { return 1 + static_cast<int>(Positions.size()); }
+
+TCheckReport RunCheck(const std::string& path, std::shared_ptr<IProcessLauncher> launcher,
+                      const TCheckControl& control) {
   TCheckReport report;
   report.Program = path;
   TZolvaApp runner(path, std::move(launcher));
   if (std::optional<TCheckLine> name = FileNameCheck(runner.ProgramName))
     report.Lines.push_back(std::move(*name));
+  const std::function<bool()> cancelled = [&] {
+    return control.Cancelled && control.Cancelled();
+  };
+  // The query in hand ends within a slice of the request.
+  const auto abortIfCancelled = [&] {
+    if (cancelled()) runner.Abort();
+  };
+  if (control.WaitServingEvents) {
+    runner.WaitServingEvents = [&](int descriptor, std::uint32_t ms, const bool& stop) {
+      control.WaitServingEvents(descriptor, ms, stop);
+      abortIfCancelled();
+    };
+  } else {
+    runner.ProcessMessages = abortIfCancelled;
+  }
+  const auto starting = [&](int step) {
+    if (cancelled()) return false;
+    if (control.Starting) control.Starting(step);
+    return true;
+  };
   const std::vector<std::string> before = FolderEntries(runner.ProgramDir);
-  TBattery battery(runner, report);
+  TBattery battery(runner, report, cancelled);
+  report.Cancelled = true;
+  if (!starting(0)) return report;
   battery.InfoQuery();
   // Moves ask the same folder: one that cannot take the question is the referee's error.
   RequireWritableQuestion(runner);
-  for (std::size_t i = 0; i < Positions.size(); ++i)
+  for (std::size_t i = 0; i < Positions.size(); ++i) {
+    if (!starting(static_cast<int>(i + 1))) return report;
     battery.MoveQuery(static_cast<int>(i + 1), Positions[i]);
+  }
+  if (cancelled()) return report;
+  report.Cancelled = false;
   report.Lines.push_back(TimeCheck(battery.Times()));
   report.Lines.push_back(LeftoverFilesCheck(
       before, FolderEntries(runner.ExchangeDir.empty() ? runner.ProgramDir : runner.ExchangeDir)));

@@ -38,8 +38,7 @@ bool EndsAsRecorded(const std::string& columns, const TGameResult& result, std::
       return false;
     }
     const int col = columns[i] - '0';
-    int row = BoardRows - 1;
-    while (row >= 0 && board.At(row, col) != 0) --row;
+    const int row = DropRow(board, col);
     if (row < 0) {
       why = "its move " + std::to_string(i + 1) + " drops into the full column " +
             std::to_string(col);
@@ -64,7 +63,7 @@ std::string GamesLogLine(const std::string& caption, const std::string& resultTe
 
 std::string MovesLogLine(int gameNumber, const std::string& firstFile,
                          const std::string& secondFile, const std::string& columns) {
-  std::string line = std::to_string(gameNumber) + ". " + firstFile + " VS " + secondFile + ":";
+  std::string line = std::to_string(gameNumber) + ". " + Versus(firstFile, secondFile) + ":";
   if (!columns.empty()) line += " " + columns;
   return line;
 }
@@ -157,41 +156,73 @@ std::string NumberList(const std::vector<int>& numbers) {
 
 }  // namespace
 
-std::vector<TGameResult> CollectRecords(const TRoster& roster, const TSchedule& schedule,
-                                        const std::vector<TRecordFile>& files) {
-  std::vector<std::optional<TGameResult>> games(static_cast<std::size_t>(schedule.GameCount));
-  std::vector<std::string> recordedIn(games.size());
-  std::vector<std::string> twice;
+namespace {
+
+// A file's tail that is no whole record: an unended line, or a GAMES.LOG line whose
+// MOVES.LOG line was never written. The game it was is named when the tail tells it.
+std::string HalfRecord(const TRecordFile& file, std::size_t kept,
+                       const std::vector<std::string>& lines) {
+  std::string text = file.Name + (kept != file.Bytes.size()
+                                      ? " ends in an incomplete line"
+                                      : " ends in a GAMES.LOG line without its MOVES.LOG line");
+  const std::optional<int> number =
+      kept != file.Bytes.size() && lines.size() % 2 == 1 ? RecordedGameNumber(file.Bytes.substr(kept))
+                                                          : std::nullopt;
+  return text + " (half a record" + (number ? " of game " + std::to_string(*number) : "") +
+         ", not taken)";
+}
+
+}  // namespace
+
+std::vector<int> TRecordScan::Missing() const {
+  std::vector<int> missing;
+  for (std::size_t k = 0; k < Games.size(); ++k)
+    if (!Games[k]) missing.push_back(static_cast<int>(k) + 1);
+  return missing;
+}
+
+TRecordScan ScanRecords(const TRoster& roster, const TSchedule& schedule,
+                        const std::vector<TRecordFile>& files) {
+  TRecordScan scan;
+  scan.Games.resize(static_cast<std::size_t>(schedule.GameCount));
+  std::vector<std::string> recordedIn(scan.Games.size());
   for (const TRecordFile& file : files) {
     std::size_t kept = 0;
     const std::vector<std::string> lines = CompleteLines(file.Bytes, &kept);
-    if (kept != file.Bytes.size()) throw TRecordsRefused(file.Name + " ends in an incomplete line");
-    if (lines.size() % 2 != 0)
-      throw TRecordsRefused(file.Name + " holds " + std::to_string(lines.size()) +
-                            " lines; a record is a GAMES.LOG line and a MOVES.LOG line");
-    for (std::size_t i = 0; i < lines.size(); i += 2) {
+    if (kept != file.Bytes.size() || lines.size() % 2 != 0)
+      scan.Problems.push_back(HalfRecord(file, kept, lines));
+    for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
       const std::optional<int> number = RecordedGameNumber(lines[i + 1]);
-      if (!number || *number > schedule.GameCount)
-        throw TRecordsRefused(file.Name + ": \"" + lines[i + 1] +
-                              "\" is no MOVES.LOG line of a game of the schedule (1 to " +
-                              std::to_string(schedule.GameCount) + ")");
-      const int k = *number - 1;
-      if (games[k]) {
-        twice.push_back("game " + std::to_string(*number) + " is recorded twice (in " +
-                        recordedIn[k] + " and " + file.Name + ")");
+      if (!number || *number > schedule.GameCount) {
+        scan.Problems.push_back(file.Name + ": \"" + lines[i + 1] +
+                                "\" is no MOVES.LOG line of a game of the schedule (1 to " +
+                                std::to_string(schedule.GameCount) + ")");
+        continue;
+      }
+      const auto k = static_cast<std::size_t>(*number - 1);
+      if (scan.Games[k]) {
+        scan.Problems.push_back("game " + std::to_string(*number) + " is recorded twice (in " +
+                                recordedIn[k] + " and " + file.Name + ")");
         continue;
       }
       std::string why;
-      games[k] = ReadRecordedGame(roster, schedule, k, lines[i], lines[i + 1], why);
-      if (!games[k]) throw TRecordsRefused(file.Name + ": " + why);
-      recordedIn[k] = file.Name;
+      scan.Games[k] =
+          ReadRecordedGame(roster, schedule, static_cast<int>(k), lines[i], lines[i + 1], why);
+      if (scan.Games[k])
+        recordedIn[k] = file.Name;
+      else
+        scan.Problems.push_back(file.Name + ": " + why);
     }
   }
-  std::vector<int> missing;
-  for (std::size_t k = 0; k < games.size(); ++k)
-    if (!games[k]) missing.push_back(static_cast<int>(k) + 1);
+  return scan;
+}
+
+std::vector<TGameResult> CollectRecords(const TRoster& roster, const TSchedule& schedule,
+                                        const std::vector<TRecordFile>& files) {
+  TRecordScan scan = ScanRecords(roster, schedule, files);
+  const std::vector<int> missing = scan.Missing();
   std::string refusal;
-  for (const std::string& each : twice) refusal += (refusal.empty() ? "" : "; ") + each;
+  for (const std::string& each : scan.Problems) refusal += (refusal.empty() ? "" : "; ") + each;
   if (!missing.empty())
     refusal += std::string(refusal.empty() ? "" : "; ") +
                (missing.size() == 1 ? "game " : "games ") + NumberList(missing) +
@@ -199,7 +230,7 @@ std::vector<TGameResult> CollectRecords(const TRoster& roster, const TSchedule& 
                std::to_string(schedule.GameCount) + ")";
   if (!refusal.empty()) throw TRecordsRefused(refusal);
   std::vector<TGameResult> results;
-  for (auto& game : games) results.push_back(std::move(*game));
+  for (auto& game : scan.Games) results.push_back(std::move(*game));
   return results;
 }
 

@@ -11,12 +11,6 @@ std::string OutcomeText(TOutcome outcome) {
   return "Player " + std::to_string(outcome) + " won.";
 }
 
-int MoveColumn(const TBoard& before, const TBoard& after) {
-  for (int cell = 0; cell < BoardCells; ++cell)
-    if (before[cell] != after[cell]) return cell % BoardCols;
-  return -1;
-}
-
 std::optional<TGameResult> PlayMatch(TZolvaApp& first, TZolvaApp& second,
                                      const TMatchHooks& hooks) {
   const auto show = [&](const TBoard& board) {
@@ -28,16 +22,15 @@ std::optional<TGameResult> PlayMatch(TZolvaApp& first, TZolvaApp& second,
   TGameResult game;
   while (outcome == OutcomeNone) {
     TZolvaApp& mover = side == 1 ? first : second;
-    // A query that fails before its program starts leaves the last run's time behind.
-    mover.LastRunMs = 0;
     const bool accepted = mover.MakeMove(side, board);
+    const TQueryResult& query = mover.LastResult();
     // An aborted wait is no result at all: nobody lost. A contestant that had ended
     // before the abort took effect was judged, and its failure text stands.
-    if (!accepted && mover.Aborted && mover.LastError.empty()) return std::nullopt;
-    game.MoveMs.push_back(mover.LastRunMs);
+    if (query.Outcome == TQueryOutcome::Aborted) return std::nullopt;
+    game.MoveMs.push_back(query.Ms);
     if (!accepted) {
       game.Result = Opponent(side);
-      game.Text = LossText(side, mover.LastError);
+      game.Text = LossText(side, FailureText(query.Outcome));
       return game;
     }
     game.Columns += static_cast<char>('0' + MoveColumn(board, mover.ResultBoard));

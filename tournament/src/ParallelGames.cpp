@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,10 +12,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
+#include "zolva/AnswerExcerpt.h"
+#include "zolva/ChildProcess.h"
+#include "zolva/CpuAffinity.h"
 #include "zolva/GameRecord.h"
+#include "zolva/WineHost.h"
 
 extern char** environ;
 
@@ -59,22 +63,26 @@ int JobsForCores() {
 }
 
 TParallelGames::TParallelGames(const TRoster& roster, int jobs, TStopCount stops,
-                               TWorkerExits exits)
+                               TWorkerExits exits, const std::string& program,
+                               TParallelHooks hooks, bool affinity)
     : roster_(roster),
       stops_(std::move(stops)),
       exits_(exits),
+      hooks_(std::move(hooks)),
       scratch_("zolvaref-jobs-"),
-      program_(SelfPath()) {
+      program_(program.empty() ? SelfPath() : program) {
   schedule_.Build(roster);
   std::filesystem::create_directory(scratch_.Path() + "records");
   // Once per worker, after the enrolment: the copies hold the roster's COMPETITORS.CSV,
   // from which the workers take the author lines. More workers than games would only be
   // copies to make.
   const int workers = std::max(1, std::min(jobs, schedule_.GameCount));
+  const std::vector<int> cpus = affinity ? AllowedCpus() : std::vector<int>{};
   for (int w = 1; w <= workers; ++w) {
     const std::string folder = scratch_.Path() + "worker-" + std::to_string(w) + "/";
     CopyFolder(roster.Folder, folder);
     workers_.push_back({folder});
+    workers_.back().Cpu = CpuForWorker(cpus, w - 1);
   }
 }
 
@@ -102,7 +110,7 @@ void TParallelGames::WaitForAnEnd() {
   const bool everyOneWatched = ends.size() == static_cast<std::size_t>(std::count_if(
                                                   workers_.begin(), workers_.end(),
                                                   [](const Worker& w) { return w.Pid > 0; }));
-  ::poll(ends.data(), ends.size(), everyOneWatched ? 100 : 5);
+  ::poll(ends.data(), ends.size(), everyOneWatched ? static_cast<int>(WaitSliceMs) : 5);
   for (Worker& worker : workers_) {
     if (worker.Pid <= 0) continue;
     int status = 0;
@@ -120,6 +128,26 @@ std::string TParallelGames::ErrorPath(int gameIndex) const {
   return RecordPath(gameIndex) + ".err";
 }
 
+std::string TParallelGames::MovesPath(int gameIndex) const {
+  return RecordPath(gameIndex) + ".moves";
+}
+
+// The lowest-numbered game in play, once its moves have changed.
+void TParallelGames::ShowMoves() {
+  if (!hooks_.Moves) return;
+  int lowest = -1;
+  for (const Worker& worker : workers_)
+    if (worker.Pid > 0 && (lowest < 0 || worker.Game < lowest)) lowest = worker.Game;
+  if (lowest < 0) return;
+  // No more than a game's moves, and only columns: the file lies beside the contestants.
+  std::string columns = ReadFileHead(MovesPath(lowest), BoardCells).value_or(std::string());
+  columns.resize(std::min(columns.find_first_not_of("012345"), columns.size()));
+  if (lowest == shownGame_ && columns == shownMoves_) return;
+  shownGame_ = lowest;
+  shownMoves_ = columns;
+  hooks_.Moves(lowest, columns);
+}
+
 void TParallelGames::Dispatch() {
   for (Worker& worker : workers_)
     if (worker.Pid <= 0 && next_ < schedule_.GameCount) Start(worker, next_++);
@@ -135,15 +163,17 @@ void TParallelGames::Start(Worker& worker, int gameIndex) {
                                    RecordPath(gameIndex),
                                    "--times",
                                    TimesPath(gameIndex),
-                                   "--no-copy",
-                                   worker.Folder + roster_.FileName(game.First),
-                                   worker.Folder + roster_.FileName(game.Second)};
+                                   "--no-copy"};
+  if (worker.Cpu >= 0) args.insert(args.end(), {"--cpu", std::to_string(worker.Cpu)});
+  args.push_back(worker.Folder + roster_.FileName(game.First));
+  args.push_back(worker.Folder + roster_.FileName(game.Second));
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   std::vector<std::string> environment;
   for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
   environment.push_back(std::string(WorkerParentVariable) + "=" + std::to_string(::getpid()));
+  if (hooks_.Moves) environment.push_back(std::string(WorkerMovesVariable) + "=" + MovesPath(gameIndex));
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
@@ -172,10 +202,11 @@ void TParallelGames::Start(Worker& worker, int gameIndex) {
     throw TWorkerFailed("cannot start the worker of game " + std::to_string(gameIndex + 1) + ": " +
                         std::strerror(error));
   worker.Pid = pid;
-  worker.PidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  worker.PidFd = OpenChildDescriptor(pid);
   worker.Game = gameIndex;
   // A request that came before the start reaches this worker too.
   for (int i = 0; i < forwarded_; ++i) ::kill(pid, SIGTERM);
+  if (hooks_.GameStarted) hooks_.GameStarted(gameIndex);
 }
 
 void TParallelGames::Ended(pid_t pid, int status) {
@@ -188,6 +219,12 @@ void TParallelGames::Ended(pid_t pid, int status) {
   worker->PidFd = -1;
   worker->Pid = -1;
   worker->Game = -1;
+  // Wine's services are this process's (the enrolment prepared Wine here), so what they
+  // started for the worker's Windows contestant is out of the worker's reach: it ends now.
+  std::set<pid_t> workers;
+  for (const Worker& each : workers_)
+    if (each.Pid > 0) workers.insert(each.Pid);
+  TWineHost::Shared().EndWhatServicesStarted(workers);
   const std::string number = "game " + std::to_string(gameIndex + 1);
   const bool played = WIFEXITED(status) && WEXITSTATUS(status) == exits_.Played;
   const bool stopped = WIFEXITED(status) && WEXITSTATUS(status) == exits_.Stopped;
@@ -207,7 +244,7 @@ void TParallelGames::Ended(pid_t pid, int status) {
   result->MoveMs = ReadTimes(TimesPath(gameIndex));
   results_[gameIndex] = std::move(*result);
   for (const std::string& path :
-       {RecordPath(gameIndex), TimesPath(gameIndex), ErrorPath(gameIndex)})
+       {RecordPath(gameIndex), TimesPath(gameIndex), ErrorPath(gameIndex), MovesPath(gameIndex)})
     std::filesystem::remove(path);
 }
 
@@ -230,6 +267,8 @@ std::optional<TGameResult> TParallelGames::Play(int gameIndex) {
     for (const Worker& worker : workers_) busy = busy || worker.Pid > 0;
     if (!busy) return std::nullopt;
     WaitForAnEnd();
+    ShowMoves();
+    if (hooks_.ProcessMessages) hooks_.ProcessMessages();
   }
 }
 

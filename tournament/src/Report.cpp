@@ -61,20 +61,6 @@ int GameIndex(int n, int first, int second) {
   return (first - 1) * (n - 1) + (second < first ? second - 1 : second - 2);
 }
 
-class TCurrentFolderKept {
- public:
-  TCurrentFolderKept() : before_(std::filesystem::current_path(error_)) {}
-  ~TCurrentFolderKept() {
-    if (!error_) std::filesystem::current_path(before_, error_);
-  }
-  TCurrentFolderKept(const TCurrentFolderKept&) = delete;
-  TCurrentFolderKept& operator=(const TCurrentFolderKept&) = delete;
-
- private:
-  std::error_code error_;
-  std::filesystem::path before_;
-};
-
 class Page {
  public:
   Page(const TRunRecord& run, const TReportOptions& options) : run_(run), options_(options) {
@@ -281,15 +267,7 @@ std::string DefaultReportFile(const std::string& folder) {
 void WriteReport(const std::string& folder, const std::string& file,
                  const TReportOptions& options) {
   const std::string html = ReportHtml(ReadRunRecord(folder), options);
-  // The safe steps work on a name in the current folder, as the logs' do. A window may
-  // save while a contestant's query waits in that query's folder: it is given back.
-  const TCurrentFolderKept kept;
-  const TProgramPathParts parts = SplitProgramPath(file);
-  if (!parts.Dir.empty()) {
-    const FileStatus moved = ChangeDirectory(parts.Dir);
-    if (!moved) throw TInOutError(moved.Error, moved.Message(), parts.Dir);
-  }
-  const FileStatus status = ReplaceWhole(parts.Name, html);
+  const FileStatus status = ReplaceWhole(file, html);
   if (!status) throw TInOutError(status.Error, status.Message(), file);
 }
 

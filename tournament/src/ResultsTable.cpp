@@ -73,8 +73,8 @@ std::string TResultsTable::ResultsText() const {
 }
 
 void TResultsTable::SaveResults(const std::string& fileName, const std::string& folder) const {
-  RaiseIfFailed(ChangeDirectory(folder), folder);
-  RaiseIfFailed(ReplaceWhole(fileName, ResultsText()), fileName);
+  RaiseIfFailed(FolderReachable(folder), folder);
+  RaiseIfFailed(ReplaceWhole(folder + fileName, ResultsText()), fileName);
 }
 
 }  // namespace zolva

@@ -45,22 +45,20 @@ bool IsTotalsLine(const std::string& line, const std::string& withoutTotals) {
 
 // What a line of the run's COMPETITORS.CSV says that the roster does not.
 std::string RosterDifference(const TRoster& roster, int id, const std::string& line) {
-  const std::string number = std::to_string(id) + ",";
-  const std::string file = "," + roster.FileName(id);
-  const auto sameFile = [&](const std::string& text) {
-    return text.size() >= number.size() + file.size() &&
-           text.compare(0, number.size(), number) == 0 &&
-           text.compare(text.size() - file.size(), file.size(), file) == 0;
+  const auto listed = [&](const std::string& text) -> std::optional<TCompetitorsLine> {
+    auto read = ReadCompetitorsLine(text, roster.FileName(id));
+    if (read && read->Id != std::to_string(id)) read.reset();
+    return read;
   };
+  const auto sameFile = [&](const std::string& text) { return listed(text).has_value(); };
   // A finished run's line ends in its total.
   const std::size_t comma = line.find_last_of(',');
   if (!sameFile(line) && comma != std::string::npos &&
       line.find_first_not_of("-0123456789", comma + 1) == std::string::npos &&
       sameFile(line.substr(0, comma)))
     return RosterDifference(roster, id, line.substr(0, comma));
-  if (sameFile(line)) {
-    const std::string author =
-        line.substr(number.size(), line.size() - number.size() - file.size());
+  if (const auto same = listed(line)) {
+    const std::string& author = same->Author;
     return "contestant " + std::to_string(id) + " (" + roster.FileName(id) +
            ") now gives the author " + Quoted(roster.Author(id)) + ", the run's was " +
            Quoted(author);
@@ -99,7 +97,7 @@ void CheckRoster(const TRoster& roster, const std::optional<std::string>& compet
 TRunFiles ReadRunFiles(const std::string& folder) {
   TRunFiles files;
   files.Competitors = ReadWhole(folder + CompetitorsFileName, files.Unreadable);
-  files.GamesLog = ReadWhole(folder + "GAMES.LOG", files.Unreadable);
+  files.GamesLog = ReadWhole(folder + GamesLogFileName, files.Unreadable);
   files.MovesLog = ReadWhole(folder + MovesLogFileName, files.Unreadable);
   return files;
 }

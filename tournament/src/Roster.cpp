@@ -11,6 +11,29 @@ void Notify(const std::function<void()>& hook) {
 
 }  // namespace
 
+std::optional<TCompetitorsLine> ReadCompetitorsLine(const std::string& line,
+                                                    const std::string& fileName) {
+  const std::size_t comma = line.find(',');
+  const std::string suffix = "," + fileName;
+  // The comma before the file name is not the one after the id.
+  if (comma == std::string::npos || comma == 0 || line.find_first_not_of("0123456789") != comma ||
+      line.size() < comma + 1 + suffix.size() ||
+      line.compare(line.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return std::nullopt;
+  return TCompetitorsLine{line.substr(0, comma),
+                          line.substr(comma + 1, line.size() - suffix.size() - comma - 1)};
+}
+
+int AskAuthor(TZolvaApp& runner, const std::function<bool()>& afterEach) {
+  for (int attempt = 1; attempt <= AuthorQueryTries; ++attempt) {
+    const bool answered = runner.QueryAuthor();
+    const bool goOn = !afterEach || afterEach();
+    if (answered) return attempt;
+    if (!goOn) break;
+  }
+  return 0;
+}
+
 TRoster::TRoster(std::shared_ptr<IProcessLauncher> launcher) : launcher_(std::move(launcher)) {}
 
 // Runners end their contestants when they go. No events: their listeners may be gone.
@@ -53,8 +76,7 @@ bool TRoster::AddItem(const std::string& fileName) {
   };
   bool answered = false;
   try {
-    for (int attempt = 0; attempt < AuthorQueryTries && !answered; ++attempt)
-      answered = query.QueryAuthor();
+    answered = AskAuthor(query) > 0;
   } catch (const TInOutError&) {
     // Every row that later steps read must have an author, so a half-added row goes.
     removeRow();
@@ -70,6 +92,15 @@ bool TRoster::AddItem(const std::string& fileName) {
   return true;
 }
 
+bool TRoster::AddListed(const std::string& fileName, const std::string& author) {
+  if (Count() >= MaxContestants) return false;
+  rows_.push_back({fileName, author});
+  const int id = Count();
+  if (Events.RowAdded) Events.RowAdded(id, fileName);
+  if (Events.AuthorSet) Events.AuthorSet(id, author);
+  return true;
+}
+
 std::string TRoster::CompetitorsText(bool withTotals) const {
   std::string text;
   for (int id = 1; id <= Count(); ++id) {
@@ -81,8 +112,8 @@ std::string TRoster::CompetitorsText(bool withTotals) const {
 }
 
 void TRoster::SaveCompetitors(const std::string& fileName, bool withTotals) const {
-  RaiseIfFailed(ChangeDirectory(Folder), Folder);
-  RaiseIfFailed(ReplaceWhole(fileName, CompetitorsText(withTotals)), fileName);
+  RaiseIfFailed(FolderReachable(Folder), Folder);
+  RaiseIfFailed(ReplaceWhole(Folder + fileName, CompetitorsText(withTotals)), fileName);
 }
 
 }  // namespace zolva

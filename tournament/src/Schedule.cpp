@@ -4,12 +4,16 @@
 
 namespace zolva {
 
+std::string Versus(const std::string& first, const std::string& second) {
+  return first + " VS " + second;
+}
+
 std::string GameCaption(const TRoster& roster, int first, int second) {
   return GameCaption(roster.Author(first), roster.Author(second));
 }
 
 std::string GameCaption(const std::string& firstAuthor, const std::string& secondAuthor) {
-  return firstAuthor + " VS " + secondAuthor;
+  return Versus(firstAuthor, secondAuthor);
 }
 
 void TSchedule::Clear() {

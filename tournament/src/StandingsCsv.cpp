@@ -32,10 +32,10 @@ std::string StandingsCsv(const std::vector<TStanding>& standings, const TRoster&
 
 void SaveStandingsCsv(const std::string& path, const std::vector<TStanding>& standings,
                       const TRoster& roster) {
-  // The safe write works on a bare name in the current folder, as every file of a run.
+  // A folder that cannot be reached is named as the file would be.
   const TProgramPathParts parts = SplitProgramPath(path);
-  if (!parts.Dir.empty()) RaiseIfFailed(ChangeDirectory(parts.Dir), path);
-  RaiseIfFailed(ReplaceWhole(parts.Name, StandingsCsv(standings, roster)), path);
+  if (!parts.Dir.empty()) RaiseIfFailed(FolderReachable(parts.Dir), path);
+  RaiseIfFailed(ReplaceWhole(path, StandingsCsv(standings, roster)), path);
 }
 
 }  // namespace zolva

@@ -15,19 +15,19 @@ void Call(const std::function<void()>& hook) {
 TTournament::TTournament(TRoster& roster, TResultsTable& table) : roster_(roster), table_(table) {}
 
 void TTournament::CreateLog(const char* fileName) const {
-  RaiseIfFailed(ChangeDirectory(roster_.Folder), roster_.Folder);
-  RaiseIfFailed(ReplaceWhole(fileName, "\r\n"), fileName);
+  RaiseIfFailed(FolderReachable(roster_.Folder), roster_.Folder);
+  RaiseIfFailed(ReplaceWhole(roster_.Folder + fileName, "\r\n"), fileName);
 }
 
 void TTournament::AppendLogLine(const char* fileName, const std::string& line) const {
-  RaiseIfFailed(ChangeDirectory(roster_.Folder), roster_.Folder);
+  RaiseIfFailed(FolderReachable(roster_.Folder), roster_.Folder);
   // The log was created when the run started; a log that has gone since is an error.
-  RaiseIfFailed(AppendWhole(fileName, line + "\r\n"), fileName);
+  RaiseIfFailed(AppendWhole(roster_.Folder + fileName, line + "\r\n"), fileName);
 }
 
 void TTournament::CutLog(const char* fileName, std::size_t length) const {
-  RaiseIfFailed(ChangeDirectory(roster_.Folder), roster_.Folder);
-  RaiseIfFailed(CutTo(fileName, length), fileName);
+  RaiseIfFailed(FolderReachable(roster_.Folder), roster_.Folder);
+  RaiseIfFailed(CutTo(roster_.Folder + fileName, length), fileName);
 }
 
 void TTournament::Score(const TPairing& game, TOutcome result) {

@@ -7,8 +7,13 @@
 namespace zolva {
 
 TParallelGames::TParallelGames(const TRoster& roster, int /*jobs*/, TStopCount stops,
-                               TWorkerExits exits)
-    : roster_(roster), stops_(std::move(stops)), exits_(exits), scratch_("zolvaref-jobs-") {
+                               TWorkerExits exits, const std::string& /*program*/,
+                               TParallelHooks hooks, bool /*affinity*/)
+    : roster_(roster),
+      stops_(std::move(stops)),
+      exits_(exits),
+      hooks_(std::move(hooks)),
+      scratch_("zolvaref-jobs-") {
   throw TWorkerFailed("games at once are not available on Windows");
 }
 

@@ -156,5 +156,23 @@ TEST(CheckLeftoverFiles, OnlyNewFilesBesidesTheExchangeFiles) {
             "2 in the program's folder, which all contestants share: \"log\\x07.txt\", \"z\"");
 }
 
+// The one text form, for zolvaref and the tester's box alike.
+TEST(CheckReportText, LinesWhatItWroteAndTheSummary) {
+  TCheckReport report;
+  report.Lines = {{TVerdict::Pass, "info query", "author \"Ann\" (3 ms)", {}},
+                  {TVerdict::Fail, "move 1", "the empty board, player 1: no (4 ms)",
+                   {"000000\\r\\n", "..."}},
+                  {TVerdict::Warn, "query times", "slow", {}}};
+  EXPECT_EQ(CheckReportText(report),
+            "PASS info query: author \"Ann\" (3 ms)\n"
+            "FAIL move 1: the empty board, player 1: no (4 ms)\n"
+            "    it wrote:\n"
+            "    | 000000\\r\\n\n"
+            "    | ...\n"
+            "WARN query times: slow\n"
+            "1 passed, 1 warnings, 1 failed\n");
+  EXPECT_EQ(CheckReportText(TCheckReport{}), "0 passed, 0 warnings, 0 failed\n");
+}
+
 }  // namespace
 }  // namespace zolva

@@ -214,5 +214,60 @@ TEST_F(Roster, SaveCompetitorsFileErrorsRaise) {
   }
 }
 
+// The three tries: the answered one's number, 0 after three unanswered, and fewer when
+// the caller ends the asking.
+TEST(AskAuthor, TriesUntilAnsweredOrTold) {
+  FillTextTable();
+  struct Case {
+    const char* Program;
+    bool GoOn;
+    int Result;
+    int Tries;
+  };
+  for (const Case& c : {Case{"left.exe", true, 1, 1}, Case{"noinfo.exe", true, 0, AuthorQueryTries},
+                        Case{"noinfo.exe", false, 0, 1}}) {
+    SCOPED_TRACE(std::string(c.Program) + (c.GoOn ? "" : " told to stop"));
+    TempFolder folder;
+    TZolvaApp runner(folder.AddContestant(c.Program));
+    int tries = 0;
+    EXPECT_EQ(AskAuthor(runner,
+                        [&] {
+                          ++tries;
+                          return c.GoOn;
+                        }),
+              c.Result);
+    EXPECT_EQ(tries, c.Tries);
+  }
+}
+
+TEST(ReadCompetitorsLine, IdAndAuthorOfTheFilesLine) {
+  struct Case {
+    const char* Line;
+    const char* File;
+    bool Found;
+    const char* Id;
+    const char* Author;
+  };
+  const Case cases[] = {
+      {"1,Ann,a.exe", "a.exe", true, "1", "Ann"},
+      {"12,Bob, Jr.,b.exe", "b.exe", true, "12", "Bob, Jr."},  // a comma in the author
+      {"3,,c.exe", "c.exe", true, "3", ""},
+      {"1,Ann,a.exe", "b.exe", false, "", ""},
+      {"1,a.exe", "a.exe", false, "", ""},  // no author field: one comma only
+      {",Ann,a.exe", "a.exe", false, "", ""},
+      {"x1,Ann,a.exe", "a.exe", false, "", ""},
+      {"1,Ann,xa.exe", "a.exe", false, "", ""},
+      {"", "a.exe", false, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Line);
+    const auto read = ReadCompetitorsLine(c.Line, c.File);
+    ASSERT_EQ(read.has_value(), c.Found);
+    if (!read) continue;
+    EXPECT_EQ(read->Id, c.Id);
+    EXPECT_EQ(read->Author, c.Author);
+  }
+}
+
 }  // namespace
 }  // namespace zolva

@@ -52,6 +52,9 @@ TEvaluation EvaluateBoard(const TBoard& board);
 // or -1 when the column is full (its row-0 cell is occupied).
 int DropRow(const TBoard& board, int col);
 
+// The column a move dropped its piece into: the first cell that differs; -1 for none.
+int MoveColumn(const TBoard& before, const TBoard& after);
+
 inline bool ColumnHasRoom(const TBoard& board, int col) { return board.At(0, col) == 0; }
 
 inline std::uint8_t Opponent(std::uint8_t player) { return static_cast<std::uint8_t>(3 - player); }

@@ -12,6 +12,10 @@ namespace zolva {
 constexpr char EndOfFileByte = 26;  // Ctrl-Z ends a text file for reading
 // The kit keeps an author line to this many characters, as it keeps its own texts.
 constexpr std::size_t MaxAuthorLength = 253;
+// The tester shows an author line whole up to AuthorShownWhole characters, a longer one as
+// its first AuthorKeptWhenCut and "...".
+constexpr std::size_t AuthorShownWhole = 25;
+constexpr std::size_t AuthorKeptWhenCut = 22;
 
 // "0" CR LF: 3 bytes.
 std::string InfoQuestion();

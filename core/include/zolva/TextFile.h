@@ -29,7 +29,8 @@ FileStatus ReadAuthorFile(const std::string& path, std::string& author);
 FileStatus ReadMoveFile(const std::string& path, TBoard& board);
 
 // Safe steps for files in a folder that a contestant can also write to. None of them
-// follows a link at `name` or blocks on a FIFO or a device.
+// follows a link at `name` or blocks on a FIFO or a device. `name` is the file's path, the
+// folder's path and the file's name: the process's current folder is never changed.
 
 // Removes whatever stands at `name` (a file, a link, a FIFO, a whole directory tree);
 // fails when something is still there afterwards.
@@ -55,7 +56,9 @@ struct AnswerFile {
 // bytes, and only from a regular file.
 AnswerFile ReadAnswer(const std::string& name, std::size_t limit);
 
-FileStatus ChangeDirectory(const std::string& path);
+// Whether `path` is a folder whose files can be reached, with the error a change into it
+// would give; the process's current folder is never changed.
+FileStatus FolderReachable(const std::string& path);
 bool FileExists(const std::string& path);
 void DeleteFileIfPresent(const std::string& path);
 

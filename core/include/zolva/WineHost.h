@@ -55,6 +55,13 @@ class TWineHost {
   std::vector<std::string> Environment() const;
   // Wine's own processes, started while preparing: never swept with a contestant's.
   bool IsOwnProcess(pid_t pid) const;
+  // Ends every process below this one that is not one of Wine's own of this host, nor
+  // one of `spared` or below it: what a contestant had Wine's services start for it (a
+  // service it registered, say). With games at once the services are the tournament's,
+  // where no worker's clean-up reaches, so the tournament calls this, sparing its workers,
+  // as each game ends. Nothing when this host prepared no Wine. Returns how many were
+  // ended; it gives up after `limitMs`.
+  int EndWhatServicesStarted(const std::set<pid_t>& spared, int limitMs = 1000);
   const TWineInstall& Install() const { return install_; }
 
  private:

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -41,6 +42,33 @@ struct TProgramPathParts {
 };
 TProgramPathParts SplitProgramPath(const std::string& path);
 
+// What a query came to. The failure kinds are the runner's texts 35 to 39, and the two
+// ways a query ends without a judgement.
+enum class TQueryOutcome {
+  Answered,     // an author line, or a legal move
+  NoProgram,    // no program was set: nothing ran
+  Aborted,      // Abort() ended the wait before the program did
+  NotExecuted,  // its folder could not be reached, or the program not started
+  TimedOut,     // still running at the limit, and ended
+  NoOutput,     // no answer file
+  BadOutput,    // an answer that is no file, or no board
+  IllegalMove,  // a board that no legal move of the player makes
+};
+
+struct TQueryResult {
+  TQueryOutcome Outcome = TQueryOutcome::NoProgram;
+  // From the program's start to its end; 0 when it did not start.
+  std::uint32_t Ms = 0;
+  // After a failure: the start of the answer file as the program left it (at most
+  // AnswerHeadBytes), nullopt when no regular file is there.
+  std::optional<std::string> Wrote;
+  bool Failed() const { return Outcome != TQueryOutcome::Answered; }
+};
+
+// The runner's text for a failed move query in the current language (texts 35 to 39; a
+// program that is not there cannot be executed); the empty text for an answer or an abort.
+std::string FailureText(TQueryOutcome outcome);
+
 class TZolvaApp {
  public:
   explicit TZolvaApp(std::shared_ptr<IProcessLauncher> launcher = SystemProcessLauncher());
@@ -67,6 +95,9 @@ class TZolvaApp {
   bool RunProgram(const std::string& file, const std::string& parameters, bool show,
                   std::uint32_t timeout, const std::string& folder);
   bool Abort();
+
+  // What the last QueryAuthor or MakeMove came to.
+  const TQueryResult& LastResult() const { return result_; }
 
   // Runs between wait slices; the windows pass their message processing.
   std::function<void()> ProcessMessages;
@@ -107,7 +138,7 @@ class TZolvaApp {
   // query found and killed.
   std::uint32_t LastStrayProcesses = 0;
   // The sandbox's limit that the last query's program ran into, for the verdict's details
-  // ("the file size limit (64 MiB)"); empty when none.
+  // ("it reached the file size limit (64 MiB)"); empty when none.
   std::string LastLimit;
   // Where the last query's ZOLVA.SIS and ZOLVA.VAL are: ProgramDir, or the program's own
   // view of it in its sandbox (valid while the runner lives), for reports on what it wrote.
@@ -115,9 +146,15 @@ class TZolvaApp {
 
  private:
   void ClearExchangeNames();
-  // Makes current the folder where the exchange files of the program are: its folder, or
-  // its sandbox's view of it. False when that cannot be entered.
+  // Sets ExchangeDir: the folder where the exchange files of the program are, its folder
+  // or its sandbox's view of it. False when the folder cannot be reached.
   bool EnterExchangeFolder();
+  TQueryOutcome Info();
+  TQueryOutcome Move(std::uint8_t player, const TBoard& board);
+  TQueryOutcome Unanswered() const;
+  bool Finish(TQueryOutcome outcome);
+
+  TQueryResult result_;
 
   std::shared_ptr<IProcessLauncher> launcher_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

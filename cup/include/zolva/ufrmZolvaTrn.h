@@ -10,10 +10,12 @@
 #include <string>
 
 #include "zolva/CupLook.h"
+#include "zolva/RunSession.h"
 #include "zolva/Tournament.h"
 #include "zolva/WineStatus.h"
 
 class QAction;
+class QActionGroup;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -60,8 +62,16 @@ class TfrmZolvaTrn : public QMainWindow {
   // Plays finished game index k back on the board; nothing while a command runs.
   void ReplayGame(int gameIndex);
   bool Replaying() const;
-  // Where the folder picker keeps the last folder chosen; none when unset.
-  void SetFolderMemory(QSettings* memory) { folderMemory_ = memory; }
+  // Where the folder picker keeps the last folder chosen, and the games at once their
+  // setting; none when unset.
+  void SetFolderMemory(QSettings* memory);
+  // How many games a run plays at once: 1 shows every move of the one game in play; more
+  // play in workers (`zolvaref game`), the board following the lowest-numbered game in
+  // play. The files are the same either way.
+  void SetGamesAtOnce(int games);
+  int GamesAtOnce() const { return gamesAtOnce_; }
+  // The program the workers run; zolvaref beside this program unless set.
+  void SetWorkerProgram(const std::string& path) { workerProgram_ = path; }
   void ScrollToItem(int index);
 
   // True once quitting was asked for (the Quit command, closing this window, or the
@@ -85,6 +95,8 @@ class TfrmZolvaTrn : public QMainWindow {
   QAction* mnuStart;
   QAction* mnuResume;
   QAction* mnuSaveReport;
+  QMenu* GamesAtOnce1;
+  QActionGroup* grpGamesAtOnce;
   QAction* mnuSandbox;
   QAction* N1;
   QAction* mnuQuit;
@@ -109,7 +121,9 @@ class TfrmZolvaTrn : public QMainWindow {
   void RequestQuit();
   void QuitIfRequested();
   bool RunTournament(const TResumePlan* plan);
-  void SetResumable(const TRunFiles& files);
+  TPlayOptions PlayOptions();
+  void SetResumable();
+  void MarkRow(int gameIndex, int image);
   void ShowStandings();
   friend class TCommandEnd;
 
@@ -117,14 +131,15 @@ class TfrmZolvaTrn : public QMainWindow {
   TfrmResults& results_;
   TUserDialogs& dialogs_;
   TTournament tournament_;
+  TRunSession session_;
   QLabel* statusPanel_;
   std::unique_ptr<TWineStatus> wineStatus_;
   // The menu states the commands give; a command in progress disables more on top.
   bool loadAllowed_ = true;
   bool startAllowed_ = false;
   bool resumeAllowed_ = false;
-  // COMPETITORS.CSV as the last load found it, before the load rewrote it.
-  std::optional<std::string> runCompetitors_;
+  int gamesAtOnce_ = 1;
+  std::string workerProgram_;
   bool loading_ = false;
   bool running_ = false;
   bool terminated_ = false;

@@ -18,6 +18,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QProgressDialog;
 class QPushButton;
 
 namespace zolva {
@@ -58,6 +59,8 @@ class TfrmZolvadrop : public QMainWindow {
 
   // Program choice and the information lines.
   void mnuChooseClick();
+  // Runs the check battery on the chosen program and shows its report.
+  void mnuCheckClick();
   // Runs the program in a sandbox from its next query on, or without one.
   void mnuSandboxClick();
   void SetStatus(const QString& text);
@@ -95,6 +98,9 @@ class TfrmZolvadrop : public QMainWindow {
   QMenu* Menu1;
   QAction* mnuNew;
   QAction* mnuChoose;
+  QAction* mnuCheck;
+  // Shown while the check runs, with its Cancel; null otherwise.
+  QProgressDialog* CheckProgress = nullptr;
   QAction* mnuSandbox;
   QMenu* Language1;
   QAction* mnuEng;
@@ -127,7 +133,6 @@ class TfrmZolvadrop : public QMainWindow {
   void ContestantFailed(std::uint8_t winner);
   QString FailureDetails() const;
   void RecordMove(bool byProgram, std::int32_t column);
-  static std::int32_t ChangedColumn(const TBoard& before, const TBoard& after);
   bool QueryAuthor(QString& ioError);
   void SetCommandsEnabled(bool enabled);
   QString KnownAuthor() const;
@@ -136,6 +141,7 @@ class TfrmZolvadrop : public QMainWindow {
                                   QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 
   TUserDialogs& dialogs_;
+  std::shared_ptr<IProcessLauncher> launcher_;
   bool closing_ = false;
   QString fileError_;  // why the last move query could not even begin
   // Non-zero while a handler runs that may process messages (the contestant's

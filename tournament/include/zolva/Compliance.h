@@ -4,6 +4,7 @@
 // program leaves behind, as one verdict a line.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,8 +29,30 @@ struct TCheckLine {
 struct TCheckReport {
   std::string Program;
   std::vector<TCheckLine> Lines;
+  bool Cancelled = false;  // ended early by its control: the lines are not the whole battery
   int Count(TVerdict verdict) const;
 };
+
+// "PASS", "WARN" or "FAIL".
+const char* VerdictWord(TVerdict verdict);
+// "N passed, N warnings, N failed".
+std::string CheckSummary(const TCheckReport& report);
+// The report as people read it: one line a check, what a refused answer wrote indented
+// below it, then the summary; every line ended by LF.
+std::string CheckReportText(const TCheckReport& report);
+
+// What a front end lends the battery. Both may be left empty.
+struct TCheckControl {
+  // Serves a window during every query, as TZolvaApp::WaitServingEvents does.
+  TZolvaApp::TEventWait WaitServingEvents;
+  // Read during and between the queries: true aborts the query in hand and ends the check.
+  std::function<bool()> Cancelled;
+  // Before each step: the info query is step 0, the move queries 1 to CheckSteps() - 1.
+  std::function<void(int step)> Starting;
+};
+
+// The number of query steps of the battery.
+int CheckSteps();
 
 // What a position asks of the program beyond a legal answer.
 enum class TGoal { LegalMove, WinAtOnce, BlockTheWin };
@@ -46,8 +69,6 @@ TBoard BoardOf(const TCheckPosition& position);
 
 // Query times above this are warned of: a slower machine may push them over the limit.
 constexpr std::uint32_t SlowQueryMs = 1500;
-// The length of author line the tester shows whole.
-constexpr std::size_t AuthorShownWhole = 25;
 
 // The line about query times: median and longest of `times`.
 TCheckLine TimeCheck(std::vector<std::uint32_t> times);
@@ -72,6 +93,7 @@ std::string WhyNoAuthor(const TZolvaApp& runner);
 
 // Runs the whole battery on the program at `path` (absolute).
 TCheckReport RunCheck(const std::string& path,
-                      std::shared_ptr<IProcessLauncher> launcher = SystemProcessLauncher());
+                      std::shared_ptr<IProcessLauncher> launcher = SystemProcessLauncher(),
+                      const TCheckControl& control = {});
 
 }  // namespace zolva

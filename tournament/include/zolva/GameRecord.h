@@ -13,6 +13,7 @@
 
 namespace zolva {
 
+constexpr const char* GamesLogFileName = "GAMES.LOG";
 constexpr const char* MovesLogFileName = "MOVES.LOG";
 
 // Caption, " - ", result text.
@@ -55,8 +56,21 @@ struct TRecordFile {
   std::string Bytes;  // pairs of lines: a game's GAMES.LOG line, then its MOVES.LOG line
 };
 
+// What a set of record files holds for each game of the schedule.
+struct TRecordScan {
+  // By game index; nullopt for a game without a complete record of its own.
+  std::vector<std::optional<TGameResult>> Games;
+  // A record cut short (a killed game or copy; never taken as a result), a record that is
+  // not its game's, a game recorded twice: each named with its file.
+  std::vector<std::string> Problems;
+  // The numbers (from 1) of the games without a complete record.
+  std::vector<int> Missing() const;
+};
+TRecordScan ScanRecords(const TRoster& roster, const TSchedule& schedule,
+                        const std::vector<TRecordFile>& files);
+
 // Every game of the schedule, in schedule order, from the records. Throws TRecordsRefused
-// for a record that is not its game's, a game recorded twice, or games that are missing.
+// naming every problem of the scan and the games that are missing.
 std::vector<TGameResult> CollectRecords(const TRoster& roster, const TSchedule& schedule,
                                         const std::vector<TRecordFile>& files);
 

@@ -33,9 +33,6 @@ struct TMatchHooks {
 // game was abandoned: a quit request after an accepted move, or an aborted wait.
 std::optional<TGameResult> PlayMatch(TZolvaApp& first, TZolvaApp& second, const TMatchHooks& hooks);
 
-// The column a move dropped its piece into: the first cell that differs; -1 for none.
-int MoveColumn(const TBoard& before, const TBoard& after);
-
 // "Player " p " lost: " reason / "Player " p " won." / "Draw.".
 std::string LossText(std::uint8_t player, const std::string& reason);
 std::string OutcomeText(TOutcome outcome);

@@ -36,10 +36,24 @@ struct TWorkerExits {
 // for, each one is handed on to every worker.
 using TStopCount = std::function<int()>;
 
+struct TParallelHooks {
+  // A worker began game index k.
+  std::function<void(int gameIndex)> GameStarted;
+  // The moves so far of the lowest-numbered game in play, as column digits; after each
+  // new move, at most every wait slice.
+  std::function<void(int gameIndex, const std::string& columns)> Moves;
+  // Between the waits, each at most WaitSliceMs: a window serves its events here.
+  std::function<void()> ProcessMessages;
+};
+
 class TParallelGames {
  public:
-  // Copies the roster's folder once per worker. Throws filesystem_error.
-  TParallelGames(const TRoster& roster, int jobs, TStopCount stops, TWorkerExits exits);
+  // Copies the roster's folder once per worker. The workers run `program` (this very
+  // program when empty). With `affinity`, worker slot w plays on CPU CpuForWorker(allowed,
+  // w) alone. Throws filesystem_error.
+  TParallelGames(const TRoster& roster, int jobs, TStopCount stops, TWorkerExits exits,
+                 const std::string& program = {}, TParallelHooks hooks = {},
+                 bool affinity = false);
   // Stops every worker still playing (each ends its contestant) and removes the copies.
   ~TParallelGames();
   TParallelGames(const TParallelGames&) = delete;
@@ -57,6 +71,7 @@ class TParallelGames {
     pid_t Pid = -1;
     int PidFd = -1;  // readable once the worker has ended; -1 where the kernel has none
     int Game = -1;
+    int Cpu = -1;  // the CPU it plays on alone, -1 for any
   };
   void WaitForAnEnd();
   void Dispatch();
@@ -71,6 +86,11 @@ class TParallelGames {
   TSchedule schedule_;
   TStopCount stops_;
   TWorkerExits exits_;
+  TParallelHooks hooks_;
+  std::string shownMoves_;  // what Moves last heard
+  int shownGame_ = -1;
+  void ShowMoves();
+  std::string MovesPath(int gameIndex) const;
   TScratchFolder scratch_;
   std::string program_;
   std::vector<Worker> workers_;
@@ -84,5 +104,8 @@ int JobsForCores();
 
 // Set for a worker to the parent's process id: a worker whose parent is gone stops.
 inline constexpr const char* WorkerParentVariable = "ZOLVAREF_WORKER_OF";
+// Set for a worker to a file it appends each move's column digit to as the move is made,
+// so that the parent can show the game in play.
+inline constexpr const char* WorkerMovesVariable = "ZOLVAREF_WORKER_MOVES";
 
 }  // namespace zolva

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,23 @@ namespace zolva {
 constexpr int MaxContestants = 30;
 constexpr int AuthorQueryTries = 3;
 constexpr const char* CompetitorsFileName = "COMPETITORS.CSV";
+
+// A line of COMPETITORS.CSV, "id,author,file", as written before a run's totals.
+struct TCompetitorsLine {
+  std::string Id;  // the digits as written
+  std::string Author;
+};
+// The line's id and author when it is the line of the contestant whose file is
+// `fileName`; nullopt for another's line or none at all. The author may hold commas: the
+// file name, known, marks where it ends.
+std::optional<TCompetitorsLine> ReadCompetitorsLine(const std::string& line,
+                                                    const std::string& fileName);
+
+// The info query as a tournament asks it: up to AuthorQueryTries tries, until one is
+// answered. `afterEach` runs after every try; false from it ends the asking. The number of
+// the answered try, 0 when none was; the author is then the runner's. Throws TInOutError
+// as QueryAuthor does.
+int AskAuthor(TZolvaApp& runner, const std::function<bool()>& afterEach = {});
 
 // Lets a list view mirror the roster while AddItem waits for an info query.
 struct TRosterEvents {
@@ -51,6 +69,9 @@ class TRoster {
   // queries; false (roster unchanged) when the roster is full or the program stays silent.
   // A TInOutError from the query leaves the roster unchanged too, and propagates.
   bool AddItem(const std::string& fileName);
+  // Adds a contestant as a run's COMPETITORS.CSV lists it, without a runner: for steps
+  // that only read a run's records and never start its programs. False when full.
+  bool AddListed(const std::string& fileName, const std::string& author);
   // Writes the roster to Folder + fileName; throws TInOutError on the first failed step.
   void SaveCompetitors(const std::string& fileName, bool withTotals) const;
   // The bytes SaveCompetitors writes.

@@ -17,6 +17,8 @@ struct TPairing {
   std::int32_t Second = 0;  // contestant id of player 2
 };
 
+// `first`, " VS ", `second`: authors in a game's caption, file names in MOVES.LOG.
+std::string Versus(const std::string& first, const std::string& second);
 // Author of `first`, " VS ", author of `second`.
 std::string GameCaption(const TRoster& roster, int first, int second);
 std::string GameCaption(const std::string& firstAuthor, const std::string& secondAuthor);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "zolva/Board.h"
+#include "zolva/GameRecord.h"
 #include "zolva/Match.h"
 #include "zolva/ResultsTable.h"
 #include "zolva/Resume.h"
@@ -16,8 +17,6 @@
 #include "zolva/Standings.h"
 
 namespace zolva {
-
-constexpr const char* GamesLogFileName = "GAMES.LOG";
 
 // Images of the schedule rows; a row has none while its game waits.
 constexpr int RowImageNone = -1;

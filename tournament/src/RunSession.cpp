@@ -1,0 +1,87 @@
+#include "zolva/RunSession.h"
+
+#include "zolva/ListedRoster.h"
+
+namespace zolva {
+
+TRunSession::TRunSession(TRoster& roster, TResultsTable& table, TTournament& tournament)
+    : roster_(roster), table_(table), tournament_(tournament) {}
+
+TRunSession::~TRunSession() = default;
+
+TLoadResult TRunSession::Load(const std::string& folder, const TLoadHooks& hooks,
+                              bool saveRoster) {
+  // Read before the load, which a contestant's info query could use to change them.
+  found_ = ReadRunFiles(folder);
+  collected_.reset();
+  return LoadContestants(roster_, table_, folder, hooks, saveRoster);
+}
+
+bool TRunSession::Resumable(std::string& why) const {
+  why.clear();
+  if (!found_.GamesLog) return false;
+  try {
+    PlanResume();
+    return true;
+  } catch (const TResumeRefused& refused) {
+    why = refused.what();
+    return false;
+  }
+}
+
+TResumePlan TRunSession::PlanResume() const {
+  TSchedule schedule;
+  schedule.Build(roster_);
+  TRunFiles files = ReadRunFiles(roster_.Folder);
+  files.Competitors = found_.Competitors;
+  return zolva::PlanResume(roster_, schedule, files);
+}
+
+void TRunSession::Collect(const std::vector<TRecordFile>& records) {
+  TSchedule schedule;
+  schedule.Build(roster_);
+  // Only the roster is checked against the run's files: the logs are made anew.
+  zolva::PlanResume(roster_, schedule, {found_.Competitors, std::nullopt, std::nullopt, {}});
+  collected_ =
+      std::make_shared<std::vector<TGameResult>>(CollectRecords(roster_, schedule, records));
+}
+
+void TRunSession::CollectListed(const std::string& folder,
+                                const std::vector<TRecordFile>& records) {
+  found_ = ReadRunFiles(folder);
+  if (!found_.Unreadable.empty()) throw TResumeRefused(found_.Unreadable);
+  LoadRunRoster(roster_, folder, found_.Competitors);
+  table_.BuildTable(roster_);
+  TSchedule schedule;
+  schedule.Build(roster_);
+  collected_ =
+      std::make_shared<std::vector<TGameResult>>(CollectRecords(roster_, schedule, records));
+}
+
+bool TRunSession::Play(const TResumePlan* plan, const TPlayOptions& options) {
+  auto& playMatch = tournament_.Hooks.PlayMatch;
+  const auto before = playMatch;
+  if (collected_) {
+    playMatch = [games = collected_](int k) { return (*games)[k]; };
+  } else if (options.Jobs > 1) {
+    parallel_.emplace(roster_, options.Jobs, options.Stops, options.Exits, options.WorkerProgram,
+                      options.Hooks, options.Affinity);
+    if (plan) parallel_->StartAt(static_cast<int>(plan->Done.size()));
+    playMatch = [this](int k) { return parallel_->Play(k); };
+  }
+  // However the run ends: the workers end (and their copies go), and what is left in the
+  // folder is what a later resume would go on with.
+  struct Restore {
+    TRunSession& session;
+    std::function<std::optional<TGameResult>(int)> previous;
+    ~Restore() {
+      session.parallel_.reset();
+      session.tournament_.Hooks.PlayMatch = previous;
+      session.found_ = ReadRunFiles(session.roster_.Folder);
+    }
+  } restore{*this, before};
+  const bool completed = plan ? tournament_.Resume(*plan) : tournament_.Run();
+  return completed;
+}
+
+}  // namespace zolva
