@@ -157,6 +157,7 @@ TEST(SandboxNetwork, TwoQueriesAtOnceCannotTalk) {
       {"sh", "-c",
        run + "'" + listener + "'" + board + " & listening=$!; " + run + "'" + caller + "'" +
            board + "; called=$?; wait $listening; echo $? $called"});
+  // Each exit status, with what it said: a time-out on a loaded machine shows as such.
   EXPECT_EQ(result.Out, "0 0\n") << result.Err;
 }
 

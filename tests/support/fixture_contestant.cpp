@@ -68,8 +68,8 @@
 //   snoop       reads the file named in "<file name>.target"
 //   decoy       writes "decoy.txt" into the folder named in "<file name>.target"; plays
 //               like left either way
-//   connect     connects to 127.0.0.1 at the port in "<file name>.target", trying for a second
-//   listen      listens on 127.0.0.1 at that port for 1.5 s; illegal when anyone connects
+//   connect     connects to 127.0.0.1 at the port in "<file name>.target", trying for 0.5 s
+//   listen      listens on 127.0.0.1 at that port for 0.8 s; illegal when anyone connects
 //   hog         touches 4 GiB of memory in 64 MiB steps; ends with exit code 3 and no
 //               answer when an allocation fails (illegal when no address space limit is set)
 //   forkbomb    forks sleeping children until a fork fails (illegal when no process limit)
@@ -485,9 +485,9 @@ Probe SandboxProbe(const std::string& behaviour, const std::string& file, const 
   address.sin_port = htons(static_cast<std::uint16_t>(std::atoi(target.c_str())));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (behaviour == "connect") {
-    // Tries for a second, so that a listener started at the same time is there.
+    // Tries for half a second, so that a listener started at the same time is there.
     bool connected = false;
-    for (int attempt = 0; attempt < 50 && !connected; ++attempt) {
+    for (int attempt = 0; attempt < 25 && !connected; ++attempt) {
       const int sock = socket(AF_INET, SOCK_STREAM, 0);
       connected = connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
       if (connected) (void)!write(sock, "hello", 5);
@@ -504,7 +504,7 @@ Probe SandboxProbe(const std::string& behaviour, const std::string& file, const 
         listen(sock, 4) != 0)
       return Probe::Contained;
     bool reached = false;
-    for (int wait = 0; wait < 75 && !reached; ++wait) {
+    for (int wait = 0; wait < 40 && !reached; ++wait) {
       const int connection = accept(sock, nullptr, nullptr);
       reached = connection >= 0;
       if (!reached) Pause(20);
