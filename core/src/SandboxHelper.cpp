@@ -252,11 +252,13 @@ class Helper {
       if (pid < 0) break;
       Reaped(pid, status, usage);
     }
+    Reply(Swept, static_cast<std::int32_t>(strays_));
     // Nothing of this query is left for the next to find but what it wrote to its layer.
+    // No process is left to look, and the next program starts only once this is done, so
+    // the referee need not wait for it.
     ClearFolder("/tmp");
     ClearFolder("/dev/shm");
     RemoveSystemVObjects();
-    Reply(Swept, static_cast<std::int32_t>(strays_));
     strays_ = 0;
     sweeping_ = false;
   }
