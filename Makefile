@@ -3,11 +3,14 @@ MAKEFLAGS += --no-print-directory
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 WINDOWS_BUILD ?= build-windows
+FUZZ_BUILD ?= build-fuzz
+# How long `make fuzz` runs each fuzz target.
+FUZZ_SECONDS ?= 180
 JOBS ?= $(shell nproc)
 # Tests that wait on real time-outs mostly sleep, so run more of them than there are cores.
 TEST_JOBS ?= $(shell n=$$(nproc); [ $$n -lt 4 ] && n=4; echo $$((n * 2)))
 
-.PHONY: all deps build test demo package asan-test windows windows-test clean
+.PHONY: all deps build test demo package asan-test fuzz windows windows-test clean
 
 all: build
 
@@ -34,6 +37,11 @@ asan-test: deps
 	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1 ctest -j $(TEST_JOBS) --output-on-failure
 
+# The readers of what contestants and crashes leave behind, fuzzed with clang's libFuzzer
+# under ASan and UBSan: FUZZ_SECONDS for each target, all at once; exit 1 on a finding.
+fuzz: deps
+	@scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 # zolvaref.exe, the libraries and the samples for Windows (no Qt for mingw here); the tests
 # run under Wine in a prefix of the build's own, with one server kept up for the whole run.
 windows: deps
@@ -46,4 +54,4 @@ windows-test: windows
 	cd $(WINDOWS_BUILD) && ../scripts/wine-build-env . ctest -j $(JOBS) --output-on-failure
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)

@@ -101,7 +101,7 @@ const Command* Find(const std::string& name) {
 }
 
 int Usage(Streams& io, const std::string& message, const Command* command) {
-  io.Err << "zolvaref: " << message << "\nUsage:\n";
+  io.Err << "zolvaref: " << Printable(message) << "\nUsage:\n";
   if (command) {
     PrintUsage(io.Err, *command);
   } else {
@@ -115,8 +115,8 @@ int Usage(Streams& io, const std::string& message, const Command* command) {
 
 void PrintFailureReason(Streams& io, const TZolvaApp& runner) {
   if (!runner.FailureReason.empty())
-    io.Err << "zolvaref: " << runner.ProgramName << ": " << Printable(runner.FailureReason)
-           << '\n';
+    io.Err << "zolvaref: " << Printable(runner.ProgramName) << ": "
+           << Printable(runner.FailureReason) << '\n';
   if (!runner.LastLimit.empty())
     io.Err << "zolvaref: " << Printable(runner.ProgramName) << ": " << runner.LastLimit << '\n';
 }
@@ -135,7 +135,7 @@ std::string ProgramArgument(const std::string& given) {
 std::string FileErrorLine(const std::exception& error) {
   const auto* io = dynamic_cast<const TInOutError*>(&error);
   const std::string name = io && !io->FileName.empty() ? Printable(io->FileName) + ": " : "";
-  return "zolvaref: file error: " + name + error.what();
+  return "zolvaref: file error: " + name + Printable(error.what());
 }
 
 const std::vector<Command>& Commands() {
@@ -156,7 +156,7 @@ int Main(int argc, char** argv, Streams io) {
 #endif
 #ifndef _WIN32
   SetSandboxFailureNotice([&err = io.Err](const std::string& line) {
-    err << "zolvaref: " << line << std::endl;
+    err << "zolvaref: " << Printable(line) << std::endl;
   });
 #endif
   std::vector<std::string> words(argv + 1, argv + argc);
@@ -182,13 +182,14 @@ int Main(int argc, char** argv, Streams io) {
     return Usage(io, "wrong number of arguments for '" + command->Name + "'", command);
   // Said once, before the first contestant runs, by the commands that run any.
   if (command->Name != "eval" && command->Name != "collect" && command->Name != "schedule")
-    if (const std::string notice = SandboxNoticeOnce(); !notice.empty()) io.Err << notice << '\n';
+    if (const std::string notice = SandboxNoticeOnce(); !notice.empty())
+      io.Err << Printable(notice) << '\n';
   try {
     return command->Run(args, io);
   } catch (const UsageError& error) {
     return Usage(io, error.Message, command);
   } catch (const BadArgument& error) {
-    io.Err << "zolvaref: " << error.Message << '\n';
+    io.Err << "zolvaref: " << Printable(error.Message) << '\n';
     return ExitUsage;
   } catch (const TInOutError& error) {
     io.Err << FileErrorLine(error) << '\n';

@@ -12,14 +12,16 @@
 
 #include "BoardInput.h"
 #include "Command.h"
-#include "zolva/QuestionFile.h"
 #include "StopRequest.h"
 #include "TournamentReport.h"
+#include "zolva/ContestantFolder.h"
 #include "zolva/CpuAffinity.h"
 #include "zolva/ExchangeFiles.h"
 #include "zolva/GameRecord.h"
 #include "zolva/Match.h"
 #include "zolva/ParallelGames.h"
+#include "zolva/QuestionFile.h"
+#include "zolva/Resume.h"
 #include "zolva/TextFile.h"
 #include "zolva/WorkerFolder.h"
 
@@ -98,15 +100,8 @@ void EndWithParent() {
 std::optional<std::string> ListedAuthor(const std::string& folder, const std::string& fileName) {
   // Bounded and without following links: contestants write in this folder too.
   const AnswerFile roster = ReadAnswer(folder + CompetitorsFileName, std::size_t{1} << 20);
-  const std::string suffix = "," + fileName;
-  for (const std::string& line : CompleteLines(roster.Bytes)) {
-    const std::size_t comma = line.find(',');
-    if (comma == std::string::npos || comma == 0 || line.find_first_not_of("0123456789") != comma ||
-        line.size() < comma + suffix.size() ||
-        line.compare(line.size() - suffix.size(), suffix.size(), suffix) != 0)
-      continue;
-    return line.substr(comma + 1, line.size() - suffix.size() - comma - 1);
-  }
+  for (const TCompetitorsLine& line : ReadCompetitors(roster.Bytes, ListContestantEntries(folder)))
+    if (line.FileName == fileName && !line.Total) return line.Author;
   return std::nullopt;
 }
 
@@ -118,8 +113,8 @@ std::optional<std::string> AuthorOf(TZolvaApp& runner) {
 // Writes the whole file under another name first: a stopped game leaves no half record.
 void WriteWhole(const std::string& path, const std::string& bytes) {
   const std::string part = path + ".part";
-  RaiseIfFailed(WriteFileBytes(part, bytes, WriteMode::Replace));
-  if (std::rename(part.c_str(), path.c_str()) != 0) RaiseIfFailed(FileStatus{errno});
+  RaiseIfFailed(WriteFileBytes(part, bytes, WriteMode::Replace), part);
+  if (std::rename(part.c_str(), path.c_str()) != 0) RaiseIfFailed(FileStatus{errno}, path);
 }
 
 class OneGame {
@@ -146,7 +141,7 @@ class OneGame {
     if (!options_.Record.empty()) {
       const auto a = Author(paths[0], first), b = Author(paths[1], second);
       if (!a || !b) {
-        io_.Err << "zolvaref: " << options_.Programs[a ? 1 : 0]
+        io_.Err << "zolvaref: " << Printable(options_.Programs[a ? 1 : 0])
                 << " did not give its author line\n";
         return ExitFailed;
       }
@@ -159,7 +154,7 @@ class OneGame {
       return ExitStopped;
     }
     if (options_.Record.empty()) {
-      io_.Out << result->Text << '\n';
+      io_.Out << Printable(result->Text) << '\n';
       return ExitOk;
     }
     const std::string gamesLine = GamesLogLine(caption, result->Text);
@@ -261,7 +256,7 @@ int PlayOneGame(const std::vector<std::string>& args, Streams& io) {
   } catch (const TInOutError& error) {
     io.Err << FileErrorLine(error) << '\n';
   } catch (const std::filesystem::filesystem_error& error) {
-    io.Err << "zolvaref: cannot copy the programs' folder: " << error.what() << '\n';
+    io.Err << "zolvaref: cannot copy the programs' folder: " << Printable(error.what()) << '\n';
   }
   return ExitFailed;
 }

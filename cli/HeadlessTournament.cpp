@@ -104,8 +104,8 @@ int HeadlessTournament::Run(const RunRequest& request) {
     io_.Err << "zolvaref: " << Printable(error.what()) << '\n';
     UpdateReport(false);
   } catch (const std::filesystem::filesystem_error& error) {
-    io_.Err << "zolvaref: cannot copy the contestants' folder for the workers: " << error.what()
-            << '\n';
+    io_.Err << "zolvaref: cannot copy the contestants' folder for the workers: "
+            << Printable(error.what()) << '\n';
   }
   return ExitFailed;
 }

@@ -21,7 +21,7 @@ Command InfoCommand() {
             TZolvaApp runner(ProgramArgument(args[0]));
             try {
               if (!runner.QueryAuthor()) {
-                io.Err << "zolvaref: " << WhyNoAuthor(runner) << '\n';
+                io.Err << "zolvaref: " << Printable(WhyNoAuthor(runner)) << '\n';
                 PrintFailureReason(io, runner);
                 return ExitFailed;
               }

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "zolva/AnswerExcerpt.h"
 #include "zolva/Progress.h"
 
 namespace zolva::cli {
@@ -20,14 +21,7 @@ std::string Padded(const std::string& text, std::size_t width, bool right) {
 
 }  // namespace
 
-std::string Printable(const std::string& text) {
-  std::string shown = text;
-  for (char& c : shown) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f) c = '?';
-  }
-  return shown;
-}
+std::string Printable(const std::string& text) { return MaskControlBytes(text); }
 
 std::string ProgressBar(int done, int games, std::chrono::milliseconds elapsed, int before) {
   const int filled = games > 0 ? done * BarWidth / games : BarWidth;

@@ -31,7 +31,8 @@ class Progress {
   std::chrono::steady_clock::time_point start_;
 };
 
-// `text` with every control byte shown as '?': author lines and file names come from
+// `text` with every control byte (C0, DEL, C1) and every byte that is no UTF-8 shown as
+// '?': author lines and file names come from
 // outside and must neither break the one-line-per-game output nor drive the terminal.
 std::string Printable(const std::string& text);
 

@@ -144,12 +144,133 @@ TEST(ZolvarefPrograms, Table) {
 }
 
 TEST(ZolvarefPrograms, InfoShowsControlBytesAsQuestionMarks) {
+  struct ShownCase {
+    const char* Name;
+    std::string Author;
+    std::string Out;
+  };
+  const ShownCase cases[] = {
+      // An escape sequence, a bell and a tab: none may reach the terminal.
+      {"C0AndDelete", "A\x1b[31mnn\x07\tB\x7f", "A?[31mnn??B?\n"},
+      // A terminal that takes 8-bit controls starts a sequence at U+009B as at ESC [.
+      {"C1InUtf8",
+       "A\xc2\x9b"
+       "2JB",
+       "A?2JB\n"},
+      {"LoneC1Byte",
+       "A\x9b"
+       "2JB",
+       "A?2JB\n"},
+      {"LeadBytePastUtf8",
+       "A\xf5\x80\x80"
+       "B",
+       "A???B\n"},
+      {"CutSequence", "A\xe2\x82", "A??\n"},
+      {"Utf8Kept", "J\xc3\xbcri \xe2\x82\xac", "J\xc3\xbcri \xe2\x82\xac\n"},
+  };
+  for (const ShownCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempFolder folder;
+    const std::string path = folder.AddContestant("left.exe", c.Author);
+    const CommandResult result = Zolva({"info", path});
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(result.Out, c.Out);
+  }
+}
+
+// Text a terminal shows as it is: line feeds and tabs, printable ASCII, and well-formed UTF-8
+// (the byte ranges of the Unicode standard's table) that is no C1 control.
+bool IsPlainText(const std::string& text) {
+  const auto in = [](unsigned char byte, unsigned lo, unsigned hi) {
+    return byte >= lo && byte <= hi;
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = [&](std::size_t k) {
+      return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0;
+    };
+    const auto tail = [&](std::size_t from, std::size_t to) {
+      for (std::size_t k = from; k < to; ++k)
+        if (!in(b(k), 0x80, 0xBF)) return false;
+      return true;
+    };
+    const unsigned char lead = b(0);
+    std::size_t length = 0;
+    if ((lead >= 0x20 && lead < 0x7F) || lead == '\n' || lead == '\t')
+      length = 1;
+    else if (lead == 0xC2)
+      length = in(b(1), 0xA0, 0xBF) ? 2 : 0;
+    else if (in(lead, 0xC3, 0xDF))
+      length = tail(1, 2) ? 2 : 0;
+    else if (lead == 0xE0)
+      length = in(b(1), 0xA0, 0xBF) && tail(2, 3) ? 3 : 0;
+    else if (lead == 0xED)
+      length = in(b(1), 0x80, 0x9F) && tail(2, 3) ? 3 : 0;
+    else if (in(lead, 0xE1, 0xEF))
+      length = tail(1, 3) ? 3 : 0;
+    else if (lead == 0xF0)
+      length = in(b(1), 0x90, 0xBF) && tail(2, 4) ? 4 : 0;
+    else if (in(lead, 0xF1, 0xF3))
+      length = tail(1, 4) ? 4 : 0;
+    else if (lead == 0xF4)
+      length = in(b(1), 0x80, 0x8F) && tail(2, 4) ? 4 : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    i += length;
+  }
+  return true;
+}
+
+struct OutputCase {
+  const char* Name;
+  std::vector<std::string> Args;  // "@" the hostile program, "%" the folder, "&" a hostile name
+};
+
+// A file name and an author line with an escape sequence, an OSC title, a bell, U+009B, a lone
+// 9B and bytes that are no UTF-8: no command prints any of them raw, the files keep them.
+TEST(ZolvarefPrograms, NoCommandPrintsControlBytesOrInvalidUtf8) {
+  const std::string hostile = "\x1b[2J\xc2\x9b\x9b\xf5\x80\x80\xff";
+#ifdef _WIN32
+  const std::string named = "";  // no file name there holds such bytes
+#else
+  const std::string named = hostile;
+#endif
   TempFolder folder;
-  // An escape sequence, a bell and a tab: none may reach the terminal.
-  const std::string path = folder.AddContestant("left.exe", "A\x1b[31mnn\x07\tB\x7f");
-  const CommandResult result = Zolva({"info", path});
-  EXPECT_EQ(result.ExitCode, 0);
-  EXPECT_EQ(result.Out, "A?[31mnn??B?\n");
+  const std::string program =
+      folder.AddContestant("left-" + named + ".exe", "A\x1b]0;x\x07" + hostile);
+  folder.AddContestant("left-b.exe", "B");
+  folder.Write("rec" + named, hostile + " - Player 1 won.\r\n1. a VS b: 0\r\n");
+  const OutputCase cases[] = {
+      {"Info", {"info", "@"}},
+      {"InfoOfNoProgram", {"info", "&"}},
+      {"Check", {"check", "@"}},
+      {"CheckJson", {"check", "@", "--json"}},
+      {"CheckOfNoProgram", {"check", "&"}},
+      {"Move", {"move", "@", "1"}},
+      {"Game", {"game", "@", "@"}},
+      {"GameOfNoProgram", {"game", "@", "&"}},
+      {"RecordIntoNoFolder", {"game", "--number", "1", "--record", "&/r", "@", "@"}},
+      {"UnknownOption", {"game", "--" + hostile, "@", "@"}},
+      {"Schedule", {"schedule", "%"}},
+      {"CollectOfAForeignRecord", {"collect", "%", "%rec" + named}},
+      {"Tournament", {"tournament", "%"}},
+      {"ResumeOfAFinishedRun", {"tournament", "--resume", "%"}},
+  };
+  for (const OutputCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::string> args = c.Args;
+    for (std::string& arg : args) {
+      if (arg == "@") arg = program;
+      if (arg[0] == '&') arg = folder.File(hostile) + arg.substr(1);
+      if (arg[0] == '%') arg = folder.Path() + arg.substr(1);
+    }
+    std::string board;
+    for (int row = 0; row < 6; ++row) board += "000000\n";
+    const CommandResult result = Zolva(args, board);
+    EXPECT_NE(result.ExitCode, -1);
+    EXPECT_TRUE(IsPlainText(result.Out)) << result.Out;
+    EXPECT_TRUE(IsPlainText(result.Err)) << result.Err;
+  }
+  EXPECT_NE(folder.Read("GAMES.LOG").find("A\x1b]0;x\x07" + hostile + " VS B"), std::string::npos)
+      << "the files keep the bytes as they are";
 }
 
 TEST(ZolvarefPrograms, RelativeProgramPath) {

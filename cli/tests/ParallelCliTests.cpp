@@ -334,6 +334,12 @@ TEST(ZolvarefCollect, RefusesAMissingOrADuplicateGameAndWritesNothing) {
   records.Write("half.rec", games[0] + moves[0].substr(0, 10));
   records.Write("foreign.rec", games[1] + moves[0]);
   records.Write("gamesonly.rec", games[0]);
+  // Game 2 is a loss of player 1: only the runner's failure texts are reasons.
+  records.Write("bribed.rec", "Ann VS Cy - Player 1 lost: the referee was bribed\r\n" + moves[1]);
+  records.Write("forged.rec",
+                "Ann VS Cy - Player 1 lost: The program didn't produce an output file.\n"
+                "Bob, Jr. VS Ann - Player 1 won.\r\n" +
+                    moves[1]);
   const CollectCase cases[] = {
       {"AllSixInOneFileAndMany", {"1", "2and3", "4", "5", "6"}, ""},
       {"Missing",
@@ -357,6 +363,12 @@ TEST(ZolvarefCollect, RefusesAMissingOrADuplicateGameAndWritesNothing) {
       {"ARecordOfAnotherGame",
        {"foreign", "3", "4", "5", "6"},
        "the GAMES.LOG line of game 1 is not"},
+      {"ALossNoRunnerGives",
+       {"1", "bribed", "3", "4", "5", "6"},
+       "@bribed.rec: the GAMES.LOG line of game 2 has no result a game ends with"},
+      {"ALossReasonWithALineFeedAndAForgedLine",
+       {"1", "forged", "3", "4", "5", "6"},
+       "@forged.rec: the GAMES.LOG line of game 2 has no result a game ends with"},
   };
   for (const CollectCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -482,6 +494,48 @@ TEST(ZolvarefSchedule, MissingListsTheGamesWithoutAWholeRecord) {
   EXPECT_NE(unreadable.Err.find("none.rec cannot be read"), std::string::npos) << unreadable.Err;
 }
 
+struct NamesCase {
+  const char* Name;
+  std::vector<std::pair<std::string, std::string>> Contestants;  // file name, author
+};
+
+// Each game recorded on its own and collected gives the files of a run, whatever the names.
+TEST(ZolvarefCollect, RecordsOfAnyFileNamesGiveTheFilesOfARun) {
+  const NamesCase cases[] = {
+      {"PlainNames", {{"left-a.exe", "Ann"}, {"left-x.exe", "Xe"}}},
+      // The first line ends in ",left-x.exe" too; its author is not the second's.
+      {"ACommaInAFileName", {{"left-a,left-x.exe", "Ann"}, {"left-x.exe", "Xe"}}},
+      {"CommasInAuthorAndFileName", {{"left-a,left-x.exe", "Ann, Bob,"}, {"left-x.exe", "X,"}}},
+      {"ACrLfInAFileName", {{"left-a\r\n2,X,left-x.exe", "Ann"}, {"left-x.exe", "Xe"}}},
+  };
+  for (const NamesCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempFolder serial, folder, records;
+    for (const auto& [name, author] : c.Contestants) {
+      serial.AddContestant(name, author);
+      folder.AddContestant(name, author);
+    }
+    ASSERT_EQ(Zolva({"tournament", serial.Path()}).ExitCode, 0);
+    ASSERT_EQ(Zolva({"schedule", folder.Path()}).ExitCode, 0);
+    std::vector<std::string> collect = {"collect", folder.Path()};
+    const std::size_t count = c.Contestants.size();
+    int number = 0;
+    for (std::size_t first = 0; first < count; ++first)
+      for (std::size_t second = 0; second < count; ++second) {
+        if (first == second) continue;
+        const std::string record = records.File(std::to_string(++number) + ".rec");
+        const CommandResult game = Zolva({"game", "--number", std::to_string(number), "--record",
+                                          record, folder.File(c.Contestants[first].first),
+                                          folder.File(c.Contestants[second].first)});
+        ASSERT_EQ(game.ExitCode, 0) << game.Err;
+        collect.push_back(record);
+      }
+    const CommandResult collected = Zolva(collect);
+    EXPECT_EQ(collected.ExitCode, 0) << collected.Err;
+    EXPECT_EQ(Read(folder), Read(serial));
+  }
+}
+
 struct UsageCase {
   const char* Name;
   std::vector<std::string> Args;
@@ -520,6 +574,26 @@ TEST(ZolvarefJobs, BadArguments) {
   EXPECT_NE(folder.Read("r").find("\r\n870. left.exe VS left.exe: 000000111111222222"),
             std::string::npos)
       << folder.Read("r");
+}
+
+TEST(ZolvarefGame, ARecordFileErrorNamesTheFile) {
+  TempFolder folder;
+  const std::string left = folder.AddContestant("left.exe");
+  std::filesystem::create_directory(folder.File("dir"));
+  const UsageCase cases[] = {
+      {"RecordInNoFolder", {"--record", folder.File("none/r")}},
+      {"RecordAtAFolder", {"--record", folder.File("dir")}},
+      {"TimesInNoFolder", {"--record", folder.File("r"), "--times", folder.File("none/t")}},
+  };
+  for (const UsageCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::string> args = {"game", "--number", "1"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    args.insert(args.end(), {left, left});
+    const CommandResult result = Zolva(args);
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(result.Err.rfind("zolvaref: file error: " + c.Args.back(), 0), 0u) << result.Err;
+  }
 }
 
 }  // namespace

@@ -259,15 +259,22 @@ TEST(ZolvarefTournament, LoadsRunsAndFailsAsTheWindowDoes) {
 TEST(ZolvarefTournament, ControlBytesOfAuthorsAreShownAsQuestionMarks) {
   TempFolder folder;
   folder.AddContestant("left-a.exe", "A\x1b[2Jx");
-  folder.AddContestant("left-b.exe", "B\tC");
+  // U+009B, and a lone 9B: the one-byte CSI of terminals that take 8-bit controls.
+  folder.AddContestant("left-b.exe",
+                       "B\tC\xc2\x9b"
+                       "1m\x9b");
   const CommandResult result = Zolva({"tournament", folder.Path()});
   EXPECT_EQ(result.ExitCode, 0);
-  EXPECT_NE(result.Out.find("Game 1/2: A?[2Jx VS B?C - Player 1 won.\n"), std::string::npos)
+  EXPECT_NE(result.Out.find("Game 1/2: A?[2Jx VS B?C?1m? - Player 1 won.\n"), std::string::npos)
       << result.Out;
   EXPECT_NE(result.Out.find("1. A?[2Jx"), std::string::npos) << result.Out;
-  EXPECT_EQ(result.Out.find('\x1b'), std::string::npos);
+  EXPECT_NE(result.Out.find("B?C?1m?"), std::string::npos) << result.Out;
+  for (const char byte : {'\x1b', '\x9b', '\t'})
+    EXPECT_EQ(result.Out.find(byte), std::string::npos);
   EXPECT_EQ(folder.Read("GAMES.LOG"),
-            "\r\nA\x1b[2Jx VS B\tC - Player 1 won.\r\nB\tC VS A\x1b[2Jx - Player 1 won.\r\n")
+            "\r\nA\x1b[2Jx VS B\tC\xc2\x9b"
+            "1m\x9b - Player 1 won.\r\nB\tC\xc2\x9b"
+            "1m\x9b VS A\x1b[2Jx - Player 1 won.\r\n")
       << "the files keep the bytes as they are";
 }
 
@@ -329,21 +336,34 @@ TEST(ZolvarefTournament, CtrlCStopsLikeQuittingTheWindow) {
 
 struct KillCase {
   const char* Name;
-  int Lines;  // GAMES.LOG lines when zolvaref is killed
+  int Lines;            // GAMES.LOG lines when zolvaref is killed
+  std::string Renamed;  // the file name of contestant 2 instead of the known one, if any
 };
+
+// `text` with every `from` replaced by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  if (to.empty()) return text;
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+    text.replace(at, from.size(), to);
+  return text;
+}
 
 // kill -9 leaves whatever the moment leaves; --resume goes on to the uninterrupted files.
 TEST(ZolvarefTournament, ResumesAfterKill9) {
   const KillCase cases[] = {
-      {"DuringTheLoadOrBeforeAnyGame", 0},
-      {"AfterTheFirstGame", 2},
-      {"AfterThreeGames", 4},
+      {"DuringTheLoadOrBeforeAnyGame", 0, ""},
+      {"AfterTheFirstGame", 2, ""},
+      {"AfterThreeGames", 4, ""},
+      // The file name goes into MOVES.LOG as it is, CR LF and all.
+      {"AfterThreeGamesOfAFileNameWithACrLf", 4, "seq121540044152230351_5442x2-\r\nb.exe"},
   };
   for (const KillCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TempFolder folder, io;
+    const std::string second = zolva::testing::KnownContestants[1].FileName;
     for (const auto& k : zolva::testing::KnownContestants)
-      folder.AddContestant(k.FileName, k.Author);
+      folder.AddContestant(k.FileName == second ? Replaced(second, second, c.Renamed) : k.FileName,
+                           k.Author);
     BackgroundZolvaref zolvaref({"tournament", folder.Path()}, io);
     if (c.Lines > 0) {
       WaitUntil([&] { return LineCount(folder.Read("GAMES.LOG")) >= c.Lines; });
@@ -357,9 +377,10 @@ TEST(ZolvarefTournament, ResumesAfterKill9) {
     const CommandResult resumed = Zolva({"tournament", "--resume", folder.Path()});
     EXPECT_EQ(resumed.ExitCode, 0) << resumed.Err;
     EXPECT_EQ(folder.Read("GAMES.LOG"), zolva::testing::KnownGamesLog);
-    EXPECT_EQ(folder.Read("MOVES.LOG"), zolva::testing::KnownMovesLog);
+    EXPECT_EQ(folder.Read("MOVES.LOG"), Replaced(zolva::testing::KnownMovesLog, second, c.Renamed));
     EXPECT_EQ(folder.Read("RESULTS.CSV"), zolva::testing::KnownResults);
-    EXPECT_EQ(folder.Read("COMPETITORS.CSV"), zolva::testing::KnownCompetitorsAfter);
+    EXPECT_EQ(folder.Read("COMPETITORS.CSV"),
+              Replaced(zolva::testing::KnownCompetitorsAfter, second, c.Renamed));
     EXPECT_NE(resumed.Out.find("Game 6/6: Cy VS Bob, Jr."), std::string::npos) << resumed.Out;
   }
 }

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,24 +22,33 @@ std::string Hex(unsigned char byte) {
   return text;
 }
 
-// Length of the well-formed UTF-8 sequence at `at` that is no C1 control, else 0.
-std::size_t PrintableSequence(std::string_view bytes, std::size_t at) {
+// Length of the well-formed UTF-8 sequence of two or more bytes at `at`, else 0; `code`
+// is its code point.
+std::size_t Utf8Sequence(std::string_view bytes, std::size_t at, std::uint32_t& code) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
   const unsigned char lead = byte(at);
   const std::size_t length = lead >= 0xF0 && lead <= 0xF4   ? 4
-                             : lead >= 0xE0                 ? 3
+                             : lead >= 0xE0 && lead <= 0xEF ? 3
                              : lead >= 0xC2 && lead <= 0xDF ? 2
                                                             : 0;
   if (length == 0 || at + length > bytes.size()) return 0;
-  std::uint32_t code = lead & (0xFF >> (length + 1));
+  code = lead & (0xFF >> (length + 1));
   for (std::size_t i = 1; i < length; ++i) {
     if ((byte(at + i) & 0xC0) != 0x80) return 0;
     code = code << 6 | (byte(at + i) & 0x3F);
   }
   const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
   if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  if (code >= 0x80 && code <= 0x9F) return 0;
   return length;
+}
+
+bool IsC1(std::uint32_t code) { return code >= 0x80 && code <= 0x9F; }
+
+// Length of the well-formed UTF-8 sequence at `at` that is no C1 control, else 0.
+std::size_t PrintableSequence(std::string_view bytes, std::size_t at) {
+  std::uint32_t code = 0;
+  const std::size_t length = Utf8Sequence(bytes, at, code);
+  return IsC1(code) ? 0 : length;
 }
 
 }  // namespace
@@ -70,6 +81,20 @@ std::string EscapeControlBytes(std::string_view bytes) {
       shown += Hex(c);
     else
       shown += static_cast<char>(c);
+  }
+  return shown;
+}
+
+std::string MaskControlBytes(std::string_view bytes) {
+  std::string shown;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    std::uint32_t code = c;
+    const std::size_t length = c >= 0x80 ? Utf8Sequence(bytes, i, code) : 1;
+    // A C1 control written as UTF-8 is one character, so one mark.
+    const bool control = c < 0x20 || c == 0x7F || length == 0 || IsC1(code);
+    shown += control ? std::string_view("?") : bytes.substr(i, length);
+    i += std::max<std::size_t>(length, 1);
   }
   return shown;
 }

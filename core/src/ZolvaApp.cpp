@@ -29,6 +29,12 @@ std::string FailureText(TQueryOutcome outcome) {
   return {};
 }
 
+bool IsMoveFailureText(const std::string& text) {
+  for (const int id : {TextNotExecuted, TextTimedOut, TextNoOutput, TextBadOutput, TextIllegalMove})
+    if (!text.empty() && text == LangText(id)) return true;
+  return false;
+}
+
 TProgramPathParts SplitProgramPath(const std::string& path) {
 #ifdef _WIN32
   // A drive's colon ends the folder part too: "C:left.exe" lives in "C:".

@@ -38,10 +38,47 @@ TEST(AnswerExcerpt, EscapesWhatATerminalWouldObey) {
       {"OverlongSlash", "\xc0\xaf", "\\xc0\\xaf"},
       {"Surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
       {"FourBytes", "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+      {"HighestCodePoint", "\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},
+      {"PastHighestCodePoint", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+      {"LeadF5", "\xf5\x80\x80", "\\xf5\\x80\\x80"},
+      {"LeadFB", "\xfb\xa0\x80", "\\xfb\\xa0\\x80"},
+      {"LeadFF", "\xff\x80\x80\x80", "\\xff\\x80\\x80\\x80"},
+      {"ThreeBytesLeadEF", "\xef\xbf\xbd", "\xef\xbf\xbd"},
   };
   for (const EscapeCase& c : cases) {
     SCOPED_TRACE(c.Name);
     EXPECT_EQ(EscapeControlBytes(c.Bytes), c.Shown);
+  }
+}
+
+TEST(AnswerExcerpt, MasksWhatATerminalWouldObey) {
+  const EscapeCase cases[] = {
+      {"Plain", "Ann, Bob & Co", "Ann, Bob & Co"},
+      {"C0", "a\x1b[2J\t\r\n\x07", "a?[2J????"},
+      {"Nul", std::string("a\0b", 3), "a?b"},
+      {"Delete", "\x7f", "?"},
+      {"Utf8Kept", "J\xc3\xbcri \xd0\x9a \xf0\x9f\x98\x80",
+       "J\xc3\xbcri \xd0\x9a \xf0\x9f\x98\x80"},
+      {"LastBeforeC1", "\x7e\xc2\xa0", "\x7e\xc2\xa0"},
+      {"C1ControlInUtf8",
+       "\xc2\x9b"
+       "2J",
+       "?2J"},
+      {"C1ControlAsBytes", "\x9b\x9b", "??"},
+      {"FirstAndLastC1", "\xc2\x80\xc2\x9f", "??"},
+      {"LoneC1Byte",
+       "\x9b"
+       "2J",
+       "?2J"},
+      {"CutSequence", "a\xe2\x82", "a??"},
+      {"Overlong", "\xc0\xaf", "??"},
+      {"Surrogate", "\xed\xa0\x80", "???"},
+      {"LeadF5", "\xf5\x80\x80", "???"},
+      {"LeadFF", "\xff", "?"},
+  };
+  for (const EscapeCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(MaskControlBytes(c.Bytes), c.Shown);
   }
 }
 

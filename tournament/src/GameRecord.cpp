@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 namespace zolva {
 namespace {
@@ -14,13 +15,14 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// "Player 1 won." / "Player 2 won." / "Draw." / "Player p lost: " and a reason.
+// "Player 1 won." / "Player 2 won." / "Draw." / "Player p lost: " and one of the
+// runner's failure texts: nothing else is a result a game of the kit ends with.
 std::optional<TGameResult> ParseResultText(const std::string& text) {
   if (text == "Draw.") return TGameResult{OutcomeDraw, text, {}, {}};
   for (std::uint8_t side = 1; side <= 2; ++side) {
     if (text == OutcomeText(side)) return TGameResult{side, text, {}, {}};
     const std::string lost = LossText(side, "");
-    if (StartsWith(text, lost) && text.size() > lost.size())
+    if (StartsWith(text, lost) && IsMoveFailureText(text.substr(lost.size())))
       return TGameResult{Opponent(side), text, {}, {}};
   }
   return std::nullopt;
@@ -93,6 +95,24 @@ std::optional<int> RecordedGameNumber(const std::string& movesLine) {
   if (digits == 0 || movesLine[0] == '0' || movesLine.compare(digits, 2, ". ") != 0)
     return std::nullopt;
   return std::stoi(movesLine.substr(0, digits));
+}
+
+std::optional<std::string> NextMovesLine(const TRoster& roster, const TSchedule& schedule,
+                                         const std::string& bytes, std::size_t& at) {
+  std::size_t search = at;
+  const std::optional<int> number = RecordedGameNumber(bytes.substr(at, 12));
+  if (number && *number <= schedule.GameCount) {
+    const std::string prefix = MovesLogLine(roster, schedule, *number - 1, "");
+    const std::string_view rest = std::string_view(bytes).substr(at);
+    if (rest.size() < prefix.size() && prefix.compare(0, rest.size(), rest) == 0)
+      return std::nullopt;  // cut inside the file names
+    if (rest.compare(0, prefix.size(), prefix) == 0) search = at + prefix.size();
+  }
+  const std::size_t end = bytes.find(LineEnd, search);
+  if (end == std::string::npos) return std::nullopt;
+  std::string line = bytes.substr(at, end - at);
+  at = end + LineEnd.size();
+  return line;
 }
 
 std::optional<TGameResult> ReadGamesLogLine(const TSchedule& schedule, int gameIndex,
@@ -187,8 +207,23 @@ TRecordScan ScanRecords(const TRoster& roster, const TSchedule& schedule,
   scan.Games.resize(static_cast<std::size_t>(schedule.GameCount));
   std::vector<std::string> recordedIn(scan.Games.size());
   for (const TRecordFile& file : files) {
+    // Pairs of lines: a GAMES.LOG line ends at its CR LF, a MOVES.LOG line after its
+    // game's file names. What follows the last whole line is half a record.
+    std::vector<std::string> lines;
     std::size_t kept = 0;
-    const std::vector<std::string> lines = CompleteLines(file.Bytes, &kept);
+    while (kept < file.Bytes.size()) {
+      std::size_t at = kept;
+      std::optional<std::string> line;
+      if (lines.size() % 2 == 1) {
+        line = NextMovesLine(roster, schedule, file.Bytes, at);
+      } else if (const std::size_t end = file.Bytes.find(LineEnd, at); end != std::string::npos) {
+        line = file.Bytes.substr(at, end - at);
+        at = end + LineEnd.size();
+      }
+      if (!line) break;
+      lines.push_back(std::move(*line));
+      kept = at;
+    }
     if (kept != file.Bytes.size() || lines.size() % 2 != 0)
       scan.Problems.push_back(HalfRecord(file, kept, lines));
     for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {

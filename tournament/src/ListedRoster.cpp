@@ -7,6 +7,7 @@
 
 #include "zolva/ContestantFolder.h"
 #include "zolva/GameRecord.h"
+#include "zolva/Resume.h"
 
 namespace zolva {
 namespace {
@@ -53,7 +54,17 @@ bool SplitRow(const std::string& folder, std::string row, std::string& author,
 void LoadListedRoster(TRoster& roster, const std::string& folder, const std::string& competitors) {
   roster.ClearItems();
   roster.Folder = WithTrailingSeparator(folder);
+  // Where the programs are, their names mark where each field ends, commas and CR LF
+  // within them included.
   std::size_t kept = 0;
+  const std::vector<TCompetitorsLine> known =
+      ReadCompetitors(competitors, ListContestantEntries(roster.Folder), &kept);
+  if (kept == competitors.size() && !known.empty() &&
+      known.size() <= static_cast<std::size_t>(MaxContestants)) {
+    for (const TCompetitorsLine& line : known) roster.AddListed(line.FileName, line.Author);
+    return;
+  }
+  kept = 0;
   const std::vector<std::string> lines = CompleteLines(competitors, &kept);
   if (kept != competitors.size())
     throw TListedRosterRefused("COMPETITORS.CSV ends in an incomplete line");

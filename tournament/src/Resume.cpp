@@ -1,5 +1,7 @@
 #include "zolva/Resume.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <sstream>
 
 #include "zolva/GameRecord.h"
@@ -46,9 +48,7 @@ bool IsTotalsLine(const std::string& line, const std::string& withoutTotals) {
 // What a line of the run's COMPETITORS.CSV says that the roster does not.
 std::string RosterDifference(const TRoster& roster, int id, const std::string& line) {
   const auto listed = [&](const std::string& text) -> std::optional<TCompetitorsLine> {
-    auto read = ReadCompetitorsLine(text, roster.FileName(id));
-    if (read && read->Id != std::to_string(id)) read.reset();
-    return read;
+    return ReadCompetitorsLine(text, id, roster.FileName(id));
   };
   const auto sameFile = [&](const std::string& text) { return listed(text).has_value(); };
   // A finished run's line ends in its total.
@@ -67,20 +67,48 @@ std::string RosterDifference(const TRoster& roster, int id, const std::string& l
          Quoted(roster.Author(id)) + "), the run's COMPETITORS.CSV line reads " + Quoted(line);
 }
 
+// Refuses the run's COMPETITORS.CSV, whose first lines are the roster's, saying why it is not
+// the file of a run that has not ended; `read` is the length of those lines.
+[[noreturn]] void RefuseRunOfTheRoster(const std::vector<TCompetitorsLine>& lines,
+                                       const std::string& bytes, std::size_t read) {
+  const int count = static_cast<int>(lines.size());
+  const std::size_t more = CompleteLines(bytes.substr(read)).size();
+  if (more > 0)
+    throw TResumeRefused("the roster has " + std::to_string(count) +
+                         " contestants, the run's COMPETITORS.CSV " + std::to_string(count + more));
+  if (read != bytes.size()) {
+    constexpr std::size_t Shown = 40;
+    throw TResumeRefused("the run's COMPETITORS.CSV goes on after its last line with " +
+                         Quoted(bytes.substr(read, Shown)) +
+                         (bytes.size() - read > Shown ? "..." : ""));
+  }
+  int totals = 0;
+  for (const TCompetitorsLine& line : lines) totals += line.Total.has_value();
+  if (totals == count)
+    throw TResumeRefused(
+        "the run in this folder is finished: its COMPETITORS.CSV holds the final totals", true);
+  throw TResumeRefused("the run's COMPETITORS.CSV has totals on " + std::to_string(totals) +
+                       " of its " + std::to_string(count) +
+                       " lines: a run writes them on every line when it ends, before on none");
+}
+
 void CheckRoster(const TRoster& roster, const std::optional<std::string>& competitors) {
   if (!competitors)
     throw TResumeRefused("there is no run to resume: the folder has no COMPETITORS.CSV");
   if (*competitors == roster.CompetitorsText(false)) return;
-  std::size_t kept = 0;
-  const std::vector<std::string> lines = CompleteLines(*competitors, &kept);
   const int count = roster.Count();
+  std::vector<std::string> names;
+  for (int id = 1; id <= count; ++id) names.push_back(roster.FileName(id));
+  std::size_t read = 0;
+  const std::vector<TCompetitorsLine> run = ReadCompetitors(*competitors, names, &read);
+  bool sameRoster = static_cast<int>(run.size()) == count;
+  for (int id = 1; sameRoster && id <= count; ++id)
+    sameRoster =
+        run[id - 1].FileName == roster.FileName(id) && run[id - 1].Author == roster.Author(id);
+  if (sameRoster) RefuseRunOfTheRoster(run, *competitors, read);
+  // Another roster: the first line that differs says how.
+  const std::vector<std::string> lines = CompleteLines(*competitors);
   const int listed = static_cast<int>(lines.size());
-  bool finished = count > 0 && listed == count && kept == competitors->size();
-  for (int id = 1; finished && id <= count; ++id)
-    finished = IsTotalsLine(lines[id - 1], RosterLine(roster, id));
-  if (finished)
-    throw TResumeRefused(
-        "the run in this folder is finished: its COMPETITORS.CSV holds the final totals", true);
   for (int id = 1; id <= count && id <= listed; ++id)
     if (lines[id - 1] != RosterLine(roster, id) &&
         !IsTotalsLine(lines[id - 1], RosterLine(roster, id)))
@@ -89,10 +117,76 @@ void CheckRoster(const TRoster& roster, const std::optional<std::string>& compet
   if (listed != count)
     throw TResumeRefused("the roster has " + std::to_string(count) +
                          " contestants, the run's COMPETITORS.CSV " + std::to_string(listed));
-  throw TResumeRefused("the run's COMPETITORS.CSV has more than the roster's lines");
+  throw TResumeRefused("the run's COMPETITORS.CSV is not a file of this roster");
+}
+
+// A total as SaveCompetitors writes it: a whole number that fits its type.
+std::optional<std::int32_t> ReadTotal(const std::string& text) {
+  const std::size_t digits = text.rfind('-', 0) == 0 ? 1 : 0;
+  if (text.size() <= digits || text.size() > digits + 10 ||
+      text.find_first_not_of("0123456789", digits) != std::string::npos)
+    return std::nullopt;
+  const long long total = std::stoll(text);
+  if (total < INT32_MIN || total > INT32_MAX) return std::nullopt;
+  return static_cast<std::int32_t>(total);
+}
+
+// Line `id` of COMPETITORS.CSV at `at`, its file name one of `fileNames` from `next` on;
+// both move past it.
+std::optional<TCompetitorsLine> CompetitorsLineAt(const std::string& bytes, std::size_t& at, int id,
+                                                  const std::vector<std::string>& fileNames,
+                                                  std::size_t& next) {
+  const std::string number = std::to_string(id) + ",";
+  if (bytes.compare(at, number.size(), number) != 0) return std::nullopt;
+  const std::size_t authorStart = at + number.size();
+  // An author line holds no line feed, so the file name starts before the first.
+  const std::size_t authorEnd = std::min(bytes.find('\n', authorStart), bytes.size());
+  for (std::size_t i = next; i < fileNames.size(); ++i) {
+    const std::string& name = fileNames[i];
+    for (std::size_t comma = bytes.find(',', authorStart); comma < authorEnd;
+         comma = bytes.find(',', comma + 1)) {
+      std::size_t end = comma + 1;
+      if (bytes.compare(end, name.size(), name) != 0) continue;
+      end += name.size();
+      std::optional<std::int32_t> total;
+      if (bytes.compare(end, 1, ",") == 0) {
+        const std::size_t lineEnd = bytes.find("\r\n", end);
+        if (lineEnd == std::string::npos) continue;
+        total = ReadTotal(bytes.substr(end + 1, lineEnd - end - 1));
+        if (!total) continue;
+        end = lineEnd;
+      }
+      if (bytes.compare(end, 2, "\r\n") != 0) continue;
+      at = end + 2;
+      next = i + 1;
+      return TCompetitorsLine{id, bytes.substr(authorStart, comma - authorStart), name, total};
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
+
+std::vector<TCompetitorsLine> ReadCompetitors(const std::string& bytes,
+                                              const std::vector<std::string>& fileNames,
+                                              std::size_t* kept) {
+  std::vector<TCompetitorsLine> lines;
+  std::size_t at = 0, next = 0;
+  while (auto line =
+             CompetitorsLineAt(bytes, at, static_cast<int>(lines.size()) + 1, fileNames, next))
+    lines.push_back(std::move(*line));
+  if (kept) *kept = at;
+  return lines;
+}
+
+std::optional<TCompetitorsLine> ReadCompetitorsLine(const std::string& line, int id,
+                                                    const std::string& fileName) {
+  const std::string bytes = line + "\r\n";
+  std::size_t at = 0, next = 0;
+  auto read = CompetitorsLineAt(bytes, at, id, {fileName}, next);
+  if (at != bytes.size()) return std::nullopt;
+  return read;
+}
 
 TRunFiles ReadRunFiles(const std::string& folder) {
   TRunFiles files;
@@ -116,7 +210,10 @@ TResumePlan PlanResume(const TRoster& roster, const TSchedule& schedule, const T
     throw TResumeRefused("GAMES.LOG holds " + std::to_string(games.size()) +
                          " games, the schedule only " + std::to_string(schedule.GameCount));
   std::vector<std::string> moves;
-  if (files.MovesLog) moves = CompleteLines(*files.MovesLog, &movesKept);
+  if (files.MovesLog)
+    for (std::size_t at = 0; auto line = NextMovesLine(roster, schedule, *files.MovesLog, at);
+         movesKept = at)
+      moves.push_back(std::move(*line));
   // MOVES.LOG is made after GAMES.LOG, so with no game logged it may be missing or
   // still an earlier run's: it is made anew then.
   if (games.empty()) return plan;

@@ -11,19 +11,6 @@ void Notify(const std::function<void()>& hook) {
 
 }  // namespace
 
-std::optional<TCompetitorsLine> ReadCompetitorsLine(const std::string& line,
-                                                    const std::string& fileName) {
-  const std::size_t comma = line.find(',');
-  const std::string suffix = "," + fileName;
-  // The comma before the file name is not the one after the id.
-  if (comma == std::string::npos || comma == 0 || line.find_first_not_of("0123456789") != comma ||
-      line.size() < comma + 1 + suffix.size() ||
-      line.compare(line.size() - suffix.size(), suffix.size(), suffix) != 0)
-    return std::nullopt;
-  return TCompetitorsLine{line.substr(0, comma),
-                          line.substr(comma + 1, line.size() - suffix.size() - comma - 1)};
-}
-
 int AskAuthor(TZolvaApp& runner, const std::function<bool()>& afterEach) {
   for (int attempt = 1; attempt <= AuthorQueryTries; ++attempt) {
     const bool answered = runner.QueryAuthor();

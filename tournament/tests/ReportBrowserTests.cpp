@@ -10,6 +10,7 @@
 #include "KnownTournament.h"
 #include "TempFolder.h"
 #include "zolva/Report.h"
+#include "zolva/ZolvaLang.h"
 
 namespace zolva {
 namespace {
@@ -27,7 +28,13 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
   return text;
 }
 
-TEST(ReportInBrowser, KnownTournamentReplaysAndStaysInert) {
+// The logs' loss reasons are the runner's failure texts, read from the text table.
+class ReportInBrowser : public ::testing::Test {
+ protected:
+  void SetUp() override { FillTextTable(); }
+};
+
+TEST_F(ReportInBrowser, KnownTournamentReplaysAndStaysInert) {
   TempFolder folder;
   // Cy's author line tries to end the page's script and run its own.
   const auto hostile = [](const std::string& text) { return Replaced(text, "Cy", Hostile); };
@@ -55,7 +62,7 @@ TEST(ReportInBrowser, KnownTournamentReplaysAndStaysInert) {
 }
 
 // Without MOVES.LOG there is no board; the rest of the page works all the same.
-TEST(ReportInBrowser, PageWithoutReplaysOpensCleanly) {
+TEST_F(ReportInBrowser, PageWithoutReplaysOpensCleanly) {
   TempFolder folder;
   folder.Write("COMPETITORS.CSV", Replaced(testing::KnownCompetitorsAfter, "Cy", Hostile));
   folder.Write("GAMES.LOG", Replaced(testing::KnownGamesLog, "Cy", Hostile));
@@ -69,7 +76,7 @@ TEST(ReportInBrowser, PageWithoutReplaysOpensCleanly) {
 }
 
 // A page written during a run reloads itself, and still replays what has been played.
-TEST(ReportInBrowser, LivePageReloadsItself) {
+TEST_F(ReportInBrowser, LivePageReloadsItself) {
   TempFolder folder;
   const auto firstGames = [](const std::string& log, int games) {
     std::size_t end = 2;

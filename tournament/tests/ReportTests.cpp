@@ -11,6 +11,7 @@
 #include "TempFolder.h"
 #include "zolva/Report.h"
 #include "zolva/ZolvaApp.h"
+#include "zolva/ZolvaLang.h"
 
 namespace zolva {
 namespace {
@@ -59,12 +60,18 @@ void WriteKnownRun(const TempFolder& folder, bool hostile = false) {
   folder.Write("RESULTS.CSV", author(testing::KnownResults));
 }
 
+// The logs' loss reasons are the runner's failure texts, read from the text table.
+class Report : public ::testing::Test {
+ protected:
+  void SetUp() override { FillTextTable(); }
+};
+
 std::string ReportOf(const TempFolder& folder, const TReportOptions& options = {}) {
   WriteReport(folder.Path(), DefaultReportFile(folder.Path()), options);
   return folder.Read(ReportFileName);
 }
 
-TEST(Report, FinishedRunLeavesItsFilesAndShowsEverything) {
+TEST_F(Report, FinishedRunLeavesItsFilesAndShowsEverything) {
   TempFolder folder;
   WriteKnownRun(folder);
   const std::string page = ReportOf(folder);
@@ -90,7 +97,7 @@ TEST(Report, FinishedRunLeavesItsFilesAndShowsEverything) {
   EXPECT_EQ(folder.Read("RESULTS.CSV"), testing::KnownResults);
 }
 
-TEST(Report, LoadsNothingAndDeclaresItsPolicy) {
+TEST_F(Report, LoadsNothingAndDeclaresItsPolicy) {
   TempFolder folder;
   WriteKnownRun(folder);
   const std::string page = ReportOf(folder);
@@ -110,7 +117,7 @@ TEST(Report, LoadsNothingAndDeclaresItsPolicy) {
   EXPECT_EQ(page.find("<link"), std::string::npos);
 }
 
-TEST(Report, OutsideTextStaysText) {
+TEST_F(Report, OutsideTextStaysText) {
   TempFolder folder;
   // A folder, program and author line that all try to become markup. Windows allows
   // none of < > " in a name.
@@ -144,7 +151,7 @@ TEST(Report, OutsideTextStaysText) {
   EXPECT_TRUE(Has(page, "\"m\":\"152404123\""));
 }
 
-TEST(Report, InterruptedAndLiveRunsShowTheGamesSoFar) {
+TEST_F(Report, InterruptedAndLiveRunsShowTheGamesSoFar) {
   struct Case {
     const char* Name;
     bool Live;
@@ -178,7 +185,7 @@ TEST(Report, InterruptedAndLiveRunsShowTheGamesSoFar) {
   }
 }
 
-TEST(Report, RunsWithoutReplaysSayWhy) {
+TEST_F(Report, RunsWithoutReplaysSayWhy) {
   struct Case {
     const char* Name;
     std::optional<std::string> MovesLog;
@@ -212,7 +219,7 @@ TEST(Report, RunsWithoutReplaysSayWhy) {
   }
 }
 
-TEST(Report, LogLinesThatDoNotFitAreLeftOutAndNamed) {
+TEST_F(Report, LogLinesThatDoNotFitAreLeftOutAndNamed) {
   TempFolder folder;
   WriteKnownRun(folder);
   folder.Write("GAMES.LOG", Replaced(testing::KnownGamesLog, "Bob, Jr. VS Cy - Draw.",
@@ -224,7 +231,7 @@ TEST(Report, LogLinesThatDoNotFitAreLeftOutAndNamed) {
   EXPECT_FALSE(Has(page, "<li id=\"g4\">"));
 }
 
-TEST(Report, NoRunIsRefusedAndNothingIsWritten) {
+TEST_F(Report, NoRunIsRefusedAndNothingIsWritten) {
   struct Case {
     const char* Name;
     std::vector<std::pair<const char*, std::string>> Files;
@@ -265,7 +272,7 @@ std::string Roster(int contestants) {
   return roster;
 }
 
-TEST(Report, ThirtyContestantsAreARunAndThirtyOneAreNot) {
+TEST_F(Report, ThirtyContestantsAreARunAndThirtyOneAreNot) {
   TempFolder folder;
   folder.Write("GAMES.LOG", "\r\nAuthor 1 VS Author 2 - Draw.\r\n");
   folder.Write("COMPETITORS.CSV", Roster(30));
@@ -279,7 +286,7 @@ TEST(Report, ThirtyContestantsAreARunAndThirtyOneAreNot) {
   EXPECT_FALSE(folder.Exists(ReportFileName));
 }
 
-TEST(Report, RunStartedWithNoGameYetHasAPage) {
+TEST_F(Report, RunStartedWithNoGameYetHasAPage) {
   TempFolder folder;
   folder.Write("COMPETITORS.CSV", testing::KnownCompetitorsBefore);
   folder.Write("GAMES.LOG", "\r\n");
@@ -289,7 +296,7 @@ TEST(Report, RunStartedWithNoGameYetHasAPage) {
   EXPECT_TRUE(Has(page, "No game has been played yet."));
 }
 
-TEST(Report, IsWrittenWholeOverAnOldOneOrNotAtAll) {
+TEST_F(Report, IsWrittenWholeOverAnOldOneOrNotAtAll) {
   TempFolder folder;
   WriteKnownRun(folder);
   folder.Write(ReportFileName, "an older report, much longer than nothing at all");
@@ -310,7 +317,7 @@ TEST(Report, IsWrittenWholeOverAnOldOneOrNotAtAll) {
   EXPECT_EQ(UpdateReport(folder.Path(), folder.File("R.HTML"), {}), "");
 }
 
-TEST(Report, PageTexts) {
+TEST_F(Report, PageTexts) {
   struct Case {
     const char* Name;
     std::string Bytes;

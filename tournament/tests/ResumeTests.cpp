@@ -184,6 +184,13 @@ TEST_P(ResumeRefusal, SaysWhatDiffersAndWritesNothing) {
   EXPECT_EQ(after.MovesLog, before.MovesLog);
 }
 
+// Contestant 2's file name with a CR LF in it, where a file name can hold one.
+#ifdef _WIN32
+const std::string SecondWithACrLf = testing::KnownContestants[1].FileName;
+#else
+const std::string SecondWithACrLf = "seq121540044152230351_5442x2-\r\n2,X.exe";
+#endif
+
 INSTANTIATE_TEST_SUITE_P(
     Refusals, ResumeRefusal,
     ::testing::Values(
@@ -208,6 +215,36 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"AFinishedRun",
                 [](TempFolder& f) { f.Write(CompetitorsFileName, testing::KnownCompetitorsAfter); },
                 "is finished"},
+        Refusal{"AFinishedRunOfAFileNameWithACrLf",
+                [](TempFolder& f) {
+                  const std::string name = testing::KnownContestants[1].FileName;
+                  const std::string crlf = SecondWithACrLf;
+                  std::filesystem::rename(f.File(name), f.File(crlf));
+                  std::filesystem::rename(f.File(name + ".author"), f.File(crlf + ".author"));
+                  std::string after = testing::KnownCompetitorsAfter;
+                  after.replace(after.find(name), name.size(), crlf);
+                  f.Write(CompetitorsFileName, after);
+                },
+                "is finished"},
+        Refusal{"TotalsOnSomeLinesOnly",
+                [](TempFolder& f) {
+                  const std::string after = testing::KnownCompetitorsAfter;
+                  const std::string before = testing::KnownCompetitorsBefore;
+                  f.Write(CompetitorsFileName, after.substr(0, after.find("\r\n") + 2) +
+                                                   before.substr(before.find("\r\n") + 2));
+                },
+                "COMPETITORS.CSV has totals on 1 of its 3 lines"},
+        Refusal{"JunkAfterTheTotals",
+                [](TempFolder& f) {
+                  f.Write(CompetitorsFileName, testing::KnownCompetitorsAfter + "4,Dee");
+                },
+                "COMPETITORS.CSV goes on after its last line with \"4,Dee\""},
+        Refusal{"JunkAfterTheLines",
+                [](TempFolder& f) {
+                  f.Write(CompetitorsFileName,
+                          testing::KnownCompetitorsBefore + std::string(50, 'x') + "\n");
+                },
+                "goes on after its last line with \"" + std::string(40, 'x') + "\"..."},
         Refusal{"NoRunHere",
                 [](TempFolder& f) { std::filesystem::remove(f.File(CompetitorsFileName)); },
                 "no COMPETITORS.CSV"},
@@ -225,6 +262,23 @@ INSTANTIATE_TEST_SUITE_P(
                   f.Write(MovesLogFileName, FirstGames(testing::KnownMovesLog, 1));
                 },
                 "no result a game ends with"},
+        Refusal{"ALossNoRunnerGives",
+                [](TempFolder& f) {
+                  f.Write(GamesLogFileName, FirstGames(testing::KnownGamesLog, 1) +
+                                                "Ann VS Cy - Player 1 lost: the referee was "
+                                                "bribed\r\n");
+                  f.Write(MovesLogFileName, FirstGames(testing::KnownMovesLog, 2));
+                },
+                "the GAMES.LOG line of game 2 has no result a game ends with"},
+        Refusal{"ALossReasonWithALineFeedAndAForgedLine",
+                [](TempFolder& f) {
+                  f.Write(GamesLogFileName,
+                          FirstGames(testing::KnownGamesLog, 1) +
+                              "Ann VS Cy - Player 1 lost: The program didn't produce an output "
+                              "file.\nBob, Jr. VS Ann - Player 1 won.\r\n");
+                  f.Write(MovesLogFileName, FirstGames(testing::KnownMovesLog, 2));
+                },
+                "the GAMES.LOG line of game 2 has no result a game ends with"},
         Refusal{"AMovesLogLineOfAnotherGame",
                 [](TempFolder& f) {
                   const std::string moves = testing::KnownMovesLog;
@@ -258,6 +312,57 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "GAMES.LOG holds 7 games, the schedule only 6"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return info.param.Name; });
+
+struct CompetitorsCase {
+  const char* Name;
+  std::string Bytes;
+  std::vector<std::string> FileNames;
+  std::string Lines;  // "id|author|file name|total;" for each line read
+  std::size_t Kept;
+};
+
+TEST(CompetitorsFile, EachFieldEndsWhereTheRosterSays) {
+  const CompetitorsCase cases[] = {
+      {"CommaInAFileName",
+       "1,Ann,a,x.exe\r\n2,Xe,x.exe\r\n",
+       {"a,x.exe", "x.exe"},
+       "1|Ann|a,x.exe|-;2|Xe|x.exe|-;",
+       27},
+      {"CommasInTheAuthor", "1,Ann, Bob,,x.exe\r\n", {"x.exe"}, "1|Ann, Bob,|x.exe|-;", 19},
+      {"Totals",
+       "1,Ann,a.exe,9\r\n2,B,b.exe,-3\r\n",
+       {"a.exe", "b.exe"},
+       "1|Ann|a.exe|9;2|B|b.exe|-3;",
+       29},
+      {"CrLfInAFileName",
+       "1,Ann,a\r\n2,B,b.exe\r\n",
+       {"a\r\n2,B,b.exe"},
+       "1|Ann|a\r\n2,B,b.exe|-;",
+       20},
+      {"AProgramNotEnrolled", "1,B,b.exe\r\n", {"a.exe", "b.exe"}, "1|B|b.exe|-;", 11},
+      {"StopsAtAWrongId",
+       "1,Ann,a.exe\r\n3,Cy,c.exe\r\n",
+       {"a.exe", "c.exe"},
+       "1|Ann|a.exe|-;",
+       13},
+      {"StopsAtAnUnknownName", "1,Ann,z.exe\r\n", {"a.exe"}, "", 0},
+      {"StopsOutOfOrder", "1,B,b.exe\r\n2,A,a.exe\r\n", {"a.exe", "b.exe"}, "1|B|b.exe|-;", 11},
+      {"UnendedLine", "1,Ann,a.exe", {"a.exe"}, "", 0},
+      {"LargestTotal", "1,A,a.exe,2147483647\r\n", {"a.exe"}, "1|A|a.exe|2147483647;", 22},
+      {"TotalPastItsType", "1,A,a.exe,2147483648\r\n", {"a.exe"}, "", 0},
+      {"JunkAfterTheTotal", "1,A,a.exe,9x\r\n", {"a.exe"}, "", 0},
+  };
+  for (const CompetitorsCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::size_t kept = 99;
+    std::string lines;
+    for (const TCompetitorsLine& line : ReadCompetitors(c.Bytes, c.FileNames, &kept))
+      lines += std::to_string(line.Id) + "|" + line.Author + "|" + line.FileName + "|" +
+               (line.Total ? std::to_string(*line.Total) : "-") + ";";
+    EXPECT_EQ(lines, c.Lines);
+    EXPECT_EQ(kept, c.Kept);
+  }
+}
 
 struct RecordLineCase {
   const char* Name;

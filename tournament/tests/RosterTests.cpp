@@ -10,6 +10,7 @@
 #include "FileRights.h"
 #include "TempFolder.h"
 #include "zolva/Roster.h"
+#include "zolva/Resume.h"
 #include "zolva/ZolvaLang.h"
 
 namespace zolva {
@@ -243,25 +244,28 @@ TEST(AskAuthor, TriesUntilAnsweredOrTold) {
 TEST(ReadCompetitorsLine, IdAndAuthorOfTheFilesLine) {
   struct Case {
     const char* Line;
+    int Id;
     const char* File;
     bool Found;
-    const char* Id;
     const char* Author;
   };
   const Case cases[] = {
-      {"1,Ann,a.exe", "a.exe", true, "1", "Ann"},
-      {"12,Bob, Jr.,b.exe", "b.exe", true, "12", "Bob, Jr."},  // a comma in the author
-      {"3,,c.exe", "c.exe", true, "3", ""},
-      {"1,Ann,a.exe", "b.exe", false, "", ""},
-      {"1,a.exe", "a.exe", false, "", ""},  // no author field: one comma only
-      {",Ann,a.exe", "a.exe", false, "", ""},
-      {"x1,Ann,a.exe", "a.exe", false, "", ""},
-      {"1,Ann,xa.exe", "a.exe", false, "", ""},
-      {"", "a.exe", false, "", ""},
+      {"1,Ann,a.exe", 1, "a.exe", true, "Ann"},
+      {"12,Bob, Jr.,b.exe", 12, "b.exe", true, "Bob, Jr."},  // a comma in the author
+      {"3,,c.exe", 3, "c.exe", true, ""},
+      {"2,Ann,a.exe,7", 2, "a.exe", true, "Ann"},  // with its total
+      {"2,Ann,a.exe", 1, "a.exe", false, ""},      // another id
+      {"1,Ann,a.exe", 1, "b.exe", false, ""},
+      {"1,a.exe", 1, "a.exe", false, ""},  // no author field: one comma only
+      {",Ann,a.exe", 1, "a.exe", false, ""},
+      {"x1,Ann,a.exe", 1, "a.exe", false, ""},
+      {"1,Ann,xa.exe", 1, "a.exe", false, ""},
+      {"1,Ann,a.exe junk", 1, "a.exe", false, ""},
+      {"", 1, "a.exe", false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Line);
-    const auto read = ReadCompetitorsLine(c.Line, c.File);
+    const auto read = ReadCompetitorsLine(c.Line, c.Id, c.File);
     ASSERT_EQ(read.has_value(), c.Found);
     if (!read) continue;
     EXPECT_EQ(read->Id, c.Id);

@@ -17,6 +17,9 @@ constexpr std::size_t AnswerExcerptWidth = 72;  // bytes of one line shown
 // Printable UTF-8 stays; a backslash becomes "\\", CR "\r", LF "\n", tab "\t", and every
 // other control byte, DEL, C1 control and byte that is no UTF-8 "\xNN".
 std::string EscapeControlBytes(std::string_view bytes);
+// Printable UTF-8 stays; every control byte (tab and line ends too), DEL, C1 control and
+// byte that is no UTF-8 becomes "?": for lines where an escape would not fit.
+std::string MaskControlBytes(std::string_view bytes);
 
 // The first `lines` lines of `bytes`, each escaped with its line end ("\r\n", "\n"),
 // cut after AnswerExcerptWidth bytes; a last "..." line when more follows.

@@ -34,6 +34,10 @@ class TInOutError : public std::runtime_error {
   std::string FileName;
 };
 
+// Whether `text` is one of the failure texts MakeMove leaves in LastError, in the current
+// language: the only reasons a game is lost by.
+bool IsMoveFailureText(const std::string& text);
+
 // The folder part of a program path, with its trailing separator, and the file name after
 // it. On Windows "\\" and ":" separate as well as "/".
 struct TProgramPathParts {

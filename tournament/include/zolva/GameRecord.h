@@ -32,6 +32,13 @@ std::vector<std::string> CompleteLines(const std::string& bytes, std::size_t* ke
 // The game number a MOVES.LOG line starts with; nullopt when it starts with none.
 std::optional<int> RecordedGameNumber(const std::string& movesLine);
 
+// The MOVES.LOG line that starts at `at`, without its CR LF, with `at` moved past it. A file
+// name may hold a CR LF, so a line that begins as the schedule's game it names ends at the
+// first CR LF after that game's file names, any other line at its first CR LF. nullopt,
+// `at` unmoved, when no CR LF ends it.
+std::optional<std::string> NextMovesLine(const TRoster& roster, const TSchedule& schedule,
+                                         const std::string& bytes, std::size_t& at);
+
 // Game index k as its two log lines give it (the lines without their CR LF): its result,
 // its result text and its columns. nullopt with `why` naming what does not fit: a line of
 // another game, a result text no game ends with, moves that are not legal or do not end

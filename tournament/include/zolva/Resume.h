@@ -2,6 +2,7 @@
 // Going on with an interrupted run: what its files in the folder say was played, checked
 // against the roster loaded now, or the reason it cannot be resumed.
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -22,6 +23,28 @@ struct TRunFiles {
   std::string Unreadable;
 };
 TRunFiles ReadRunFiles(const std::string& folder);
+
+// One line of a run's COMPETITORS.CSV: "id,author,file name", and ",total" once the run
+// has ended.
+struct TCompetitorsLine {
+  int Id = 0;
+  std::string Author;
+  std::string FileName;
+  std::optional<std::int32_t> Total;
+};
+
+// The lines of COMPETITORS.CSV `bytes` as long as they are a roster's: an author and a file
+// name may hold commas, and a file name a CR LF, so each line's file name is found among
+// `fileNames`, the folder's programs in the roster's order (ListContestantEntries); ids run
+// 1, 2 and on. Reading stops at the first line of another form; `kept` is the length read.
+std::vector<TCompetitorsLine> ReadCompetitors(const std::string& bytes,
+                                              const std::vector<std::string>& fileNames,
+                                              std::size_t* kept = nullptr);
+
+// `line` (without its CR LF) when it is line `id` of the contestant whose file is
+// `fileName`, with or without a total; nullopt for another's line or none at all.
+std::optional<TCompetitorsLine> ReadCompetitorsLine(const std::string& line, int id,
+                                                    const std::string& fileName);
 
 // Why a run cannot be resumed; the text says what differs.
 class TResumeRefused : public std::runtime_error {

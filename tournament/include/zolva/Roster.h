@@ -19,17 +19,6 @@ constexpr int MaxContestants = 30;
 constexpr int AuthorQueryTries = 3;
 constexpr const char* CompetitorsFileName = "COMPETITORS.CSV";
 
-// A line of COMPETITORS.CSV, "id,author,file", as written before a run's totals.
-struct TCompetitorsLine {
-  std::string Id;  // the digits as written
-  std::string Author;
-};
-// The line's id and author when it is the line of the contestant whose file is
-// `fileName`; nullopt for another's line or none at all. The author may hold commas: the
-// file name, known, marks where it ends.
-std::optional<TCompetitorsLine> ReadCompetitorsLine(const std::string& line,
-                                                    const std::string& fileName);
-
 // The info query as a tournament asks it: up to AuthorQueryTries tries, until one is
 // answered. `afterEach` runs after every try; false from it ends the asking. The number of
 // the answered try, 0 when none was; the author is then the runner's. Throws TInOutError
