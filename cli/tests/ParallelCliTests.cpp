@@ -346,6 +346,9 @@ TEST(ZolvarefCollect, RefusesAMissingOrADuplicateGameAndWritesNothing) {
        {"1", "2", "4", "5", "6"},
        "zolvaref: cannot collect: game 3 is missing (of 6)\n"},
       {"TwoMissing", {"1", "2", "4", "6"}, "games 3 and 5 are missing (of 6)"},
+      // The ends of the schedule count as much as its middle.
+      {"TheLastMissing", {"1", "2", "3", "4", "5"}, "game 6 is missing (of 6)"},
+      {"TheFirstMissing", {"2", "3", "4", "5", "6"}, "game 1 is missing (of 6)"},
       {"Duplicate",
        {"1", "2", "2and3", "4", "5", "6"},
        "game 2 is recorded twice (in @2.rec and @2and3.rec)"},

@@ -231,6 +231,11 @@ INSTANTIATE_TEST_SUITE_P(
             Hostile{"FifoAtTheAnswerOfTheInfoQuery", "fifo", Query::Info, 0, false, 0, 0},
             Hostile{"AnswerLinksToDevZero", "devzero", Query::Move, BadFileText, false, 0, 0},
             Hostile{"AnswerLinksToDevStdin", "devstdin", Query::Move, BadFileText, false, 0, 0},
+            // A link is refused as such, not for what it points at: here a legal board.
+            Hostile{"AnswerLinksToAPlainFileWithALegalBoard", "linklegal", Query::Move,
+                    BadFileText, false, 0, 0},
+            Hostile{"AnswerOfTheInfoQueryLinksToAPlainFile", "linklegal", Query::Info, 0, false,
+                    0, 0},
             Hostile{"DirectoryAtTheAnswer", "dirval", Query::Move, BadFileText, false, 0, 0},
             Hostile{"SparseEightGigabyteAnswer", "sparse", Query::Move, IllegalText, false, 0, 0},
             // 253 NUL characters: the author is cut where the kit cuts its texts. In a

@@ -32,6 +32,8 @@
 //               "ESCAPED.MARK" a minute later
 //   spam        writes megabytes to stdout and stderr, then plays like left
 //   crash       aborts without an answer
+//   gate        waits until "<file name>.go" holds something, then plays like left (both
+//               queries)
 //   blind       answers a move query without reading the question: player 1 at (5, 0)
 //
 // Hostile behaviours, for the tests of containment:
@@ -55,6 +57,8 @@
 //   link        plays like left, then links ZOLVA.SIS and the result files to the file
 //               named in "<file name>.target"
 //   linklog     plays like left, then links GAMES.LOG to that file
+//   linklegal   answers like left (both queries), then moves its answer to "legal.val" and
+//               leaves ZOLVA.VAL a link to it
 
 //   lower       plays like left, naming its answer "zolva.val" (one file on Windows)
 //
@@ -427,6 +431,11 @@ void HostileEnd(const std::string& behaviour, const std::string& file) {
     unlink("GAMES.LOG");
     if (symlink(target.c_str(), "GAMES.LOG") != 0) std::perror("symlink");
   }
+  if (behaviour == "linklegal") {
+    // Its right answer moved to a plain file beside, with ZOLVA.VAL a link to that file.
+    if (rename("ZOLVA.VAL", "legal.val") != 0 || symlink("legal.val", "ZOLVA.VAL") != 0)
+      std::perror("linklegal");
+  }
 }
 
 bool Unlimited(int resource) {
@@ -612,6 +621,11 @@ int main(int argc, char** argv) {
     pause(std::atoi(behaviour.c_str() + 4));
     const auto rest = behaviour.find_first_not_of("0123456789", 4);
     behaviour = rest == std::string::npos ? "left" : behaviour.substr(rest);
+  }
+  if (behaviour == "gate") {
+    // Waits for the test, not for the clock: the test says when by writing "<name>.go".
+    while (ReadAll(file + ".go").empty()) pause(2);
+    behaviour = "left";
   }
   if (behaviour == "crash") std::abort();
   if (HostileStart(behaviour)) return 0;
