@@ -259,7 +259,12 @@ TWineHost& TWineHost::Shared() {
   return host;
 }
 
-TWineHost::TWineHost() : install_(FindWineInstall()), prefix_(KitWinePrefix()) {}
+TWineHost::TWineHost() : prefix_(KitWinePrefix()) {}
+
+const TWineInstall& TWineHost::Install() const {
+  std::call_once(installFound_, [this] { install_ = FindWineInstall(); });
+  return install_;
+}
 
 TWineHost::~TWineHost() {
   if (!startedServer_) return;
@@ -284,7 +289,7 @@ bool TWineHost::Prepare(std::string& failure) {
 }
 
 bool TWineHost::PrepareOnce(std::string& failure) {
-  if (install_.Wine.empty()) {
+  if (Install().Wine.empty()) {
     failure = WineMissing;
     return false;
   }

@@ -84,7 +84,12 @@ bool TZolvaApp::SetLauncher(std::shared_ptr<IProcessLauncher> launcher) {
 }
 
 std::string TZolvaApp::QuestionFolder() const {
-  return launcher_->ExchangeFolder(ProgramPath, ProgramDir);
+  // The program and folder as RunOnce starts them, so the launcher prepares that one.
+  const bool held = Folder && Folder->Held();
+  const std::string folder = held ? Folder->Resolved() : ProgramDir;
+  const std::string exchange =
+      launcher_->ExchangeFolder(held ? folder + ProgramName : ProgramPath, folder);
+  return exchange == folder ? Dir() : exchange;
 }
 
 bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameters, bool show,
@@ -115,9 +120,10 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
   // Kept here, so that a runner destroyed by the hook leaves the wait something to use.
   const std::shared_ptr<IProcessLauncher> launcher = launcher_;
   const std::shared_ptr<bool> alive = alive_;
-  // The program's time runs on the limit's clock, which starts once the launcher is done:
-  // what it prepares first (Wine, the first time) is the kit's, not the program's.
-  const std::uint32_t start = TickCount();
+  // The program's time runs on the limit's clock, which starts once the program does:
+  // what the launcher prepares first (Wine, the first time) is the kit's, not the program's,
+  // while what it does after the start (moving it into a cgroup) is the program's time.
+  const std::uint32_t start = launcher->StartedAt(process).value_or(TickCount());
   const int descriptor = launcher->EndDescriptor(process);
   IProcessLauncher::WaitResult last;
   for (;;) {
@@ -176,6 +182,18 @@ TQueryOutcome TZolvaApp::Unanswered() const {
   return TimedOut ? TQueryOutcome::TimedOut : TQueryOutcome::NotExecuted;
 }
 
+std::string TZolvaApp::Dir() const { return Folder ? Folder->Where() : ProgramDir; }
+
+bool TZolvaApp::RunOnce() {
+  // A held folder's program is started by the folder's name of now: the path given may
+  // lead elsewhere by then, and the child cannot share our descriptor.
+  if (Folder && Folder->Held()) {
+    const std::string folder = Folder->Resolved();
+    return RunProgram(folder + ProgramName, "", false, ContestantTimeLimitMs, folder);
+  }
+  return RunProgram(ProgramPath, "", false, ContestantTimeLimitMs, ProgramDir);
+}
+
 bool TZolvaApp::QueryAuthor() {
   FailureReason.clear();
   // A query that fails before its program starts took no time.
@@ -184,8 +202,8 @@ bool TZolvaApp::QueryAuthor() {
 }
 
 bool TZolvaApp::EnterExchangeFolder() {
-  ExchangeDir = ProgramDir;
-  if (!FolderReachable(ProgramDir)) return false;
+  ExchangeDir = Dir();
+  if (!FolderReachable(ExchangeDir)) return false;
   // In a sandbox, the program's own view of the folder: its writes stay in its layer.
   ExchangeDir = QuestionFolder();
   return true;
@@ -196,7 +214,7 @@ TQueryOutcome TZolvaApp::Info() {
   if (!EnterExchangeFolder()) return TQueryOutcome::NotExecuted;
   ClearExchangeNames();
   RaiseIfFailed(CreateNew(ExchangeDir + QuestionFileName, InfoQuestion()), QuestionFileName);
-  if (!RunProgram(ProgramPath, "", false, ContestantTimeLimitMs, ProgramDir)) return Unanswered();
+  if (!RunOnce()) return Unanswered();
   const AnswerFile answer = ReadAnswer(ExchangeDir + AnswerFileName, AnswerReadLimit);
   if (answer.Kind == AnswerKind::Missing) {
     FailureReason = DescribeEndWithoutAnswer(LastEnd, ProgramPath);
@@ -224,7 +242,7 @@ TQueryOutcome TZolvaApp::Move(std::uint8_t player, const TBoard& board) {
   ClearExchangeNames();
   // A failed question is only looked at once the answer is in; an earlier ending wins.
   FileStatus io = CreateNew(ExchangeDir + QuestionFileName, MoveQuestion(player, board));
-  if (!RunProgram(ProgramPath, "", false, ContestantTimeLimitMs, ProgramDir)) return Unanswered();
+  if (!RunOnce()) return Unanswered();
   const AnswerFile answer = ReadAnswer(ExchangeDir + AnswerFileName, AnswerReadLimit);
   if (answer.Kind == AnswerKind::Missing) {
     FailureReason = DescribeEndWithoutAnswer(LastEnd, ProgramPath);

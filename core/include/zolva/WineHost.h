@@ -62,13 +62,15 @@ class TWineHost {
   // as each game ends. Nothing when this host prepared no Wine. Returns how many were
   // ended; it gives up after `limitMs`.
   int EndWhatServicesStarted(const std::set<pid_t>& spared, int limitMs = 1000);
-  const TWineInstall& Install() const { return install_; }
+  // Looked for on PATH the first time it is asked for, never for a native program.
+  const TWineInstall& Install() const;
 
  private:
   TWineHost();
   bool PrepareOnce(std::string& failure);
 
-  TWineInstall install_;
+  mutable std::once_flag installFound_;
+  mutable TWineInstall install_;
   std::string prefix_;
   std::mutex mutex_;
   bool prepared_ = false;

@@ -11,6 +11,7 @@
 
 #include "zolva/Board.h"
 #include "zolva/ProcessLauncher.h"
+#include "zolva/TextFile.h"
 
 namespace zolva {
 
@@ -117,6 +118,9 @@ class TZolvaApp {
   std::string ProgramPath;
   std::string ProgramDir;
   std::string ProgramName;
+  // When set, the folder the queries run in, opened once (by the roster, for all of its
+  // runners): ProgramDir is then only its name.
+  std::shared_ptr<const TFolderHandle> Folder;
   std::string Author;
   bool Running = false;
   bool Aborted = false;
@@ -150,6 +154,9 @@ class TZolvaApp {
 
  private:
   void ClearExchangeNames();
+  // The folder the exchange files are reached in: the held one when set.
+  std::string Dir() const;
+  bool RunOnce();
   // Sets ExchangeDir: the folder where the exchange files of the program are, its folder
   // or its sandbox's view of it. False when the folder cannot be reached.
   bool EnterExchangeFolder();
