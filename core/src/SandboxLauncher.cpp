@@ -87,6 +87,15 @@ std::string FirstLine(std::string text) {
   return text;
 }
 
+// What tells a replaced or rewritten file from the one that was there.
+std::string FileIdentity(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return {};
+  return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":" +
+         std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) + "." +
+         std::to_string(info.st_mtim.tv_nsec);
+}
+
 std::string AbsoluteFolder(const std::string& folder) {
   std::error_code error;
   std::filesystem::path path = std::filesystem::weakly_canonical(
@@ -213,7 +222,8 @@ SandboxLauncher::Box* SandboxLauncher::SandboxFor(const std::string& file,
                                                   const std::string& folder) {
   if (!failure_.empty()) return nullptr;
   const auto named = named_.find({file, folder});
-  if (named != named_.end() && named->second->Replies >= 0) {
+  if (named != named_.end() && named->second->Replies >= 0 &&
+      named->second->Identity == FileIdentity(file)) {
     // Between queries the helper says nothing: a readable pipe means it has ended.
     pollfd event{named->second->Replies, POLLIN, 0};
     if (::poll(&event, 1, 0) == 0) return named->second;
@@ -229,7 +239,8 @@ SandboxLauncher::Box* SandboxLauncher::SandboxFor(const std::string& file,
     box = std::make_unique<Box>();
     box->Index = static_cast<int>(boxes_.size());
   }
-  if (box->Replies >= 0 && box->Folder == absolute) {
+  const std::string identity = FileIdentity(path);
+  if (box->Replies >= 0 && box->Folder == absolute && box->Identity == identity) {
     pollfd event{box->Replies, POLLIN, 0};
     if (::poll(&event, 1, 0) == 0) {
       named_[{file, folder}] = box.get();
@@ -237,6 +248,7 @@ SandboxLauncher::Box* SandboxLauncher::SandboxFor(const std::string& file,
     }
   }
   Shut(*box);
+  box->Identity = identity;
   if (!Open(*box, absolute)) {
     // From here on this launcher runs its contestants as the platform launcher does.
     if (!failure_.empty()) TellSandboxFailure("contestants run without a sandbox: " + failure_);

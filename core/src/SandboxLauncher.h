@@ -69,6 +69,9 @@ class SandboxLauncher final : public IProcessLauncher {
     int Replies = -1;
     int FolderFd = -1;  // the folder as the sandbox sees it
     std::unique_ptr<SandboxPidsCgroup> Pids;
+    // The program file as the sandbox started: a file replaced since (a rebuilt program)
+    // is not seen through the sandbox's overlay, so it gets a new sandbox.
+    std::string Identity;
     std::uint64_t Refusals = 0;  // forks refused for the limit, as last looked at
   };
   struct Query {

@@ -193,6 +193,26 @@ INSTANTIATE_TEST_SUITE_P(
         HostileRow{"HonestDataFileKeeper", "keeper", Target::None, 3, Accepted, ""}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// A program rebuilt between two queries (a new file at its name) is the one the next query
+// runs, though the sandbox's overlay would show the old one: its sandbox starts anew.
+TEST(SandboxedProgram, RebuiltBetweenQueriesRunsAnew) {
+  FillTextTable();
+  if (const std::string reason = SandboxUnavailableReason(); !reason.empty())
+    GTEST_SKIP() << "no sandbox here: " << reason;
+  TempFolder folder;
+  const std::string program = folder.AddContestant("left.exe");
+  TZolvaApp runner(program, ContestantLauncher(TSandboxSettings{}));
+  EXPECT_TRUE(runner.MakeMove(2, Bottom1())) << runner.LastError;
+  std::filesystem::remove(program);
+  {
+    std::ofstream rebuilt(program, std::ios::binary);
+    rebuilt << "#!/bin/sh\nexit 0\n";
+  }
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  EXPECT_FALSE(runner.MakeMove(2, Bottom1()));
+  EXPECT_EQ(runner.LastError, LangText(NoOutputText));
+}
+
 // With the sandbox turned off the same launcher call gives the plain one: the question
 // is where it always was.
 TEST(SandboxSettings, OffRunsInTheFolderItself) {
