@@ -77,6 +77,21 @@ void TZolvaApp::SetProgram(const std::string& path) {
   ProgramName = std::move(parts.Name);
 }
 
+bool TZolvaApp::SetLauncher(std::shared_ptr<IProcessLauncher> launcher) {
+  if (Running) return false;
+  launcher_ = std::move(launcher);
+  return true;
+}
+
+std::string TZolvaApp::QuestionFolder() const {
+  // The program and folder as RunOnce starts them, so the launcher prepares that one.
+  const bool held = Folder && Folder->Held();
+  const std::string folder = held ? Folder->Resolved() : ProgramDir;
+  const std::string exchange =
+      launcher_->ExchangeFolder(held ? folder + ProgramName : ProgramPath, folder);
+  return exchange == folder ? Dir() : exchange;
+}
+
 bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameters, bool show,
                            std::uint32_t timeout, const std::string& folder) {
   TimedOut = false;
@@ -84,6 +99,7 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
   Aborted = false;
   LastRunMs = 0;
   LastStrayProcesses = 0;
+  LastLimit.clear();
   LastEnd = {};
   FailureReason.clear();
   IProcessLauncher::Handle process = IProcessLauncher::NoProcess;
@@ -140,15 +156,16 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
   LastEnd = launcher->LastEnd();
   ProcessHandle = IProcessLauncher::NoProcess;
   LastStrayProcesses = launcher->StrayProcesses();
+  LastLimit = launcher->LimitReached();
   return result;
 }
 
 void TZolvaApp::ClearExchangeNames() {
   // Whatever a contestant left at the two names goes; what cannot go is our failure. A
   // question file of our own stays, to be written again in place.
-  const std::string question = Dir() + QuestionFileName;
+  const std::string question = ExchangeDir + QuestionFileName;
   if (!IsOwnPlainFile(question)) RaiseIfFailed(ClearName(question), QuestionFileName);
-  RaiseIfFailed(ClearName(Dir() + AnswerFileName), AnswerFileName);
+  RaiseIfFailed(ClearName(ExchangeDir + AnswerFileName), AnswerFileName);
 }
 
 // Notes what the query came to, with what the program left after a failure.
@@ -157,7 +174,7 @@ bool TZolvaApp::Finish(TQueryOutcome outcome) {
   result_.Ms = LastRunMs;
   result_.Wrote.reset();
   if (outcome != TQueryOutcome::Answered && outcome != TQueryOutcome::NoProgram)
-    result_.Wrote = ReadFileHead(Dir() + AnswerFileName);
+    result_.Wrote = ReadFileHead(ExchangeDir + AnswerFileName);
   return outcome == TQueryOutcome::Answered;
 }
 
@@ -186,13 +203,21 @@ bool TZolvaApp::QueryAuthor() {
   return Finish(Info());
 }
 
+bool TZolvaApp::EnterExchangeFolder() {
+  ExchangeDir = Dir();
+  if (!FolderReachable(ExchangeDir)) return false;
+  // In a sandbox, the program's own view of the folder: its writes stay in its layer.
+  ExchangeDir = QuestionFolder();
+  return true;
+}
+
 TQueryOutcome TZolvaApp::Info() {
   if (ProgramPath.empty()) return TQueryOutcome::NoProgram;
-  if (!FolderReachable(Dir())) return TQueryOutcome::NotExecuted;
+  if (!EnterExchangeFolder()) return TQueryOutcome::NotExecuted;
   ClearExchangeNames();
-  RaiseIfFailed(WriteFresh(Dir() + QuestionFileName, InfoQuestion()), QuestionFileName);
+  RaiseIfFailed(WriteFresh(ExchangeDir + QuestionFileName, InfoQuestion()), QuestionFileName);
   if (!RunOnce()) return Unanswered();
-  const AnswerFile answer = ReadAnswer(Dir() + AnswerFileName, AnswerReadLimit);
+  const AnswerFile answer = ReadAnswer(ExchangeDir + AnswerFileName, AnswerReadLimit);
   if (answer.Kind == AnswerKind::Missing) {
     FailureReason = DescribeEndWithoutAnswer(LastEnd, ProgramPath);
     return TQueryOutcome::NoOutput;
@@ -215,12 +240,12 @@ bool TZolvaApp::MakeMove(std::uint8_t player, TBoard board) {
 
 TQueryOutcome TZolvaApp::Move(std::uint8_t player, const TBoard& board) {
   if (ProgramPath.empty()) return TQueryOutcome::NoProgram;
-  if (!FolderReachable(Dir())) return TQueryOutcome::NotExecuted;
+  if (!EnterExchangeFolder()) return TQueryOutcome::NotExecuted;
   ClearExchangeNames();
   // A failed question is only looked at once the answer is in; an earlier ending wins.
-  FileStatus io = WriteFresh(Dir() + QuestionFileName, MoveQuestion(player, board));
+  FileStatus io = WriteFresh(ExchangeDir + QuestionFileName, MoveQuestion(player, board));
   if (!RunOnce()) return Unanswered();
-  const AnswerFile answer = ReadAnswer(Dir() + AnswerFileName, AnswerReadLimit);
+  const AnswerFile answer = ReadAnswer(ExchangeDir + AnswerFileName, AnswerReadLimit);
   if (answer.Kind == AnswerKind::Missing) {
     FailureReason = DescribeEndWithoutAnswer(LastEnd, ProgramPath);
     return TQueryOutcome::NoOutput;
