@@ -7,7 +7,8 @@
 // contestants see, five times each, alternately.
 //
 // Everything lies under $TMPDIR (or /tmp); its file system is printed, since a disk-backed
-// one is what this measures. The machine's cores and load are printed too: other work on
+// one is what this measures. ZOLVA_SANDBOX=off in the environment measures the kit without
+// its sandbox; the limit loops never use one. The machine's cores and load are printed too: other work on
 // it changes the figures.
 //
 // usage: jobs_disk_bench CONTESTANT ZOLVAREF [RUNS]
@@ -222,6 +223,8 @@ int main(int argc, char** argv) {
   fs::create_directories(tournaments);
 
   std::printf("TMPDIR file system:     %s\n", FileSystemOf(work).c_str());
+  const char* sandbox = std::getenv("ZOLVA_SANDBOX");
+  std::printf("ZOLVA_SANDBOX:          %s\n", sandbox ? sandbox : "(not set: the sandbox on)");
   std::printf("cores:                  %u\n", cores);
   std::printf("load before:            %s\n", LoadAverage().c_str());
   std::fflush(stdout);
