@@ -192,8 +192,10 @@ double FirstMove(const std::string& zolvaref, const std::string& fixture, const 
   MakeFolder(folder, fixture, "stamp", stamps);
   const auto start = Clock::now();
   const pid_t pid = Start({zolvaref, "tournament", "--jobs", std::to_string(jobs), folder});
+  // A sandboxed contestant writes only in its own layer: its stamps never come out.
+  const auto giveUp = start + std::chrono::seconds(20);
   long long first = 0;
-  while (first == 0) {
+  while (first == 0 && Clock::now() < giveUp) {
     std::istringstream(Slurp(stamps)) >> first;
     if (first == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
@@ -201,6 +203,7 @@ double FirstMove(const std::string& zolvaref, const std::string& fixture, const 
   ::kill(pid, SIGINT);
   ::kill(pid, SIGINT);
   WaitFor(pid);
+  if (first == 0) return -1;
   const auto began = std::chrono::duration_cast<std::chrono::nanoseconds>(
                          start.time_since_epoch()).count();
   return static_cast<double>(first - began) / 1e6;
@@ -261,6 +264,12 @@ int main(int argc, char** argv) {
   for (int run = 1; run <= runs; ++run) {
     serial.push_back(FirstMove(zolvaref, fixture, work, 1, run));
     parallel.push_back(FirstMove(zolvaref, fixture, work, 8, run));
+    if (serial.back() < 0 || parallel.back() < 0) {
+      std::printf("first move:             not seen (in a sandbox; measure it with "
+                  "ZOLVA_SANDBOX=off)\n");
+      fs::remove_all(work);
+      return 0;
+    }
   }
   std::printf("first move --jobs 1:    %.1f ms (median of %d)\n", Median(serial), runs);
   std::printf("first move --jobs 8:    %.1f ms (median of %d)\n", Median(parallel), runs);
