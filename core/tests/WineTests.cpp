@@ -5,8 +5,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "TempFolder.h"
 #include "WindowsEscapes.h"
@@ -102,6 +104,47 @@ TEST(ProgramFiles, HeaderDecidesHowTheProgramIsStarted) {
       EXPECT_EQ(plan.Argv, std::vector<std::string>{path});
     }
   }
+}
+
+// The user's own Wine settings against the kit's: the kit's quiet and its menu builder off
+// always hold, the user's DLL overrides are kept after the kit's.
+struct EnvironmentCase {
+  const char* Name;
+  const char* OwnDebug;      // nullptr: not set
+  const char* OwnOverrides;  // nullptr: not set
+  std::string Overrides;     // what a Wine program gets
+};
+
+const EnvironmentCase EnvironmentCases[] = {
+    {"NothingOfTheUser", nullptr, nullptr, "winemenubuilder.exe=d"},
+    {"OwnDebugIsReplaced", "+relay", nullptr, "winemenubuilder.exe=d"},
+    {"OwnOverridesComeAfter", nullptr, "mscoree=d", "winemenubuilder.exe=d;mscoree=d"},
+    {"Both", "warn+all", "mshtml=", "winemenubuilder.exe=d;mshtml="},
+};
+
+void SetOrUnset(const char* name, const char* value) {
+  if (value)
+    ::setenv(name, value, 1);
+  else
+    ::unsetenv(name);
+}
+
+TEST(WineEnvironment, KitSettingsWithTheUsersOwn) {
+  const char* debug = std::getenv("WINEDEBUG");
+  const char* overrides = std::getenv("WINEDLLOVERRIDES");
+  const std::string savedDebug = debug ? debug : "", savedOverrides = overrides ? overrides : "";
+  for (const EnvironmentCase& c : EnvironmentCases) {
+    SCOPED_TRACE(c.Name);
+    SetOrUnset("WINEDEBUG", c.OwnDebug);
+    SetOrUnset("WINEDLLOVERRIDES", c.OwnOverrides);
+    std::vector<std::string> wine;
+    for (const std::string& entry : TWineHost::Shared().Environment())
+      if (entry.rfind("WINE", 0) == 0) wine.push_back(entry);
+    EXPECT_EQ(wine, (std::vector<std::string>{"WINEPREFIX=" + KitWinePrefix(), "WINEDEBUG=-all",
+                                              "WINEDLLOVERRIDES=" + c.Overrides}));
+  }
+  SetOrUnset("WINEDEBUG", debug ? savedDebug.c_str() : nullptr);
+  SetOrUnset("WINEDLLOVERRIDES", overrides ? savedOverrides.c_str() : nullptr);
 }
 
 TEST(ProgramFiles, RefusedWindowsProgramIsNotExecutedAndSaysWhy) {

@@ -67,6 +67,8 @@ class TWineHost {
  private:
   TWineHost();
   bool PrepareOnce(std::string& failure);
+  int RunStep(const std::vector<std::string>& step, const std::vector<std::string>& env,
+              bool ownSession) const;
 
   TWineInstall install_;
   std::string prefix_;
