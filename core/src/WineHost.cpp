@@ -1,7 +1,5 @@
 #include "zolva/WineHost.h"
 
-#include "WinePrefixLines.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -18,6 +16,8 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+
+#include "WinePrefixLines.h"
 
 extern char** environ;
 
