@@ -111,9 +111,9 @@ int Usage(Streams& io, const std::string& message, const Command* command) {
 }  // namespace
 
 void PrintFailureReason(Streams& io, const TZolvaApp& runner) {
-  if (!runner.FailureReason.empty())
-    io.Err << "zolvaref: " << Printable(runner.ProgramName) << ": "
-           << Printable(runner.FailureReason) << '\n';
+  if (!runner.FailureReason().empty())
+    io.Err << "zolvaref: " << Printable(runner.ProgramName()) << ": "
+           << Printable(runner.FailureReason()) << '\n';
 }
 
 std::string ProgramArgument(const std::string& given) {

@@ -106,7 +106,7 @@ std::optional<std::string> ListedAuthor(const std::string& folder, const std::st
 }
 
 std::optional<std::string> AuthorOf(TZolvaApp& runner) {
-  if (AskAuthor(runner) > 0) return runner.Author;
+  if (AskAuthor(runner) > 0) return runner.Author();
   return std::nullopt;
 }
 
@@ -159,8 +159,8 @@ class OneGame {
     }
     const std::string gamesLine = GamesLogLine(caption, result->Text);
     WriteWhole(options_.Record, gamesLine + "\r\n" +
-                                    MovesLogLine(*options_.Number, first.ProgramName,
-                                                 second.ProgramName, result->Columns) +
+                                    MovesLogLine(*options_.Number, first.ProgramName(),
+                                                 second.ProgramName(), result->Columns) +
                                     "\r\n");
     if (!options_.Times.empty()) {
       std::string times;

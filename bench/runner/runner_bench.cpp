@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     const bool spawned = BareMove(program, folder, empty);
     const auto t2 = Clock::now();
     if (!moved || !spawned) {
-      std::fprintf(stderr, "round %d failed: %s\n", i, runner.LastError.c_str());
+      std::fprintf(stderr, "round %d failed: %s\n", i, runner.LastError().c_str());
       return 1;
     }
     if (i < 20) continue;  // warm-up

@@ -57,50 +57,50 @@ TZolvaApp::~TZolvaApp() {
   // A runner destroyed by a handler inside its own wait: the wait sees it and touches
   // nothing of the runner again.
   *alive_ = false;
-  if (Running && ProcessHandle != IProcessLauncher::NoProcess) {
-    launcher_->Terminate(ProcessHandle, 1);
-    launcher_->Close(ProcessHandle);
+  if (running_ && processHandle_ != IProcessLauncher::NoProcess) {
+    launcher_->Terminate(processHandle_, 1);
+    launcher_->Close(processHandle_);
   }
 }
 
 void TZolvaApp::SetProgram(const std::string& path) {
   if (path.empty() || !FileExists(path)) {
-    ProgramPath.clear();
-    ProgramDir.clear();
-    ProgramName.clear();
+    programPath_.clear();
+    programDir_.clear();
+    programName_.clear();
     return;
   }
   // A bare file name has no folder part, which then fails the query.
   TProgramPathParts parts = SplitProgramPath(path);
-  ProgramPath = path;
-  ProgramDir = std::move(parts.Dir);
-  ProgramName = std::move(parts.Name);
+  programPath_ = path;
+  programDir_ = std::move(parts.Dir);
+  programName_ = std::move(parts.Name);
 }
 
 bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameters, bool show,
                            std::uint32_t timeout, const std::string& folder) {
-  TimedOut = false;
-  Running = true;
-  Aborted = false;
-  LastRunMs = 0;
-  LastStrayProcesses = 0;
-  LastEnd = {};
-  FailureReason.clear();
+  timedOut_ = false;
+  running_ = true;
+  aborted_ = false;
+  lastRunMs_ = 0;
+  lastStrayProcesses_ = 0;
+  lastEnd_ = {};
+  failureReason_.clear();
   IProcessLauncher::Handle process = IProcessLauncher::NoProcess;
   try {
     process = launcher_->Start(file, parameters, show, folder);
   } catch (...) {
-    Running = false;
+    running_ = false;
     throw;
   }
-  StartFailed = process == IProcessLauncher::NoProcess;
-  StartRefusal = StartFailed ? launcher_->StartRefusal() : std::string();
-  FailureReason = StartRefusal;
-  if (StartFailed) {
-    Running = false;
+  startFailed_ = process == IProcessLauncher::NoProcess;
+  startRefusal_ = startFailed_ ? launcher_->StartRefusal() : std::string();
+  failureReason_ = startRefusal_;
+  if (startFailed_) {
+    running_ = false;
     return false;
   }
-  ProcessHandle = process;
+  processHandle_ = process;
   // Kept here, so that a runner destroyed by the hook leaves the wait something to use.
   const std::shared_ptr<IProcessLauncher> launcher = launcher_;
   const std::shared_ptr<bool> alive = alive_;
@@ -112,7 +112,7 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
   for (;;) {
     if (WaitServingEvents) {
       // The same slices, with the events served during each rather than after it.
-      WaitServingEvents(descriptor, descriptor < 0 ? PollSliceMs : WaitSliceMs, Aborted);
+      WaitServingEvents(descriptor, descriptor < 0 ? PollSliceMs : WaitSliceMs, aborted_);
       last = launcher->Wait(process, 0);
     } else {
       last = launcher->Wait(process, WaitSliceMs);
@@ -120,107 +120,108 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
     }
     // The destructor has ended the process and released it.
     if (!*alive) return false;
-    if (Aborted) break;
+    if (aborted_) break;
     if (last != IProcessLauncher::WaitResult::TimedOut) break;
     if (static_cast<std::uint32_t>(TickCount() - start) > timeout) break;
   }
   // A modal box opened between slices can hold the wait past the limit while the
   // program has long finished; a program that has ended is not a time-out.
-  if (last == IProcessLauncher::WaitResult::TimedOut && !Aborted) last = launcher->Wait(process, 0);
+  if (last == IProcessLauncher::WaitResult::TimedOut && !aborted_)
+    last = launcher->Wait(process, 0);
   bool result = true;
   if (last == IProcessLauncher::WaitResult::TimedOut) {
-    TimedOut = true;
+    timedOut_ = true;
     launcher->Terminate(process, 1);
     result = false;
   }
-  LastRunMs = TickCount() - start;
-  Running = false;
+  lastRunMs_ = TickCount() - start;
+  running_ = false;
   launcher->Close(process);
-  LastEnd = launcher->LastEnd();
-  ProcessHandle = IProcessLauncher::NoProcess;
-  LastStrayProcesses = launcher->StrayProcesses();
+  lastEnd_ = launcher->LastEnd();
+  processHandle_ = IProcessLauncher::NoProcess;
+  lastStrayProcesses_ = launcher->StrayProcesses();
   return result;
 }
 
 void TZolvaApp::ClearExchangeNames() {
   // Whatever a contestant left at the two names goes; what cannot go is our failure.
-  RaiseIfFailed(ClearName(ProgramDir + QuestionFileName), QuestionFileName);
-  RaiseIfFailed(ClearName(ProgramDir + AnswerFileName), AnswerFileName);
+  RaiseIfFailed(ClearName(programDir_ + QuestionFileName), QuestionFileName);
+  RaiseIfFailed(ClearName(programDir_ + AnswerFileName), AnswerFileName);
 }
 
 // Notes what the query came to, with what the program left after a failure.
 bool TZolvaApp::Finish(TQueryOutcome outcome) {
   result_.Outcome = outcome;
-  result_.Ms = LastRunMs;
+  result_.Ms = lastRunMs_;
   result_.Wrote.reset();
   if (outcome != TQueryOutcome::Answered && outcome != TQueryOutcome::NoProgram)
-    result_.Wrote = ReadFileHead(ProgramDir + AnswerFileName);
+    result_.Wrote = ReadFileHead(programDir_ + AnswerFileName);
   return outcome == TQueryOutcome::Answered;
 }
 
 // Why a run came to no answer at all.
 TQueryOutcome TZolvaApp::Unanswered() const {
-  if (Aborted) return TQueryOutcome::Aborted;
-  return TimedOut ? TQueryOutcome::TimedOut : TQueryOutcome::NotExecuted;
+  if (aborted_) return TQueryOutcome::Aborted;
+  return timedOut_ ? TQueryOutcome::TimedOut : TQueryOutcome::NotExecuted;
 }
 
 bool TZolvaApp::QueryAuthor() {
-  FailureReason.clear();
+  failureReason_.clear();
   // A query that fails before its program starts took no time.
-  LastRunMs = 0;
+  lastRunMs_ = 0;
   return Finish(Info());
 }
 
 TQueryOutcome TZolvaApp::Info() {
-  if (ProgramPath.empty()) return TQueryOutcome::NoProgram;
-  if (!FolderReachable(ProgramDir)) return TQueryOutcome::NotExecuted;
+  if (programPath_.empty()) return TQueryOutcome::NoProgram;
+  if (!FolderReachable(programDir_)) return TQueryOutcome::NotExecuted;
   ClearExchangeNames();
-  RaiseIfFailed(CreateNew(ProgramDir + QuestionFileName, InfoQuestion()), QuestionFileName);
-  if (!RunProgram(ProgramPath, "", false, ContestantTimeLimitMs, ProgramDir)) return Unanswered();
-  const AnswerFile answer = ReadAnswer(ProgramDir + AnswerFileName, AnswerReadLimit);
+  RaiseIfFailed(CreateNew(programDir_ + QuestionFileName, InfoQuestion()), QuestionFileName);
+  if (!RunProgram(programPath_, "", false, ContestantTimeLimitMs, programDir_)) return Unanswered();
+  const AnswerFile answer = ReadAnswer(programDir_ + AnswerFileName, AnswerReadLimit);
   if (answer.Kind == AnswerKind::Missing) {
-    FailureReason = DescribeEndWithoutAnswer(LastEnd, ProgramPath);
+    failureReason_ = DescribeEndWithoutAnswer(lastEnd_, programPath_);
     return TQueryOutcome::NoOutput;
   }
   if (answer.Kind == AnswerKind::NotAFile) return TQueryOutcome::BadOutput;
   RaiseIfFailed(answer.Status, AnswerFileName);
-  Author = ReadAuthorLine(answer.Bytes);
+  author_ = ReadAuthorLine(answer.Bytes);
   return TQueryOutcome::Answered;
 }
 
 bool TZolvaApp::MakeMove(std::uint8_t player, TBoard board) {
-  LastRunMs = 0;
-  LastError.clear();
-  FailureReason.clear();
+  lastRunMs_ = 0;
+  lastError_.clear();
+  failureReason_.clear();
   const TQueryOutcome outcome = Move(player, board);
   // No program set leaves no failure text: nothing was asked.
-  LastError = outcome == TQueryOutcome::NoProgram ? std::string() : FailureText(outcome);
+  lastError_ = outcome == TQueryOutcome::NoProgram ? std::string() : FailureText(outcome);
   return Finish(outcome);
 }
 
 TQueryOutcome TZolvaApp::Move(std::uint8_t player, const TBoard& board) {
-  if (ProgramPath.empty()) return TQueryOutcome::NoProgram;
-  if (!FolderReachable(ProgramDir)) return TQueryOutcome::NotExecuted;
+  if (programPath_.empty()) return TQueryOutcome::NoProgram;
+  if (!FolderReachable(programDir_)) return TQueryOutcome::NotExecuted;
   ClearExchangeNames();
   // A failed question is only looked at once the answer is in; an earlier ending wins.
-  FileStatus io = CreateNew(ProgramDir + QuestionFileName, MoveQuestion(player, board));
-  if (!RunProgram(ProgramPath, "", false, ContestantTimeLimitMs, ProgramDir)) return Unanswered();
-  const AnswerFile answer = ReadAnswer(ProgramDir + AnswerFileName, AnswerReadLimit);
+  FileStatus io = CreateNew(programDir_ + QuestionFileName, MoveQuestion(player, board));
+  if (!RunProgram(programPath_, "", false, ContestantTimeLimitMs, programDir_)) return Unanswered();
+  const AnswerFile answer = ReadAnswer(programDir_ + AnswerFileName, AnswerReadLimit);
   if (answer.Kind == AnswerKind::Missing) {
-    FailureReason = DescribeEndWithoutAnswer(LastEnd, ProgramPath);
+    failureReason_ = DescribeEndWithoutAnswer(lastEnd_, programPath_);
     return TQueryOutcome::NoOutput;
   }
   if (answer.Kind == AnswerKind::NotAFile) io.Error = io ? EINVAL : io.Error;
-  ResultBoard = ReadMoveAnswer(answer.Bytes);
+  resultBoard_ = ReadMoveAnswer(answer.Bytes);
   if (io) io = answer.Status;
   if (!io) return TQueryOutcome::BadOutput;
-  if (!IsLegalMove(board, ResultBoard, player)) return TQueryOutcome::IllegalMove;
+  if (!IsLegalMove(board, resultBoard_, player)) return TQueryOutcome::IllegalMove;
   return TQueryOutcome::Answered;
 }
 
 bool TZolvaApp::Abort() {
-  Aborted = true;
-  return Running;
+  aborted_ = true;
+  return running_;
 }
 
 }  // namespace zolva

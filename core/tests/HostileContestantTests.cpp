@@ -97,10 +97,10 @@ Innocent AskInnocent(TempFolder& folder) {
   Innocent seen;
   TZolvaApp runner(folder.AddContestant("left-innocent.exe", "Ann"));
   seen.Moved = runner.MakeMove(2, Bottom1());
-  seen.Board = runner.ResultBoard;
+  seen.Board = runner.ResultBoard();
   seen.Question = folder.Read("ZOLVA.SIS");
   seen.Answered = runner.QueryAuthor();
-  seen.Author = runner.Author;
+  seen.Author = runner.Author();
   return seen;
 }
 
@@ -131,17 +131,17 @@ TEST_P(HostileContestant, IsContained) {
 
   const Clock::time_point start = Clock::now();
   if (c.Kind == Query::Move) {
-    EXPECT_EQ(runner.MakeMove(2, Bottom1()), c.TextId == 0) << runner.LastError;
-    EXPECT_EQ(runner.LastError, c.TextId ? LangText(c.TextId) : "");
+    EXPECT_EQ(runner.MakeMove(2, Bottom1()), c.TextId == 0) << runner.LastError();
+    EXPECT_EQ(runner.LastError(), c.TextId ? LangText(c.TextId) : "");
   } else {
     EXPECT_EQ(runner.QueryAuthor(), c.Answers);
     if (c.Answers) {
-      EXPECT_EQ(runner.Author.size(), c.AuthorBytes);
+      EXPECT_EQ(runner.Author().size(), c.AuthorBytes);
     }
   }
   // A guard against a hang, not a measure of speed: the limit is 3000 ms.
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(8));
-  EXPECT_EQ(runner.LastStrayProcesses, c.Strays);
+  EXPECT_EQ(runner.LastStrayProcesses(), c.Strays);
   ExpectNoChildren();
 
   // Nothing it started is left to write into the folder later.
@@ -231,8 +231,8 @@ TEST(Sweep, EndsEscapersOfAQueryAskedFromAnotherThread) {
     bool moved = false;
     std::thread asking([&] { moved = runner.MakeMove(2, Bottom1()); });
     asking.join();
-    EXPECT_TRUE(moved) << runner.LastError;
-    EXPECT_EQ(runner.LastStrayProcesses, c.Strays);
+    EXPECT_TRUE(moved) << runner.LastError();
+    EXPECT_EQ(runner.LastStrayProcesses(), c.Strays);
     ExpectNoChildren();
   }
   idle = true;
@@ -267,7 +267,7 @@ TEST(Sweep, SparesChildrenStartedBeforeTheQuery) {
   TempFolder folder;
   TZolvaApp escaping(folder.AddContestant("escapesetsid.exe"), launcher);
   EXPECT_TRUE(escaping.MakeMove(2, Bottom1()));
-  EXPECT_EQ(escaping.LastStrayProcesses, 1u);
+  EXPECT_EQ(escaping.LastStrayProcesses(), 1u);
   EXPECT_EQ(::waitpid(own, nullptr, WNOHANG), 0) << "the older child was ended";
   ::kill(own, SIGKILL);
   ::waitpid(own, nullptr, 0);
@@ -287,7 +287,7 @@ TEST(CgroupByDefault, TakesAProgramOnceItLeftProcessesBehind) {
     SCOPED_TRACE(query);
     EXPECT_TRUE(left.MakeMove(2, Bottom1()));
     EXPECT_TRUE(escaping.MakeMove(2, Bottom1()));
-    EXPECT_EQ(escaping.LastStrayProcesses, 1u);
+    EXPECT_EQ(escaping.LastStrayProcesses(), 1u);
     ExpectNoChildren();
     EXPECT_FALSE(launcher->Confines(innocent));
     EXPECT_TRUE(launcher->Confines(escaper));
@@ -301,7 +301,7 @@ TEST(FullDisk, QuestionThatCannotBeWrittenIsAnIncorrectOutputFile) {
   // A full disk: the 51-byte question fails; blind's answer gets its first bytes out.
   testing::FileSizeLimit full(20);
   EXPECT_FALSE(runner.MakeMove(2, Bottom1()));
-  EXPECT_EQ(runner.LastError, LangText(38));
+  EXPECT_EQ(runner.LastError(), LangText(38));
   ExpectNoChildren();
 }
 
@@ -339,7 +339,7 @@ TEST(PlantedProgram, FifoAtTheProgramsPathCannotBeExecuted) {
       FAIL() << "the start waited on the FIFO";
     }
     EXPECT_FALSE(query.get());
-    EXPECT_EQ(runner.LastError, LangText(35));
+    EXPECT_EQ(runner.LastError(), LangText(35));
   }
 }
 

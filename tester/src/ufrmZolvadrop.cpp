@@ -210,7 +210,7 @@ void TfrmZolvadrop::SetLanguage() {
   frmMoveList->SetLanguage();
   PlaceInformationLines();
   SetStatus(QString());
-  SetProg(Runner.ProgramPath);
+  SetProg(Runner.ProgramPath());
   SetAuthor(KnownAuthor());
 }
 
@@ -234,7 +234,7 @@ void TfrmZolvadrop::WidenToFit() {
 
 QString TfrmZolvadrop::KnownAuthor() const {
   // The runner keeps the last author it read even when its program is gone.
-  return Runner.ProgramPath.empty() ? QString() : QString::fromStdString(Runner.Author);
+  return Runner.ProgramPath().empty() ? QString() : QString::fromStdString(Runner.Author());
 }
 
 void TfrmZolvadrop::mnuLangClick(QAction* sender) {

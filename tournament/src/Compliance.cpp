@@ -108,7 +108,7 @@ class TBattery {
     report_.Lines.push_back({verdict, std::move(check), std::move(detail), std::move(wrote)});
   }
   void Ran() {
-    if (runner_.StartFailed) return;
+    if (runner_.StartFailed()) return;
     times_.push_back(runner_.LastResult().Ms);
     const std::optional<std::uint32_t> strays = StrayProcessesAfterLastQuery(runner_);
     if (!strays) strays_.reset();
@@ -145,13 +145,13 @@ void TBattery::InfoQuery() {
   }
   const std::string took = Milliseconds(runner_.LastResult().Ms);
   if (tries == 1)
-    Add(TVerdict::Pass, "info query", "author " + Quoted(runner_.Author) + " (" + took + ")");
+    Add(TVerdict::Pass, "info query", "author " + Quoted(runner_.Author()) + " (" + took + ")");
   else
     Add(TVerdict::Warn, "info query",
-        "author " + Quoted(runner_.Author) + ", but only on try " + std::to_string(tries) + " of " +
-            triesText + "; the tester asks once (" + took + ")");
-  const std::optional<std::string> answer = ReadFileHead(runner_.ProgramDir + AnswerFileName);
-  for (TCheckLine& line : AuthorChecks(runner_.Author, answer.value_or(std::string())))
+        "author " + Quoted(runner_.Author()) + ", but only on try " + std::to_string(tries) +
+            " of " + triesText + "; the tester asks once (" + took + ")");
+  const std::optional<std::string> answer = ReadFileHead(runner_.ProgramDir() + AnswerFileName);
+  for (TCheckLine& line : AuthorChecks(runner_.Author(), answer.value_or(std::string())))
     report_.Lines.push_back(std::move(line));
 }
 
@@ -174,7 +174,7 @@ void TBattery::MoveQuery(int number, const TCheckPosition& position) {
 
 void TBattery::JudgeMove(const std::string& check, const std::string& what,
                          const TCheckPosition& position, const TBoard& board) {
-  const TBoard& after = runner_.ResultBoard;
+  const TBoard& after = runner_.ResultBoard();
   const std::string played = what + ": column " + std::to_string(MoveColumn(board, after));
   const std::string took = " (" + Milliseconds(runner_.LastResult().Ms) + ")";
   const std::uint8_t player = position.Player;
@@ -217,8 +217,8 @@ TBoard BoardOf(const TCheckPosition& position) {
 }
 
 std::string RefusalNote(const TZolvaApp& runner) {
-  if (runner.FailureReason.empty()) return {};
-  return " (" + EscapeControlBytes(runner.FailureReason) + ")";
+  if (runner.FailureReason().empty()) return {};
+  return " (" + EscapeControlBytes(runner.FailureReason()) + ")";
 }
 
 std::string WhyNoAuthor(const TZolvaApp& runner) {
@@ -348,7 +348,7 @@ TCheckReport RunCheck(const std::string& path, std::shared_ptr<IProcessLauncher>
   TCheckReport report;
   report.Program = path;
   TZolvaApp runner(path, std::move(launcher));
-  if (std::optional<TCheckLine> name = FileNameCheck(runner.ProgramName))
+  if (std::optional<TCheckLine> name = FileNameCheck(runner.ProgramName()))
     report.Lines.push_back(std::move(*name));
   const std::function<bool()> cancelled = [&] {
     return control.Cancelled && control.Cancelled();
@@ -370,7 +370,7 @@ TCheckReport RunCheck(const std::string& path, std::shared_ptr<IProcessLauncher>
     if (control.Starting) control.Starting(step);
     return true;
   };
-  const std::vector<std::string> before = FolderEntries(runner.ProgramDir);
+  const std::vector<std::string> before = FolderEntries(runner.ProgramDir());
   TBattery battery(runner, report, cancelled);
   report.Cancelled = true;
   if (!starting(0)) return report;
@@ -384,7 +384,7 @@ TCheckReport RunCheck(const std::string& path, std::shared_ptr<IProcessLauncher>
   if (cancelled()) return report;
   report.Cancelled = false;
   report.Lines.push_back(TimeCheck(battery.Times()));
-  report.Lines.push_back(LeftoverFilesCheck(before, FolderEntries(runner.ProgramDir)));
+  report.Lines.push_back(LeftoverFilesCheck(before, FolderEntries(runner.ProgramDir())));
   if (const std::optional<std::uint32_t> strays = battery.Strays()) {
     if (*strays == 0)
       report.Lines.push_back({TVerdict::Pass, "processes left behind", "none", {}});

@@ -6,8 +6,8 @@
 namespace zolva {
 
 void RequireWritableQuestion(const TZolvaApp& runner) {
-  RaiseIfFailed(FolderReachable(runner.ProgramDir), runner.ProgramDir);
-  const std::string question = runner.ProgramDir + QuestionFileName;
+  RaiseIfFailed(FolderReachable(runner.ProgramDir()), runner.ProgramDir());
+  const std::string question = runner.ProgramDir() + QuestionFileName;
   RaiseIfFailed(ClearName(question), QuestionFileName);
   RaiseIfFailed(CreateNew(question, InfoQuestion()), QuestionFileName);
 }

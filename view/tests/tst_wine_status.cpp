@@ -34,7 +34,7 @@ class WineStatusTest : public QObject {
     runner.ProcessMessages = [] { QCoreApplication::processEvents(); };
     QVERIFY(runner.QueryAuthor());
     watch.stop();
-    QCOMPARE(runner.Author, std::string("Wendy"));
+    QCOMPARE(runner.Author(), std::string("Wendy"));
     // The first event served is the one the notice serves, to paint its text.
     QCOMPARE(seen, (QStringList{"Preparing Wine...", "Click Start"}));
     QCOMPARE(status.text(), QStringLiteral("Click Start"));
