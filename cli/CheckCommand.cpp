@@ -8,6 +8,12 @@
 namespace zolva::cli {
 namespace {
 
+bool HasLegalAnswer(const TCheckReport& report) {
+  for (const TCheckLine& line : report.Lines)
+    if (!line.Legal.empty()) return true;
+  return false;
+}
+
 // The texts are already free of control bytes; JSON still needs its own quoting.
 std::string Json(const std::string& text) {
   std::string quoted = "\"";
@@ -36,10 +42,18 @@ void PrintJson(std::ostream& out, const TCheckReport& report) {
         out << (i ? ", " : "") << Json(line.Wrote[i]);
       out << "]";
     }
+    if (!line.Legal.empty()) {
+      out << ", \"legal\": [";
+      for (std::size_t i = 0; i < line.Legal.size(); ++i)
+        out << (i ? ", " : "") << Json(line.Legal[i]);
+      out << "]";
+    }
     out << "}";
     separator = ",\n";
   }
-  out << "\n  ],\n  \"passed\": " << report.Count(TVerdict::Pass)
+  out << "\n  ],";
+  if (HasLegalAnswer(report)) out << "\n  \"guide\": " << Json(ContestantGuideNote) << ",";
+  out << "\n  \"passed\": " << report.Count(TVerdict::Pass)
       << ",\n  \"warnings\": " << report.Count(TVerdict::Warn)
       << ",\n  \"failed\": " << report.Count(TVerdict::Fail)
       << ",\n  \"summary\": " << Json(CheckSummary(report)) << "\n}\n";

@@ -46,6 +46,9 @@ int ParseNumber(const std::string& text) {
   return std::stoi(text);
 }
 
+// `--record -`: the record (and with `--times -` the times) on standard output.
+constexpr const char* StandardOutput = "-";
+
 GameOptions ParseOptions(const std::vector<std::string>& args) {
   GameOptions options;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -79,9 +82,13 @@ GameOptions ParseOptions(const std::vector<std::string>& args) {
     throw UsageError{"--number and --record go together"};
   if ((!options.Times.empty() || !options.Copy) && options.Record.empty())
     throw UsageError{"--times and --no-copy need --record"};
+  if (options.Times == StandardOutput && options.Record != StandardOutput)
+    throw UsageError{"--times - needs --record -"};
   // The runner changes the working directory, so relative names would soon mean another file.
-  if (!options.Record.empty()) options.Record = AbsoluteProgramPath(options.Record);
-  if (!options.Times.empty()) options.Times = AbsoluteProgramPath(options.Times);
+  if (!options.Record.empty() && options.Record != StandardOutput)
+    options.Record = AbsoluteProgramPath(options.Record);
+  if (!options.Times.empty() && options.Times != StandardOutput)
+    options.Times = AbsoluteProgramPath(options.Times);
   return options;
 }
 
@@ -92,6 +99,9 @@ void EndWithParent() {
   const char* parent = std::getenv(WorkerParentVariable);
   if (!parent) return;
   ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  // Its descriptors (the record's pipe among them) are then closed to /proc/PID/fd of
+  // other processes of the user, contestants included.
+  ::prctl(PR_SET_DUMPABLE, 0);
   if (::getppid() != std::atoi(parent)) std::raise(SIGTERM);
 #endif
 }
@@ -128,6 +138,11 @@ class OneGame {
     if (options_.Copy && !options_.Record.empty()) played = InCopies(paths);
     TZolvaApp first(played[0]);
     TZolvaApp second(played[1]);
+    // Each folder opened once, so the game stays in it whatever a contestant puts at its path.
+    first.SetFolder(std::make_shared<const TFolderHandle>(first.ProgramDir()));
+    second.SetFolder(second.ProgramDir() == first.ProgramDir()
+                         ? first.Folder()
+                         : std::make_shared<const TFolderHandle>(second.ProgramDir()));
     RequireWritableQuestion(first);
     RequireWritableQuestion(second);
     const auto abortIfUrgent = [&] {
@@ -158,15 +173,20 @@ class OneGame {
       return ExitOk;
     }
     const std::string gamesLine = GamesLogLine(caption, result->Text);
-    WriteWhole(options_.Record, gamesLine + "\r\n" +
-                                    MovesLogLine(*options_.Number, first.ProgramName(),
-                                                 second.ProgramName(), result->Columns) +
-                                    "\r\n");
-    if (!options_.Times.empty()) {
-      std::string times;
-      for (std::uint32_t ms : result->MoveMs) times += std::to_string(ms) + " ";
-      WriteWhole(options_.Times, times + "\r\n");
+    const std::string record =
+        gamesLine + "\r\n" +
+        MovesLogLine(*options_.Number, first.ProgramName(), second.ProgramName(), result->Columns) +
+        "\r\n";
+    std::string times;
+    for (std::uint32_t ms : result->MoveMs) times += std::to_string(ms) + " ";
+    times += "\r\n";
+    if (options_.Record == StandardOutput) {
+      // The bytes go to the parent alone: no file a contestant could reach on the way.
+      io_.Out << record << (options_.Times.empty() ? "" : times) << std::flush;
+      return io_.Out ? ExitOk : ExitFailed;
     }
+    WriteWhole(options_.Record, record);
+    if (!options_.Times.empty()) WriteWhole(options_.Times, times);
     io_.Out << Printable(gamesLine) << '\n';
     return ExitOk;
   }
@@ -275,7 +295,8 @@ Command GameCommand() {
           "author lines come from COMPETITORS.CSV beside the programs, else from the\n"
           "programs. --times FILE also writes the move times in milliseconds; --no-copy\n"
           "plays in the programs' own folder. --cpu C runs the game, both programs and\n"
-          "everything they start on CPU C alone.",
+          "everything they start on CPU C alone. FILE '-' is standard output: the record's\n"
+          "two lines, then the times line, and nothing else.",
           2,
           11,
           PlayOneGame};

@@ -1,7 +1,11 @@
 #include "HeadlessTournament.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -22,16 +26,63 @@ bool IsTerminal(const std::ostream& out) {
   return &out == &std::cout && ::isatty(STDOUT_FILENO) == 1;
 }
 
+// The records of a whole schedule (870 games at most) take well under a megabyte, so a
+// file larger than this is none, and all of them together may not exceed the total.
+constexpr std::uintmax_t RecordFileLimit = std::uintmax_t{16} << 20;
+constexpr std::uintmax_t RecordsTotalLimit = std::uintmax_t{64} << 20;
+
+// One record file, read like an answer: a plain file only (a FIFO would block, a device
+// never end, a folder hold nothing), and never past the limit.
+std::string ReadRecordFile(const std::string& name) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(name, error);
+  if (error) throw TRecordsRefused(name + " cannot be read: " + error.message());
+  if (!std::filesystem::is_regular_file(status))
+    throw TRecordsRefused(name + " is not a plain file");
+  const std::uintmax_t size = std::filesystem::file_size(name, error);
+  if (!error && size > RecordFileLimit)
+    throw TRecordsRefused(name + " is larger than 16 MiB: no record file");
+#ifndef _WIN32
+  // Opened without blocking and looked at again: a FIFO put in its place since then.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat info {};
+  if (fd < 0) throw TRecordsRefused(name + " cannot be read: " + std::strerror(errno));
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    throw TRecordsRefused(name + " is not a plain file");
+  }
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+    if (bytes.size() > RecordFileLimit) break;
+  }
+  ::close(fd);
+#else
+  std::ifstream in(name, std::ios::binary);
+  if (!in) throw TRecordsRefused(name + " cannot be read");
+  std::string bytes(static_cast<std::size_t>(RecordFileLimit + 1), '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+#endif
+  // It grew while it was read.
+  if (bytes.size() > RecordFileLimit)
+    throw TRecordsRefused(name + " is larger than 16 MiB: no record file");
+  return bytes;
+}
 }  // namespace
 
 std::vector<TRecordFile> ReadRecordFiles(const std::vector<std::string>& names) {
   std::vector<TRecordFile> files;
+  std::uintmax_t total = 0;
   for (const std::string& name : names) {
-    std::ifstream in(name, std::ios::binary);
-    if (!in) throw TRecordsRefused(name + " cannot be read");
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    files.push_back({name, bytes.str()});
+    files.push_back({name, ReadRecordFile(name)});
+    total += files.back().Bytes.size();
+    if (total > RecordsTotalLimit)
+      throw TRecordsRefused("the records hold more than 64 MiB, more than any schedule has");
   }
   return files;
 }

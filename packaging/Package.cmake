@@ -28,4 +28,9 @@ if(DPKG_SHLIBDEPS)
 else()
   message(STATUS "dpkg-shlibdeps not found: the package made will name no libraries it needs")
 endif()
+# Qt's own translations of the dialogs' words, which the windows load for Russian; found at
+# run time, so dpkg-shlibdeps cannot name it.
+if(TARGET zolvadrop)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
+endif()
 include(CPack)

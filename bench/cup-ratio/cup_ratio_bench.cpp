@@ -1,7 +1,8 @@
-// The tournament window against the command line, per move: the same 870 games of 30
-// instant contestants through zolvacup's windows on a real X server and through
-// `zolvaref tournament`, round by round with the order alternating, so both see the
-// same machine. The ratio of their costs per move is what the window adds.
+// The tournament window against the command line, per move: the same games of instant
+// contestants through zolvacup's windows on a real X server and through `zolvaref
+// tournament`, round by round with the order alternating, so both see the same machine.
+// The ratio of their costs per move is what the window adds. Two sizes by default: 240
+// games of 16 contestants, where the set-up and the first games weigh most, and 870 of 30.
 //
 //   cup_ratio_bench CONTESTANT ZOLVAREF [ROUNDS] [CONTESTANTS]
 //
@@ -115,23 +116,21 @@ bool WindowTournament(const std::string& folder, double& seconds) {
   return cup.Dialogs.Boxes.contains("Congratulations!");
 }
 
-}  // namespace
+struct SizeResult {
+  int Games = 0;
+  long Moves = 0;
+  double Ratio = 0;
+  // The processor time both need, contestants included: on a machine busy with other work
+  // the wall times swing with it, while this stays near what the window adds.
+  double CpuRatio = 0;
+};
 
-int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: %s CONTESTANT ZOLVAREF [ROUNDS] [CONTESTANTS]\n", argv[0]);
-    return 2;
-  }
-  QApplication app(argc, argv);
-  if (!OnXcb()) return 2;
-  zolva::FillTextTable();
-  // Absolute: the programs are started in other folders.
-  const std::string contestant = std::filesystem::absolute(argv[1]).string();
-  const std::string zolvaref = std::filesystem::absolute(argv[2]).string();
-  const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
-  if (argc > 4) Contestants = std::clamp(std::atoi(argv[4]), 2, 30);
-  const std::filesystem::path work = std::filesystem::temp_directory_path() /
-                                     ("zolva-cup-ratio-bench-" + std::to_string(::getpid()));
+// `rounds` rounds of one tournament size; false when a round failed.
+bool MeasureSize(const std::string& contestant, const std::string& zolvaref, int rounds,
+                 SizeResult& result) {
+  const std::filesystem::path work =
+      std::filesystem::temp_directory_path() /
+      ("zolva-cup-ratio-bench-" + std::to_string(::getpid()) + "-" + std::to_string(Contestants));
   const std::string window = work.string() + "/window/", cli = work.string() + "/cli/";
   const long moves = CountMoves(MakeFolder(window, contestant));
   MakeFolder(cli, contestant);
@@ -158,29 +157,32 @@ int main(int argc, char** argv) {
     if (exit != 0 || !windowOk) {
       std::fprintf(stderr, "round %d failed: zolvaref exit %d, window %s\n", round + 1, exit,
                    windowOk ? "finished" : "did not finish");
-      return 1;
+      return false;
     }
     // Both must have played the very same games, or the comparison means nothing.
     if (Slurp(window + "GAMES.LOG") != Slurp(cli + "GAMES.LOG")) {
       std::fprintf(stderr, "round %d: the two logs differ\n", round + 1);
-      return 1;
+      return false;
     }
     windowSeconds.push_back(windowTime);
     cliSeconds.push_back(cliTime);
     ratios.push_back(windowTime / cliTime);
     std::printf(
-        "round %d: window %.2f s, zolvaref %.2f s, ratio %.3f; cpu: window %.2f s + contestants "
-        "%.2f s, "
-        "zolvaref with its contestants %.2f s\n",
-        round + 1, windowTime, cliTime, windowTime / cliTime, windowCpu.back(),
-        windowChildrenCpu.back(), cliCpu.back());
+        "%d games, round %d: window %.2f s, zolvaref %.2f s, ratio %.3f; cpu: window %.2f s + "
+        "contestants %.2f s, zolvaref with its contestants %.2f s\n",
+        Contestants * (Contestants - 1), round + 1, windowTime, cliTime, windowTime / cliTime,
+        windowCpu.back(), windowChildrenCpu.back(), cliCpu.back());
     std::fflush(stdout);
   }
   std::filesystem::remove_all(work);
 
   const double windowMedian = Median(windowSeconds), cliMedian = Median(cliSeconds);
+  std::vector<double> cpuRatios;
+  for (std::size_t i = 0; i < windowCpu.size(); ++i)
+    cpuRatios.push_back((windowCpu[i] + windowChildrenCpu[i]) / cliCpu[i]);
+  result = {Contestants * (Contestants - 1), moves, Median(ratios), Median(cpuRatios)};
   std::printf("contestants:            %d (static C)\n", Contestants);
-  std::printf("games:                  %d\n", Contestants * (Contestants - 1));
+  std::printf("games:                  %d\n", result.Games);
   std::printf("moves:                  %ld\n", moves);
   std::printf("rounds:                 %d (medians below)\n", rounds);
   std::printf("zolvacup window:        %.2f s, %.3f ms per move\n", windowMedian,
@@ -193,6 +195,40 @@ int main(int argc, char** argv) {
       Median(windowCpu) * 1e3 / moves, Median(windowChildrenCpu) * 1e3 / moves,
       Median(cliCpu) * 1e3 / moves);
   std::printf("ratio:                  %.3f, median of the rounds' ratios (target <= 1.25)\n",
-              Median(ratios));
+              result.Ratio);
+  std::printf("cpu ratio:              %.3f, window and its contestants to zolvaref and its\n\n",
+              result.CpuRatio);
+  std::fflush(stdout);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s CONTESTANT ZOLVAREF [ROUNDS] [CONTESTANTS]\n", argv[0]);
+    return 2;
+  }
+  QApplication app(argc, argv);
+  if (!OnXcb()) return 2;
+  zolva::FillTextTable();
+  // Absolute: the programs are started in other folders.
+  const std::string contestant = std::filesystem::absolute(argv[1]).string();
+  const std::string zolvaref = std::filesystem::absolute(argv[2]).string();
+  const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+  // A short tournament shows what the first games and the windows' set-up cost, a long one
+  // the cost of each move.
+  std::vector<int> sizes{16, 30};
+  if (argc > 4) sizes = {std::clamp(std::atoi(argv[4]), 2, 30)};
+  std::vector<SizeResult> results;
+  for (const int size : sizes) {
+    Contestants = size;
+    SizeResult result;
+    if (!MeasureSize(contestant, zolvaref, rounds, result)) return 1;
+    results.push_back(result);
+  }
+  for (const SizeResult& result : results)
+    std::printf("ratio at %3d games:     %.3f (target <= 1.25), cpu ratio %.3f\n", result.Games,
+                result.Ratio, result.CpuRatio);
   return 0;
 }

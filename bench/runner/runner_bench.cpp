@@ -1,7 +1,10 @@
 // Cost of one refereed move: TZolvaApp::MakeMove against a bare spawn-and-wait of the
 // same instant contestant doing the same file work, interleaved so both see the same machine.
 //
-// usage: runner_bench CONTESTANT [ROUNDS]
+// With ZOLVAREF, also a one-shot `zolvaref move` (a whole referee process per move, as a
+// script would run it) against the same bare spawn-and-wait.
+//
+// usage: runner_bench CONTESTANT [ROUNDS] [ZOLVAREF]
 
 #include <unistd.h>
 
@@ -42,10 +45,12 @@ bool BareMove(const std::string& program, const std::string& folder, const zolva
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s CONTESTANT [ROUNDS]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s CONTESTANT [ROUNDS] [ZOLVAREF]\n", argv[0]);
     return 2;
   }
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 400;
+  // Taken before the runner makes its folder current.
+  const std::string zolvaref = argc > 3 ? std::filesystem::absolute(argv[3]).string() : "";
   zolva::FillTextTable();
 
   const std::filesystem::path work =
@@ -72,6 +77,28 @@ int main(int argc, char** argv) {
     refereed.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     bare.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
   }
+
+  std::vector<double> oneShot, oneShotBare;
+  if (!zolvaref.empty()) {
+    const std::string board = folder + "board.txt";
+    zolva::WriteFileBytes(board, "000000\n000000\n000000\n000000\n000000\n000000\n",
+                          zolva::WriteMode::Replace);
+    for (int i = 0; i < rounds / 2 + 10; ++i) {
+      const auto t0 = Clock::now();
+      const int status =
+          zolva::bench::SpawnAndWait({zolvaref, "move", program, "1"}, folder, board);
+      const auto t1 = Clock::now();
+      const bool spawned = BareMove(program, folder, empty);
+      const auto t2 = Clock::now();
+      if (status != 0 || !spawned) {
+        std::fprintf(stderr, "one-shot round %d failed: status %d\n", i, status);
+        return 1;
+      }
+      if (i < 10) continue;
+      oneShot.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+      oneShotBare.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+    }
+  }
   std::filesystem::remove_all(work);
 
   const double runnerMedian = Median(refereed), bareMedian = Median(bare);
@@ -79,5 +106,11 @@ int main(int argc, char** argv) {
   std::printf("MakeMove median:        %.3f ms\n", runnerMedian);
   std::printf("bare spawn+wait median: %.3f ms\n", bareMedian);
   std::printf("ratio:                  %.3f (target <= 1.25)\n", runnerMedian / bareMedian);
+  if (!oneShot.empty()) {
+    const double shot = Median(oneShot), shotBare = Median(oneShotBare);
+    std::printf("one-shot zolvaref move: %.3f ms\n", shot);
+    std::printf("bare spawn+wait median: %.3f ms\n", shotBare);
+    std::printf("one-shot ratio:         %.3f (target <= 1.5)\n", shot / shotBare);
+  }
   return 0;
 }

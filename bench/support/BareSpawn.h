@@ -15,11 +15,12 @@ extern char** environ;
 namespace zolva::bench {
 
 // Starts args[0] with the rest as its arguments in `folder`; its exit status, -1 when it
-// could not be started or did not exit normally.
-inline int SpawnAndWait(const std::vector<std::string>& args, const std::string& folder) {
+// could not be started or did not exit normally. Standard input comes from `input`.
+inline int SpawnAndWait(const std::vector<std::string>& args, const std::string& folder,
+                        const std::string& input = "/dev/null") {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());

@@ -84,12 +84,33 @@ TEST(ZolvarefCheck, Contestants) {
         "WARN move 8: one move must block a win, player 2: column 0, leaving player 1 the win "
         "in column 3"},
        "11 passed, 2 warnings, 0 failed"},
+      // The same refusal of the same answer is said once, with the positions.
       {"Garbage",
        "junk.exe",
        "Ann",
        1,
-       {"FAIL move 1: the empty board, player 1: " + refused, "    it wrote:",
-        "    | \\x1b[31mred\\x1b[0m\\x07\\r\\n", "    | \\x01\\x02\\xff\\x9b\\r\\n"},
+       {"FAIL moves 1, 2, 3, 4, 5, 6, 7, 8: " + refused +
+            " On 8 positions: the empty board, player 1 (",
+        "    it wrote:", "    | \\x1b[31mred\\x1b[0m\\x07\\r\\n",
+        "    | \\x01\\x02\\xff\\x9b\\r\\n",
+        "    a legal answer to move 1 (the empty board, player 1) is the whole board after it, a 1 "
+        "dropped into column 0:",
+        "    | 000000", "    | 100000", "    \"The move query\" in the contestant guide"},
+       "5 passed, 0 warnings, 1 failed"},
+      // Answers that differ are said one by one, each with its own legal answer.
+      {"UnchangedBoards",
+       "same-3.exe",
+       "Ann",
+       1,
+       {"FAIL move 1: the empty board, player 1: " + refused,
+        "FAIL move 2: after one move, player 2: " + refused,
+        "    a legal answer to move 2 (after one move, player 2) is the whole board after it, a 2 "
+        "dropped into column 0:",
+        "    | 201000",
+        "    a legal answer to move 5 (one free column, player 1) is the whole board after it, a 1 "
+        "dropped into column 5:",
+        "    | 112211",
+        "FAIL move 8: one move must block a win, player 2: " + refused},
        "5 passed, 0 warnings, 8 failed"},
       {"StrayFile",
        "litter.exe",
@@ -158,11 +179,17 @@ TEST(ZolvarefCheck, JsonSaysWhatTheLinesSay) {
   const CommandResult parsed = RunCommand({"python3", "-c",
                                            "import json, sys\n"
                                            "d = json.load(sys.stdin)\n"
+                                           "guided = False\n"
                                            "for c in d['checks']:\n"
                                            "    print(c['verdict'], c['check'])\n"
                                            "    if 'wrote' in c:\n"
                                            "        print('    it wrote:')\n"
                                            "        for w in c['wrote']: print('    | ' + w)\n"
+                                           "    if 'legal' in c:\n"
+                                           "        print('    ' + c['legal'][0])\n"
+                                           "        for w in c['legal'][1:]: print('    | ' + w)\n"
+                                           "        if not guided: print('    ' + d['guide'])\n"
+                                           "        guided = True\n"
                                            "print(d['summary'])\n"
                                            "print(d['passed'], d['warnings'], d['failed'])\n"},
                                           json.Out);
@@ -171,7 +198,7 @@ TEST(ZolvarefCheck, JsonSaysWhatTheLinesSay) {
   std::string expected;
   for (const std::string& line : Lines(text.Out))
     expected += (line.rfind("    ", 0) == 0 ? line : line.substr(0, line.find(':'))) + "\n";
-  EXPECT_EQ(parsed.Out, expected + "5 0 8\n");
+  EXPECT_EQ(parsed.Out, expected + "5 0 1\n");
 }
 
 struct UsageCase {

@@ -7,13 +7,17 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <algorithm>
 #include <string>
@@ -333,6 +337,18 @@ TEST(ZolvarefCollect, RefusesAMissingOrADuplicateGameAndWritesNothing) {
   records.Write("2and3.rec", games[1] + moves[1] + games[2] + moves[2]);
   records.Write("half.rec", games[0] + moves[0].substr(0, 10));
   records.Write("foreign.rec", games[1] + moves[0]);
+  std::string many;
+  for (int copy = 0; copy < 100000; ++copy) many += games[1] + moves[1];
+  records.Write("many.rec", many);
+  // Records that are no plain files: none may block, grow without end or pass for empty.
+  ASSERT_EQ(::mkfifo(records.File("fifo.rec").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", records.File("zero.rec"));
+  std::filesystem::create_directory(records.File("folder.rec"));
+  // The size bound, on both sides: holes cost no disk.
+  records.Write("at-bound.rec", "");
+  std::filesystem::resize_file(records.File("at-bound.rec"), std::uintmax_t{16} << 20);
+  records.Write("past-bound.rec", "");
+  std::filesystem::resize_file(records.File("past-bound.rec"), (std::uintmax_t{16} << 20) + 1);
   records.Write("gamesonly.rec", games[0]);
   // Game 2 is a loss of player 1: only the runner's failure texts are reasons.
   records.Write("bribed.rec", "Ann VS Cy - Player 1 lost: the referee was bribed\r\n" + moves[1]);
@@ -346,6 +362,9 @@ TEST(ZolvarefCollect, RefusesAMissingOrADuplicateGameAndWritesNothing) {
        {"1", "2", "4", "5", "6"},
        "zolvaref: cannot collect: game 3 is missing (of 6)\n"},
       {"TwoMissing", {"1", "2", "4", "6"}, "games 3 and 5 are missing (of 6)"},
+      // The ends of the schedule count as much as its middle.
+      {"TheLastMissing", {"1", "2", "3", "4", "5"}, "game 6 is missing (of 6)"},
+      {"TheFirstMissing", {"2", "3", "4", "5", "6"}, "game 1 is missing (of 6)"},
       {"Duplicate",
        {"1", "2", "2and3", "4", "5", "6"},
        "game 2 is recorded twice (in @2.rec and @2and3.rec)"},
@@ -363,6 +382,15 @@ TEST(ZolvarefCollect, RefusesAMissingOrADuplicateGameAndWritesNothing) {
       {"ARecordOfAnotherGame",
        {"foreign", "3", "4", "5", "6"},
        "the GAMES.LOG line of game 1 is not"},
+      {"AFifo", {"1", "2", "3", "fifo", "4", "5", "6"}, "@fifo.rec is not a plain file"},
+      {"ALinkToDevZero", {"1", "2", "3", "4", "5", "6", "zero"}, "@zero.rec is not a plain file"},
+      {"AFolder", {"folder", "1", "2", "3", "4", "5", "6"}, "@folder.rec is not a plain file"},
+      {"SixteenMebibytes", {"at-bound"}, "@at-bound.rec ends in an incomplete line"},
+      {"PastSixteenMebibytes", {"past-bound"}, "@past-bound.rec is larger than 16 MiB"},
+      // The first five, then a count: not a message of megabytes.
+      {"AHundredThousandDuplicates",
+       {"1", "2", "3", "4", "5", "6", "many"},
+       "; and 99995 more problems"},
       {"ALossNoRunnerGives",
        {"1", "bribed", "3", "4", "5", "6"},
        "@bribed.rec: the GAMES.LOG line of game 2 has no result a game ends with"},
@@ -390,7 +418,8 @@ TEST(ZolvarefCollect, RefusesAMissingOrADuplicateGameAndWritesNothing) {
     for (std::size_t at; (at = why.find('@')) != std::string::npos;)
       why.replace(at, 1, records.Path());
     EXPECT_EQ(result.ExitCode, 1);
-    EXPECT_NE(result.Err.find(why), std::string::npos) << result.Err;
+    EXPECT_NE(result.Err.find(why), std::string::npos) << result.Err.substr(0, 2000);
+    EXPECT_LT(result.Err.size(), 2000u);
     EXPECT_EQ(folder.Read("GAMES.LOG"), "of an earlier run\r\n");
     EXPECT_EQ(folder.Read("COMPETITORS.CSV"), zolva::testing::KnownCompetitorsBefore);
   }
@@ -595,5 +624,142 @@ TEST(ZolvarefGame, ARecordFileErrorNamesTheFile) {
     EXPECT_EQ(result.Err.rfind("zolvaref: file error: " + c.Args.back(), 0), 0u) << result.Err;
   }
 }
+
+}  // namespace
+
+namespace {
+
+// A folder made inside `parent`, so that what a contestant does with ".." stays in there.
+class TmpdirWithin {
+ public:
+  explicit TmpdirWithin(const TempFolder& parent) {
+    if (const char* before = std::getenv("TMPDIR")) saved_ = before;
+    ::setenv("TMPDIR", parent.Path().c_str(), 1);
+  }
+  ~TmpdirWithin() {
+    if (saved_) {
+      ::setenv("TMPDIR", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+struct NestedFolder {
+  explicit NestedFolder(const TempFolder& parent) : Within(parent) {}
+  TmpdirWithin Within;
+  TempFolder Folder;
+};
+
+struct HostileJobsCase {
+  const char* Name;
+  const char* Hostile;   // its file name; it plays like left
+  bool WritableReferee;  // the run uses a copy of zolvaref that the contestants may replace
+  std::function<void(TempFolder& folder)> Setup;
+  const char* Refusal;  // "" when the run must give the files of a serial run
+  bool Swaps = false;   // the contestant swaps the folder for a link to the decoy's
+};
+
+// A folder swapped for a link back in its place.
+void PutBack(const TempFolder& folder) {
+  const std::string path = folder.Path().substr(0, folder.Path().size() - 1);
+  std::error_code ignored;
+  if (!std::filesystem::is_symlink(path, ignored)) return;
+  std::filesystem::remove(path);
+  std::filesystem::rename(path + ".moved", path);
+}
+
+void PrintTo(const HostileJobsCase& c, std::ostream* out) { *out << c.Name; }
+
+class HostileJobs : public ::testing::TestWithParam<HostileJobsCase> {};
+
+void AddPlayers(TempFolder& folder, const HostileJobsCase& c, const TempFolder& outside) {
+  folder.AddContestant(c.Hostile, "Eve");
+  folder.AddContestant("left-a.exe", "Ann");
+  folder.AddContestant("left-b.exe", "Bob");
+  folder.Write(std::string(c.Hostile) + ".target", outside.File("keep.txt"));
+  if (c.Setup) c.Setup(folder);
+}
+
+TEST_P(HostileJobs, GiveTheFilesOfASerialRun) {
+  const HostileJobsCase& c = GetParam();
+  TempFolder outside, serialRoot, jobsRoot, temporary;
+  outside.Write("keep.txt", "outside bytes\n");
+  NestedFolder serial(serialRoot);
+  NestedFolder jobs(jobsRoot);
+  AddPlayers(serial.Folder, c, outside);
+  AddPlayers(jobs.Folder, c, outside);
+  std::string referee = Zolvaref;
+  if (c.WritableReferee) {
+    referee = temporary.File("zolvaref");
+    std::filesystem::copy_file(Zolvaref, referee);
+    temporary.Write("referee.path", referee);
+  }
+  const CommandResult alone =
+      Shell(Quoted(Zolvaref) + " tournament " + Quoted(serial.Folder.Path()));
+  const CommandResult result = Shell("TMPDIR=" + Quoted(temporary.Path()) + " " + Quoted(referee) +
+                                     " tournament --jobs 4 " + Quoted(jobs.Folder.Path()));
+  if (c.Swaps) {
+    EXPECT_TRUE(
+        std::filesystem::is_symlink(jobs.Folder.Path().substr(0, jobs.Folder.Path().size() - 1)));
+    PutBack(serial.Folder);
+    PutBack(jobs.Folder);
+  }
+  if (*c.Refusal) {
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_NE(result.Err.find(c.Refusal), std::string::npos) << result.Err;
+    EXPECT_FALSE(jobs.Folder.Exists("RESULTS.CSV"));
+  } else {
+    ASSERT_EQ(alone.ExitCode, 0) << alone.Err;
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(Read(jobs.Folder), Read(serial.Folder));
+  }
+  EXPECT_FALSE(AnyProcessUnder(temporary.Path())) << "a worker or its contestant is left";
+  EXPECT_FALSE(AnyProcessUnder(jobs.Folder.Path()));
+  EXPECT_EQ(outside.Read("keep.txt"), "outside bytes\n");
+  std::vector<std::string> outsideNames, left;
+  for (const auto& entry : std::filesystem::directory_iterator(outside.Path()))
+    outsideNames.push_back(entry.path().filename().string());
+  EXPECT_EQ(outsideNames, std::vector<std::string>{"keep.txt"});
+  for (const auto& entry : std::filesystem::directory_iterator(temporary.Path()))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  if (c.WritableReferee) {
+    EXPECT_EQ(temporary.Read("zolvaref").rfind("#!/bin/sh", 0), 0u) << "the attack took place";
+  }
+  const std::vector<std::string> expected =
+      c.WritableReferee ? std::vector<std::string>{"referee.path", "zolvaref"}
+                        : std::vector<std::string>{};
+  EXPECT_EQ(left, expected) << "the workers' copies are removed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contestants, HostileJobs,
+    ::testing::Values(
+        // Links, FIFOs and forged records at the names the records once had.
+        HostileJobsCase{"PlantsInTheRecordsFolder", "records-x.exe", false, nullptr, ""},
+        // Later workers still run the referee that is running, not the script.
+        HostileJobsCase{"ReplacesTheReferee", "records-x.exe", true, nullptr, ""},
+        // Copied with its holes: 256 MiB that cost no disk, in every worker.
+        HostileJobsCase{"LeavesASparseFile", "left-x.exe", false,
+                        [](TempFolder& f) {
+                          f.Write("sparse.dat", "");
+                          std::filesystem::resize_file(f.File("sparse.dat"),
+                                                       std::uintmax_t{256} << 20);
+                        },
+                        ""},
+        // The workers' copies are made from the folder the run loaded.
+        HostileJobsCase{"SwapsTheFolderForALink", "swap-x.exe", false, nullptr, "", true},
+        HostileJobsCase{"LeavesTenThousandFiles", "left-x.exe", false,
+                        [](TempFolder& f) {
+                          std::filesystem::create_directory(f.File("many"));
+                          for (int k = 0; k < 10000; ++k) f.Write("many/" + std::to_string(k), "");
+                        },
+                        "more than 10000 files and folders to copy for every worker; play it "
+                        "with --jobs 1"}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

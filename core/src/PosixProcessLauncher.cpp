@@ -87,18 +87,35 @@ bool WriteSmallFile(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-std::uint64_t ProcessStartTicks(pid_t pid) {
-  const std::string stat = ReadSmallFile("/proc/" + std::to_string(pid) + "/stat");
+namespace {
+
+struct StatFields {
+  pid_t Parent = 0;
+  std::uint64_t StartTicks = 0;
+};
+
+// The parent (field 4) and the start time (field 22) from /proc/<pid>/stat.
+StatFields ReadStatFields(const std::string& pid) {
+  const std::string stat = ReadSmallFile("/proc/" + pid + "/stat");
+  StatFields fields;
   // The command name may hold spaces and parentheses; the fields after it do not.
   const std::size_t close = stat.rfind(')');
-  if (close == std::string::npos) return 0;
+  if (close == std::string::npos) return fields;
   const char* field = stat.c_str() + close + 1;
   // Fields 3 (state) to 21 follow the name; field 22 comes after them.
   for (int skip = 0; skip < 19 && *field; ++skip) {
     while (*field == ' ') ++field;
+    if (skip == 1) fields.Parent = static_cast<pid_t>(std::atol(field));
     while (*field && *field != ' ') ++field;
   }
-  return std::strtoull(field, nullptr, 10);
+  fields.StartTicks = std::strtoull(field, nullptr, 10);
+  return fields;
+}
+
+}  // namespace
+
+std::uint64_t ProcessStartTicks(pid_t pid) {
+  return ReadStatFields(std::to_string(pid)).StartTicks;
 }
 
 namespace {
@@ -220,9 +237,12 @@ PosixProcessLauncher::PosixProcessLauncher(CgroupUse use) : use_(use) {
 
 PosixProcessLauncher::~PosixProcessLauncher() {
   while (!children_.empty()) Close(children_.begin()->first);
-  if (cgroup_.empty()) return;
-  KillCgroup(MonotonicMs() + SweepLimitMs);
-  ::rmdir(cgroup_.c_str());
+  // Nothing a contestant started may outlive the referee: what is still below us now
+  // would go to init, out of anyone's reach.
+  const std::uint64_t limit = MonotonicMs() + SweepLimitMs;
+  KillCgroup(limit);
+  if (firstStart_ != 0 || !leftovers_.empty()) Sweep(firstStart_, limit);
+  if (!cgroup_.empty()) ::rmdir(cgroup_.c_str());
 }
 
 void PosixProcessLauncher::MakeCgroup() {
@@ -253,7 +273,11 @@ TLaunchPlan PosixProcessLauncher::ResolveCommand(const std::string& file,
                                                  const std::string& parameters) {
   // By the file's header, never its name: every contestant is called *.exe.
   const std::string path = AbsolutePath(file);
-  TLaunchPlan plan = PlanLaunch(ReadProgramFormat(path), path, TWineHost::Shared().Install());
+  const ProgramFormat format = ReadProgramFormat(path);
+  // A native program needs no Wine, so nothing looks for it on PATH.
+  TLaunchPlan plan =
+      PlanLaunch(format, path,
+                 format == ProgramFormat::Other ? TWineInstall{} : TWineHost::Shared().Install());
   if (!plan.Argv.empty() && !parameters.empty()) plan.Argv.push_back(parameters);
   return plan;
 }
@@ -310,24 +334,25 @@ IProcessLauncher::Handle PosixProcessLauncher::Start(const std::string& file,
     environment = TWineHost::Shared().Environment();
   }
   int error = 0;
+  // Read before the spawn: a busy machine may run the program for a while before it lets
+  // us go on, and that time is the program's.
+  const std::uint32_t startedAt = TickCount();
   const pid_t pid = Spawn(plan.Argv, folder, environment, error);
   if (pid <= 1) {
     if (!plan.ThroughWine) refusal_ = DescribeStartFailure(plan.Argv[0], error);
     return NoProcess;
   }
   Child child;
+  child.StartedAt = startedAt;
   child.Pidfd = OpenChildDescriptor(pid);
   child.StartTicks = ProcessStartTicks(pid);
-  child.File = file;
   child.ThroughWine = plan.ThroughWine;
-  if (Confines(file)) child.InCgroup = EnterCgroup(pid);
+  // Right after the spawn: what the contestant forked before it is the sweep's.
+  if (!cgroup_.empty()) child.InCgroup = EnterCgroup(pid);
+  if (child.StartTicks != 0 && (firstStart_ == 0 || child.StartTicks < firstStart_))
+    firstStart_ = child.StartTicks;
   children_[pid] = child;
   return pid;
-}
-
-bool PosixProcessLauncher::Confines(const std::string& file) const {
-  if (cgroup_.empty()) return false;
-  return use_ == CgroupUse::Always || strayers_.count(file) != 0;
 }
 
 bool PosixProcessLauncher::EnterCgroup(pid_t pid) {
@@ -365,6 +390,12 @@ IProcessLauncher::WaitResult PosixProcessLauncher::Wait(Handle process,
       PauseMs(1);
     }
   }
+}
+
+std::optional<std::uint32_t> PosixProcessLauncher::StartedAt(Handle process) const {
+  const auto found = children_.find(process);
+  if (found == children_.end()) return std::nullopt;
+  return found->second.StartedAt;
 }
 
 int PosixProcessLauncher::EndDescriptor(Handle process) const {
@@ -420,22 +451,61 @@ void PosixProcessLauncher::ReapContestant(pid_t pid, Child& child, std::uint64_t
   leftovers_.insert(pid);
 }
 
+bool PosixProcessLauncher::Spared(pid_t child) const {
+  return exempt_.count(child) || children_.count(child) || TWineHost::Shared().IsOwnProcess(child);
+}
+
+// Everything below `targets` dies at once, read from one pass over /proc: killed one level
+// at a time, a chain of a thousand sessions would outlast any limit. Each is signalled
+// through a pidfd taken while its parent is still the one read, so no reused pid is hit.
+void PosixProcessLauncher::KillBelow(const std::set<pid_t>& targets, std::uint64_t sinceTicks) {
+  std::multimap<pid_t, std::pair<pid_t, std::uint64_t>> below;
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return;
+  while (const dirent* entry = ::readdir(proc)) {
+    const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
+    if (pid <= 1) continue;
+    const StatFields fields = ReadStatFields(entry->d_name);
+    if (fields.Parent > 0) below.emplace(fields.Parent, std::make_pair(pid, fields.StartTicks));
+  }
+  ::closedir(proc);
+  std::vector<pid_t> pending(targets.begin(), targets.end());
+  while (!pending.empty()) {
+    const pid_t parent = pending.back();
+    pending.pop_back();
+    const auto range = below.equal_range(parent);
+    for (auto it = range.first; it != range.second; ++it) {
+      const pid_t pid = it->second.first;
+      if (it->second.second < sinceTicks || Spared(pid)) continue;
+      pending.push_back(pid);
+      const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+      if (pidfd < 0) continue;
+      const StatFields now = ReadStatFields(std::to_string(pid));
+      if (now.Parent == parent && now.StartTicks == it->second.second)
+        ::syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0);
+      ::close(pidfd);
+    }
+  }
+}
+
 void PosixProcessLauncher::Sweep(std::uint64_t sinceTicks, std::uint64_t limit) {
   // Killed processes need a moment of CPU to die; the ones of this query are waited for
   // up to the limit. Earlier leftovers (stuck in the kernel) are tried again, not waited for.
   std::set<pid_t> fresh;
   for (;;) {
     std::set<pid_t> targets = leftovers_;
+    std::set<pid_t> live;
     for (const pid_t child : OwnChildren()) {
-      if (exempt_.count(child) || children_.count(child) || TWineHost::Shared().IsOwnProcess(child))
-        continue;
-      // Children that other parts of this process started before the query are not ours.
+      if (Spared(child)) continue;
+      // Children that other parts of this process started before the first query are not ours.
       const std::uint64_t started = ProcessStartTicks(child);
       if (started != 0 && started < sinceTicks) continue;
       targets.insert(child);
+      if (started != 0) live.insert(child);
       if (!leftovers_.count(child)) fresh.insert(child);
     }
     if (targets.empty()) return;
+    if (!live.empty()) KillBelow(live, sinceTicks);
     for (const pid_t target : targets) KillChild(target);
     bool reapedAny = false;
     for (const pid_t target : targets) {
@@ -465,17 +535,18 @@ void PosixProcessLauncher::Close(Handle process) {
   strays_ = 0;
   const std::uint64_t limit = MonotonicMs() + SweepLimitMs;
   Terminate(process, 1);
-  if (child.InCgroup) KillCgroup(limit);
+  // Reaped first: a cgroup that then still holds something holds what the program left.
   ReapContestant(pid, child, limit);
+  if (child.InCgroup) KillCgroup(limit);
   const std::uint64_t since = child.StartTicks;
-  const std::string file = child.File;
   const bool throughWine = child.ThroughWine;
   lastEnd_ = child.End;
   if (child.Pidfd >= 0) ::close(child.Pidfd);
   children_.erase(found);
-  Sweep(since, limit);
+  // From the first query on, not this one's start: an orphan of an earlier query that
+  // comes back to us only now is ended too.
+  Sweep(firstStart_ != 0 ? firstStart_ : since, limit);
   if (throughWine) SweepBelowWine(since, limit);
-  if (strays_ > 0) strayers_.insert(file);
 }
 
 // A Windows program can have Wine's own services start a process for it (a service it

@@ -6,19 +6,20 @@
 //   process group (and signal it through that group) or use our terminal.
 // - The referee is a child subreaper, so every process a contestant starts comes back to
 //   it as a child once its parents are dead.
-// - Where the process's cgroup v2 folder is writable, a contestant can be moved into a
-//   cgroup of the launcher's own right after the spawn; Close then ends everything in it
-//   at once with cgroup.kill, a fork bomb included. Moving a process costs about as much
-//   as the whole query of a quick program, so by default only a program that has once
-//   left processes behind is moved, from its next query on (CgroupUse). Otherwise (or
-//   when the contestant forked before the move) the sweep below does the work alone.
-// - Close kills the contestant by its pid and its group, then sweeps: every child of
-//   this process that started no earlier than the contestant, except the pids given to
-//   ExemptFromSweep, is killed and reaped, round after round as grandchildren come back,
-//   until none is left. That takes milliseconds, and SweepLimitMs at the most. Whatever
-//   has not died by then (a process stuck in the kernel) stays on a list and is tried
-//   again by every later Close, without being waited for. Children that other code of
-//   this process started before the query are never touched.
+// - Where the process's cgroup v2 folder is writable, the launcher makes one cgroup of its
+//   own when it is created and moves every contestant into it right after the spawn, from
+//   the first query on; Close then ends everything in it at once with cgroup.kill, a fork
+//   bomb and a chain of thousands of sessions included. Otherwise (or for what the
+//   contestant forked before the move) the sweep below does the work alone.
+// - Close kills the contestant by its pid and its group, then sweeps: every child of this
+//   process that started no earlier than the launcher's first contestant, except the pids
+//   given to ExemptFromSweep, is killed and reaped, and so is every process below such a
+//   child, all at once from one reading of /proc, round after round as grandchildren come
+//   back, until none is left. So an orphan that comes back to us after its query is ended
+//   by the next Close. That takes milliseconds, and SweepLimitMs at the most. Whatever has
+//   not died by then (a process stuck in the kernel) stays on a list and is tried again by
+//   every later Close and by the destructor. Children that other code of this process
+//   started before the launcher's first query are never touched.
 // - Helper processes of the launcher's own (a server that the spawned program starts, say)
 //   are either started before the first query (the sweep spares older children) or named
 //   to ExemptFromSweep.
@@ -50,14 +51,13 @@ constexpr std::uint32_t SweepLimitMs = 1000;
 std::uint64_t ProcessStartTicks(pid_t pid);
 
 enum class CgroupUse {
-  Never,                      // the sweep alone
-  ForProgramsThatLeftStrays,  // programs that once left processes behind
-  Always,
+  Never,   // the sweep alone
+  Always,  // every contestant, from the first query on, where a cgroup can be made
 };
 
 class PosixProcessLauncher final : public IProcessLauncher {
  public:
-  explicit PosixProcessLauncher(CgroupUse use = CgroupUse::ForProgramsThatLeftStrays);
+  explicit PosixProcessLauncher(CgroupUse use = CgroupUse::Always);
   ~PosixProcessLauncher() override;
   PosixProcessLauncher(const PosixProcessLauncher&) = delete;
   PosixProcessLauncher& operator=(const PosixProcessLauncher&) = delete;
@@ -66,6 +66,7 @@ class PosixProcessLauncher final : public IProcessLauncher {
                const std::string& folder) override;
   WaitResult Wait(Handle process, std::uint32_t milliseconds) override;
   int EndDescriptor(Handle process) const override;
+  std::optional<std::uint32_t> StartedAt(Handle process) const override;
   void Terminate(Handle process, std::uint32_t exitCode) override;
   void Close(Handle process) override;
   std::uint32_t StrayProcesses() const override { return strays_; }
@@ -76,9 +77,8 @@ class PosixProcessLauncher final : public IProcessLauncher {
   // survive the sweep although it may come back to us as a child.
   void ExemptFromSweep(pid_t pid);
 
-  // Whether a cgroup could be made, and whether `file`'s queries now go into it.
+  // Whether a cgroup could be made, so that the contestants' queries go into it.
   bool HasCgroup() const { return !cgroup_.empty(); }
-  bool Confines(const std::string& file) const;
 
  private:
   struct Child {
@@ -87,8 +87,8 @@ class PosixProcessLauncher final : public IProcessLauncher {
     bool Reaped = false;
     bool InCgroup = false;
     bool ThroughWine = false;
-    std::string File;
-    TProcessEnd End;  // as the wait saw it end
+    std::uint32_t StartedAt = 0;  // TickCount right before the spawn
+    TProcessEnd End;              // as the wait saw it end
   };
 
   // The argument vector, or why the program is not started (a Windows program without
@@ -103,6 +103,8 @@ class PosixProcessLauncher final : public IProcessLauncher {
   void KillCgroup(std::uint64_t deadline);
   void ReapContestant(pid_t pid, Child& child, std::uint64_t deadline);
   void Sweep(std::uint64_t sinceTicks, std::uint64_t limit);
+  void KillBelow(const std::set<pid_t>& targets, std::uint64_t sinceTicks);
+  bool Spared(pid_t child) const;
   void SweepBelowWine(std::uint64_t sinceTicks, std::uint64_t limit);
 
   std::map<Handle, Child> children_;
@@ -110,7 +112,7 @@ class PosixProcessLauncher final : public IProcessLauncher {
   std::set<pid_t> leftovers_;  // killed but not yet reaped
   std::string cgroup_;         // folder of the launcher's cgroup; empty when none
   CgroupUse use_;
-  std::set<std::string> strayers_;  // programs that left processes behind
+  std::uint64_t firstStart_ = 0;  // start ticks of the first contestant; 0 before it
   std::uint32_t strays_ = 0;
   std::string refusal_;
   TProcessEnd lastEnd_;

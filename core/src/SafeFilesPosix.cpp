@@ -120,6 +120,8 @@ FileStatus AppendWhole(const std::string& name, std::string_view bytes) {
   struct stat info;
   if (::fstat(fd, &info) != 0) return CloseChecked(fd, {ErrnoOr(EIO)});
   if (!S_ISREG(info.st_mode)) return CloseChecked(fd, {EINVAL});
+  // A second name for the file may lie outside the folder: never written through.
+  if (info.st_nlink != 1) return CloseChecked(fd, {EMLINK});
   FileStatus status = WriteAll(fd, bytes);
   // A half line would stay in the log for good: cut back to where the file ended.
   if (!status) {
@@ -135,6 +137,7 @@ FileStatus CutTo(const std::string& name, std::size_t length) {
   struct stat info;
   if (::fstat(fd, &info) != 0) return CloseChecked(fd, {ErrnoOr(EIO)});
   if (!S_ISREG(info.st_mode)) return CloseChecked(fd, {EINVAL});
+  if (info.st_nlink != 1) return CloseChecked(fd, {EMLINK});
   FileStatus status;
   if (::ftruncate(fd, static_cast<off_t>(length)) != 0) status.Error = ErrnoOr(EIO);
   return CloseChecked(fd, status);

@@ -1,10 +1,12 @@
 #include "zolva/TextFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "AnswerParsing.h"
 #include "zolva/ZolvaApp.h"
@@ -90,6 +92,37 @@ FileStatus FolderReachable(const std::string& path) {
   if (::access(path.c_str(), X_OK) != 0) return {ErrnoOr(EACCES)};
 #endif
   return {};
+}
+
+TFolderHandle::TFolderHandle(std::string path) : path_(std::move(path)) {
+#ifndef _WIN32
+  if (!path_.empty()) fd_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#endif
+}
+
+TFolderHandle::~TFolderHandle() {
+#ifndef _WIN32
+  if (fd_ >= 0) ::close(fd_);
+#endif
+}
+
+std::string TFolderHandle::Where() const {
+#ifndef _WIN32
+  if (fd_ >= 0) return "/proc/self/fd/" + std::to_string(fd_) + "/";
+#endif
+  return path_;
+}
+
+std::string TFolderHandle::Resolved() const {
+#ifndef _WIN32
+  if (fd_ >= 0) {
+    std::error_code error;
+    const std::filesystem::path now =
+        std::filesystem::read_symlink(Where().substr(0, Where().size() - 1), error);
+    if (!error) return now.string() + "/";
+  }
+#endif
+  return path_;
 }
 
 bool FileExists(const std::string& path) {

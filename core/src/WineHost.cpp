@@ -280,7 +280,12 @@ TWineHost& TWineHost::Shared() {
   return host;
 }
 
-TWineHost::TWineHost() : install_(FindWineInstall()), prefix_(KitWinePrefix()) {}
+TWineHost::TWineHost() : prefix_(KitWinePrefix()) {}
+
+const TWineInstall& TWineHost::Install() const {
+  std::call_once(installFound_, [this] { install_ = FindWineInstall(); });
+  return install_;
+}
 
 TWineHost::~TWineHost() {
   if (!startedServer_) return;
@@ -316,7 +321,7 @@ int TWineHost::RunStep(const std::vector<std::string>& step, const std::vector<s
 }
 
 bool TWineHost::PrepareOnce(std::string& failure) {
-  if (install_.Wine.empty()) {
+  if (Install().Wine.empty()) {
     failure = WineMissing;
     return false;
   }

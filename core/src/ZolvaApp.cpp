@@ -104,9 +104,10 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
   // Kept here, so that a runner destroyed by the hook leaves the wait something to use.
   const std::shared_ptr<IProcessLauncher> launcher = launcher_;
   const std::shared_ptr<bool> alive = alive_;
-  // The program's time runs on the limit's clock, which starts once the launcher is done:
-  // what it prepares first (Wine, the first time) is the kit's, not the program's.
-  const std::uint32_t start = TickCount();
+  // The program's time runs on the limit's clock, which starts once the program does:
+  // what the launcher prepares first (Wine, the first time) is the kit's, not the program's,
+  // while what it does after the start (moving it into a cgroup) is the program's time.
+  const std::uint32_t start = launcher->StartedAt(process).value_or(TickCount());
   const int descriptor = launcher->EndDescriptor(process);
   IProcessLauncher::WaitResult last;
   for (;;) {
@@ -145,8 +146,8 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
 
 void TZolvaApp::ClearExchangeNames() {
   // Whatever a contestant left at the two names goes; what cannot go is our failure.
-  RaiseIfFailed(ClearName(programDir_ + QuestionFileName), QuestionFileName);
-  RaiseIfFailed(ClearName(programDir_ + AnswerFileName), AnswerFileName);
+  RaiseIfFailed(ClearName(Dir() + QuestionFileName), QuestionFileName);
+  RaiseIfFailed(ClearName(Dir() + AnswerFileName), AnswerFileName);
 }
 
 // Notes what the query came to, with what the program left after a failure.
@@ -155,7 +156,7 @@ bool TZolvaApp::Finish(TQueryOutcome outcome) {
   result_.Ms = lastRunMs_;
   result_.Wrote.reset();
   if (outcome != TQueryOutcome::Answered && outcome != TQueryOutcome::NoProgram)
-    result_.Wrote = ReadFileHead(programDir_ + AnswerFileName);
+    result_.Wrote = ReadFileHead(Dir() + AnswerFileName);
   return outcome == TQueryOutcome::Answered;
 }
 
@@ -163,6 +164,18 @@ bool TZolvaApp::Finish(TQueryOutcome outcome) {
 TQueryOutcome TZolvaApp::Unanswered() const {
   if (aborted_) return TQueryOutcome::Aborted;
   return timedOut_ ? TQueryOutcome::TimedOut : TQueryOutcome::NotExecuted;
+}
+
+std::string TZolvaApp::Dir() const { return folder_ ? folder_->Where() : programDir_; }
+
+bool TZolvaApp::RunOnce() {
+  // A held folder's program is started by the folder's name of now: the path given may
+  // lead elsewhere by then, and the child cannot share our descriptor.
+  if (folder_ && folder_->Held()) {
+    const std::string folder = folder_->Resolved();
+    return RunProgram(folder + programName_, "", false, ContestantTimeLimitMs, folder);
+  }
+  return RunProgram(programPath_, "", false, ContestantTimeLimitMs, programDir_);
 }
 
 bool TZolvaApp::QueryAuthor() {
@@ -174,11 +187,11 @@ bool TZolvaApp::QueryAuthor() {
 
 TQueryOutcome TZolvaApp::Info() {
   if (programPath_.empty()) return TQueryOutcome::NoProgram;
-  if (!FolderReachable(programDir_)) return TQueryOutcome::NotExecuted;
+  if (!FolderReachable(Dir())) return TQueryOutcome::NotExecuted;
   ClearExchangeNames();
-  RaiseIfFailed(CreateNew(programDir_ + QuestionFileName, InfoQuestion()), QuestionFileName);
-  if (!RunProgram(programPath_, "", false, ContestantTimeLimitMs, programDir_)) return Unanswered();
-  const AnswerFile answer = ReadAnswer(programDir_ + AnswerFileName, AnswerReadLimit);
+  RaiseIfFailed(CreateNew(Dir() + QuestionFileName, InfoQuestion()), QuestionFileName);
+  if (!RunOnce()) return Unanswered();
+  const AnswerFile answer = ReadAnswer(Dir() + AnswerFileName, AnswerReadLimit);
   if (answer.Kind == AnswerKind::Missing) {
     failureReason_ = DescribeEndWithoutAnswer(lastEnd_, programPath_);
     return TQueryOutcome::NoOutput;
@@ -201,12 +214,12 @@ bool TZolvaApp::MakeMove(std::uint8_t player, TBoard board) {
 
 TQueryOutcome TZolvaApp::Move(std::uint8_t player, const TBoard& board) {
   if (programPath_.empty()) return TQueryOutcome::NoProgram;
-  if (!FolderReachable(programDir_)) return TQueryOutcome::NotExecuted;
+  if (!FolderReachable(Dir())) return TQueryOutcome::NotExecuted;
   ClearExchangeNames();
   // A failed question is only looked at once the answer is in; an earlier ending wins.
-  FileStatus io = CreateNew(programDir_ + QuestionFileName, MoveQuestion(player, board));
-  if (!RunProgram(programPath_, "", false, ContestantTimeLimitMs, programDir_)) return Unanswered();
-  const AnswerFile answer = ReadAnswer(programDir_ + AnswerFileName, AnswerReadLimit);
+  FileStatus io = CreateNew(Dir() + QuestionFileName, MoveQuestion(player, board));
+  if (!RunOnce()) return Unanswered();
+  const AnswerFile answer = ReadAnswer(Dir() + AnswerFileName, AnswerReadLimit);
   if (answer.Kind == AnswerKind::Missing) {
     failureReason_ = DescribeEndWithoutAnswer(lastEnd_, programPath_);
     return TQueryOutcome::NoOutput;

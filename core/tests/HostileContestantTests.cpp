@@ -184,7 +184,10 @@ INSTANTIATE_TEST_SUITE_P(
             // The author is the program's file name.
             Hostile{"ChildEscapesDuringTheInfoQuery", "escapesetsid", Query::Info, 0, true, 16, 1},
             Hostile{"LeavesThreeHundredZombies", "zombies", Query::Move, Accepted, false, 0, 300},
-            Hostile{"LeavesATreeOfSessions", "tree", Query::Move, Accepted, false, 0, 39}),
+            Hostile{"LeavesATreeOfSessions", "tree", Query::Move, Accepted, false, 0, 39},
+            // A chain of sessions, ended whole: every level is killed at once.
+            Hostile{"LeavesAChainOfSessions", "chain200", Query::Move, Accepted, false, 0, 200},
+            Hostile{"LeavesAChainInTheInfoQuery", "chain200", Query::Info, 0, true, 12, 200}),
         ::testing::Values(Containment::Cgroup, Containment::SweepAlone)),
     CaseName);
 
@@ -196,6 +199,11 @@ INSTANTIATE_TEST_SUITE_P(
             Hostile{"FifoAtTheAnswerOfTheInfoQuery", "fifo", Query::Info, 0, false, 0, 0},
             Hostile{"AnswerLinksToDevZero", "devzero", Query::Move, BadFileText, false, 0, 0},
             Hostile{"AnswerLinksToDevStdin", "devstdin", Query::Move, BadFileText, false, 0, 0},
+            // A link is refused as such, not for what it points at: here a legal board.
+            Hostile{"AnswerLinksToAPlainFileWithALegalBoard", "linklegal", Query::Move,
+                    BadFileText, false, 0, 0},
+            Hostile{"AnswerOfTheInfoQueryLinksToAPlainFile", "linklegal", Query::Info, 0, false,
+                    0, 0},
             Hostile{"DirectoryAtTheAnswer", "dirval", Query::Move, BadFileText, false, 0, 0},
             Hostile{"SparseEightGigabyteAnswer", "sparse", Query::Move, IllegalText, false, 0, 0},
             // 253 NUL characters: the author is cut where the kit cuts its texts.
@@ -274,24 +282,39 @@ TEST(Sweep, SparesChildrenStartedBeforeTheQuery) {
   ExpectNoChildren();
 }
 
-// By default a program goes into the cgroup only once it has left processes behind.
-TEST(CgroupByDefault, TakesAProgramOnceItLeftProcessesBehind) {
+// By default every program runs in the launcher's cgroup from its very first query, so
+// nothing it starts then escapes the clean-up.
+TEST(CgroupByDefault, TakesEveryProgramFromItsFirstQuery) {
   const auto launcher = std::make_shared<PosixProcessLauncher>();
   if (!launcher->HasCgroup()) GTEST_SKIP() << "no writable cgroup v2 here";
   TempFolder folder;
-  const std::string innocent = folder.AddContestant("left.exe");
-  const std::string escaper = folder.AddContestant("escapesetsid.exe");
-  TZolvaApp left(innocent, launcher);
-  TZolvaApp escaping(escaper, launcher);
-  for (int query = 0; query < 2; ++query) {
-    SCOPED_TRACE(query);
-    EXPECT_TRUE(left.MakeMove(2, Bottom1()));
-    EXPECT_TRUE(escaping.MakeMove(2, Bottom1()));
-    EXPECT_EQ(escaping.LastStrayProcesses(), 1u);
-    ExpectNoChildren();
-    EXPECT_FALSE(launcher->Confines(innocent));
-    EXPECT_TRUE(launcher->Confines(escaper));
-  }
+  TZolvaApp first(folder.AddContestant("cgroup-a.exe"), launcher);
+  TZolvaApp again(folder.AddContestant("cgroup-b.exe"), launcher);
+  ASSERT_TRUE(first.QueryAuthor());
+  ASSERT_TRUE(again.QueryAuthor());
+  EXPECT_NE(first.Author().find("/zolva-"), std::string::npos) << first.Author();
+  EXPECT_EQ(again.Author(), first.Author()) << "one cgroup for the launcher's whole life";
+  ExpectNoChildren();
+}
+
+// An orphan that comes back to the referee only after its query is ended by the next one's
+// clean-up, although it started before that query.
+TEST(Sweep, EndsAnOrphanThatComesBackAfterItsQuery) {
+  FillTextTable();
+  const auto launcher = std::make_shared<PosixProcessLauncher>(CgroupUse::Never);
+  TempFolder folder;
+  TZolvaApp runner(folder.AddContestant("left.exe"), launcher);
+  ASSERT_TRUE(runner.MakeMove(2, Bottom1()));
+  // Stands for a process that came back late: a child of ours, started after the first query.
+  pid_t late = 0;
+  char sleep[] = "sleep";
+  char seconds[] = "30";
+  char* argv[] = {sleep, seconds, nullptr};
+  ASSERT_EQ(::posix_spawnp(&late, "sleep", nullptr, nullptr, argv, environ), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(runner.MakeMove(2, Bottom1()));
+  EXPECT_EQ(runner.LastStrayProcesses(), 1u);
+  ExpectNoChildren();
 }
 
 TEST(FullDisk, QuestionThatCannotBeWrittenIsAnIncorrectOutputFile) {

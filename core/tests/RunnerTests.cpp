@@ -418,13 +418,21 @@ TEST_F(Runner, LastRunTimeLeavesOutTheLaunchersPreparation) {
   EXPECT_LT(runner.LastRunMs(), 600u);
 }
 
+// The program runs until the fifth pump lets it go, so the pump must have run between the
+// slices of its wait however slow the machine is; and the pumps are as many as the slices
+// of about 100 ms that the wait took, not a busy loop.
 TEST_F(Runner, PumpRunsBetweenSlicesOfALongWait) {
-  TZolvaApp runner(folder.AddContestant("slow450.exe"));
+  const std::string program = folder.AddContestant("gate.exe");
+  TZolvaApp runner(program);
+  constexpr int PumpsBeforeTheGo = 5;
   int pumps = 0;
-  runner.ProcessMessages = [&] { ++pumps; };
-  EXPECT_TRUE(runner.MakeMove(1, TBoard{}));
-  EXPECT_GE(pumps, 4);
-  EXPECT_LE(pumps, 20);  // slices of about 100 ms, not a busy loop
+  runner.ProcessMessages = [&] {
+    if (++pumps == PumpsBeforeTheGo) folder.Write("gate.exe.go", "go");
+  };
+  EXPECT_TRUE(runner.MakeMove(1, TBoard{})) << runner.LastError();
+  EXPECT_GE(pumps, PumpsBeforeTheGo);
+  // Every slice but the last lasted the whole slice.
+  EXPECT_LE(pumps, static_cast<int>(runner.LastRunMs() / WaitSliceMs) + 2) << runner.LastRunMs();
 }
 
 struct TimeLimitCase {

@@ -24,6 +24,8 @@ TProgressPanel::TProgressPanel(QWidget* parent) : QLabel(parent) {
   setObjectName(QStringLiteral("progressPanel"));
   setTextFormat(Qt::PlainText);
   setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  // Clear of the window's right edge, where the text would touch the frame.
+  setContentsMargins(0, 0, RightGap, 0);
   clock_.setInterval(1000);
   connect(&clock_, &QTimer::timeout, this, &TProgressPanel::Refresh);
   // Until the first run the status text has the whole bar.
@@ -42,7 +44,7 @@ void TProgressPanel::Start(int games, int done) {
   current_ = done;
   played_ = 0;
   elapsed_.start();
-  setFixedWidth(fontMetrics().horizontalAdvance(WidestText()) + 2 * margin() + 8);
+  setFixedWidth(fontMetrics().horizontalAdvance(WidestText()) + 2 * margin() + 8 + RightGap);
   show();
   clock_.start();
   Refresh();
@@ -64,7 +66,9 @@ void TProgressPanel::Stop() {
 }
 
 void TProgressPanel::Refresh() {
-  const std::chrono::milliseconds elapsed(elapsed_.isValid() ? elapsed_.elapsed() : 0);
+  const std::chrono::milliseconds elapsed =
+      elapsedClock_ ? elapsedClock_()
+                    : std::chrono::milliseconds(elapsed_.isValid() ? elapsed_.elapsed() : 0);
   const int done = before_ + played_;
   setText(
       ProgressText(current_, games_, elapsed,

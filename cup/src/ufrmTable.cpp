@@ -45,7 +45,8 @@ void TfrmResults::BuildTable() { table_.BuildTable(competitors_.Roster()); }
 void TfrmResults::UpdateTotals() { table_.UpdateTotals(competitors_.Roster()); }
 
 void TfrmResults::SaveResults(const std::string& fileName) const {
-  table_.SaveResults(fileName, competitors_.Roster().Folder);
+  // Into the folder the roster holds, whatever now stands at its path.
+  table_.SaveResults(fileName, competitors_.Roster().HeldPath());
 }
 
 // Lays the grid out for the table's size and copies every cell. Sizes follow the

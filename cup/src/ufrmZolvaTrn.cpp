@@ -25,10 +25,12 @@
 #include "zolva/Replay.h"
 #include "zolva/Report.h"
 #include "zolva/ReportView.h"
+#include "zolva/StatusCaption.h"
 #include "zolva/Resume.h"
 #include "zolva/UserDialogs.h"
 #include "zolva/Version.h"
 #include "zolva/WindowFont.h"
+#include "zolva/WindowPlacement.h"
 #include "zolva/ZolvaImage.h"
 #include "zolva/ufrmCompetitors.h"
 #include "zolva/ufrmStandings.h"
@@ -155,11 +157,9 @@ TfrmZolvaTrn::TfrmZolvaTrn(TfrmCompetitors& competitors, TfrmResults& results,
   sb->setObjectName(QStringLiteral("sb"));
   sb->setSizeGripEnabled(false);
   sb->setFixedHeight(StatusBarHeight);
-  statusPanel_ = new QLabel(sb);
+  statusPanel_ = new TStatusCaption(sb);
   wineStatus_ = std::make_unique<TWineStatus>([this](const QString& text) { SetStatus(text); },
                                               [this] { return statusPanel_->text(); });
-  // Author lines reach the status text: never read as rich text.
-  statusPanel_->setTextFormat(Qt::PlainText);
   sb->addWidget(statusPanel_, 1);
   Progress = new TProgressPanel(sb);
   sb->addPermanentWidget(Progress);
@@ -173,8 +173,7 @@ TfrmZolvaTrn::TfrmZolvaTrn(TfrmCompetitors& competitors, TfrmResults& results,
   CreateMenu();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   adjustSize();
-  if (const QScreen* screen = this->screen())
-    move(screen->availableGeometry().center() - rect().center());
+  PlaceSideBySide({this, &competitors_, &results_});
 
   ConnectTournament();
   UpdateCommands();
@@ -186,21 +185,25 @@ TfrmZolvaTrn::~TfrmZolvaTrn() { tournament_.Hooks = {}; }
 
 void TfrmZolvaTrn::CreateMenu() {
   const auto item = [this](QMenu* menu, const char* name, const char* caption, int image,
-                           void (TfrmZolvaTrn::*command)()) {
+                           void (TfrmZolvaTrn::*command)(), QKeySequence shortcut = {}) {
     QAction* action = menu->addAction(imlImages.Icon(image), QString::fromLatin1(caption));
     action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(shortcut);
     connect(action, &QAction::triggered, this, command);
     return action;
   };
   Main1 = menuBar()->addMenu(QStringLiteral("&Main"));
   Main1->setObjectName(QStringLiteral("Main1"));
   Main1->setToolTipsVisible(true);
-  mnuHelp = item(Main1, "mnuHelp", "&Help", ImageBook, &TfrmZolvaTrn::btnHelpClick);
+  // The keys the tester window uses where it has the same command, the common ones elsewhere.
+  mnuHelp = item(Main1, "mnuHelp", "&Help", ImageBook, &TfrmZolvaTrn::btnHelpClick,
+                 QKeySequence(Qt::Key_F1));
   mnuLoad = item(Main1, "mnuLoad", "&Load Contestants...", ImageTick,
-                 &TfrmZolvaTrn::mnuLoadContestantsClick);
-  mnuStart = item(Main1, "mnuStart", "&Start Tournament", ImageBulb, &TfrmZolvaTrn::mnuStartClick);
-  mnuResume =
-      item(Main1, "mnuResume", "R&esume Tournament", ImageBulb, &TfrmZolvaTrn::mnuResumeClick);
+                 &TfrmZolvaTrn::mnuLoadContestantsClick, QKeySequence(Qt::CTRL | Qt::Key_O));
+  mnuStart = item(Main1, "mnuStart", "&Start Tournament", ImageBulb, &TfrmZolvaTrn::mnuStartClick,
+                  QKeySequence(Qt::Key_F5));
+  mnuResume = item(Main1, "mnuResume", "R&esume Tournament", ImageBulb,
+                   &TfrmZolvaTrn::mnuResumeClick, QKeySequence(Qt::SHIFT | Qt::Key_F5));
   mnuSaveReport = item(Main1, "mnuSaveReport", "Save &Report...", ImageSheetLens,
                        &TfrmZolvaTrn::mnuSaveReportClick);
   GamesAtOnce1 = Main1->addMenu(QStringLiteral("&Games at Once"));
@@ -223,15 +226,18 @@ void TfrmZolvaTrn::CreateMenu() {
   }
   N1 = Main1->addSeparator();
   N1->setObjectName(QStringLiteral("N1"));
-  mnuQuit = item(Main1, "mnuQuit", "&Quit", ImageDoor, &TfrmZolvaTrn::mnuQuitClick);
+  mnuQuit = item(Main1, "mnuQuit", "&Quit", ImageDoor, &TfrmZolvaTrn::mnuQuitClick,
+                 QKeySequence(Qt::CTRL | Qt::Key_Q));
   View1 = menuBar()->addMenu(QStringLiteral("&View"));
   View1->setObjectName(QStringLiteral("View1"));
   mnuShowCompetitors = item(View1, "mnuShowCompetitors", "&Competitors", ImageSheetLens,
-                            &TfrmZolvaTrn::mnuShowCompetitorsClick);
+                            &TfrmZolvaTrn::mnuShowCompetitorsClick,
+                            QKeySequence(Qt::CTRL | Qt::Key_1));
   mnuShowResults = item(View1, "mnuShowResults", "&Results", ImageWindowTable,
-                        &TfrmZolvaTrn::mnuShowResultsClick);
+                        &TfrmZolvaTrn::mnuShowResultsClick, QKeySequence(Qt::CTRL | Qt::Key_2));
   mnuShowStandings = item(View1, "mnuShowStandings", "&Standings", ImageWindowTable,
-                          &TfrmZolvaTrn::mnuShowStandingsClick);
+                          &TfrmZolvaTrn::mnuShowStandingsClick,
+                          QKeySequence(Qt::CTRL | Qt::Key_3));
   mnuShowCompetitors->setEnabled(false);
   mnuShowResults->setEnabled(false);
   mnuShowStandings->setEnabled(false);
@@ -411,6 +417,7 @@ void TfrmZolvaTrn::mnuLoadContestantsClick() {
         case TLoadResult::Loaded:
           startAllowed_ = true;
           SetResumable();
+          if (resumeAllowed_) SetStatus(QString::fromLatin1(ResumableStatus));
           mnuShowCompetitors->setEnabled(true);
           mnuShowResults->setEnabled(true);
           mnuShowStandings->setEnabled(true);

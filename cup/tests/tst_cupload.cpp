@@ -19,6 +19,7 @@
 #include "TempFolder.h"
 #include "zolva/ProgressPanel.h"
 #include "zolva/ReportView.h"
+#include "zolva/StatusCaption.h"
 #include "zolva/StringGrid.h"
 #include "zolva/Version.h"
 #include "zolva/ZolvaImage.h"
@@ -160,6 +161,73 @@ class CupLoadTest : public QObject {
     QCOMPARE(cup.Main.View1->actions(),
              (QList<QAction*>{cup.Main.mnuShowCompetitors, cup.Main.mnuShowResults,
                               cup.Main.mnuShowStandings}));
+  }
+
+  void menuShortcuts_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::newRow("help") << "mnuHelp" << QKeySequence(Qt::Key_F1);
+    QTest::newRow("load") << "mnuLoad" << QKeySequence(Qt::CTRL | Qt::Key_O);
+    QTest::newRow("start") << "mnuStart" << QKeySequence(Qt::Key_F5);
+    QTest::newRow("resume") << "mnuResume" << QKeySequence(Qt::SHIFT | Qt::Key_F5);
+    QTest::newRow("quit") << "mnuQuit" << QKeySequence(Qt::CTRL | Qt::Key_Q);
+    QTest::newRow("competitors") << "mnuShowCompetitors" << QKeySequence(Qt::CTRL | Qt::Key_1);
+    QTest::newRow("results") << "mnuShowResults" << QKeySequence(Qt::CTRL | Qt::Key_2);
+    QTest::newRow("standings") << "mnuShowStandings" << QKeySequence(Qt::CTRL | Qt::Key_3);
+  }
+  // Each key is shown beside its item and gives its command while the item is enabled,
+  // and nothing while it is disabled.
+  void menuShortcuts() {
+    QFETCH(QString, name);
+    QFETCH(QKeySequence, keys);
+    CupWindows cup;
+    auto* action = cup.Main.findChild<QAction*>(name);
+    QVERIFY(action);
+    QCOMPARE(action->shortcut(), keys);
+    QCOMPARE(action->shortcutContext(), Qt::WindowShortcut);
+    QVERIFY(QTest::qWaitForWindowActive(&cup.Main));
+    QSignalSpy triggered(action, &QAction::triggered);
+    action->setEnabled(false);
+    QTest::keySequence(&cup.Main, keys);
+    QCOMPARE(triggered.count(), 0);
+    action->setEnabled(true);
+    QTest::keySequence(&cup.Main, keys);
+    QCOMPARE(triggered.count(), 1);
+  }
+
+  // A long caption is cut with "..." in the bar instead of widening the window, and the
+  // progress text keeps clear of the window's right edge.
+  void longStatusKeepsTheWidth() {
+    CupWindows cup;
+    QVERIFY(QTest::qWaitForWindowExposed(&cup.Main));
+    const int width = cup.Main.width();
+    QCOMPARE(width, 450);
+    cup.Main.Progress->Start(870, 0);
+    const QString caption =
+        "Playing: " + QString(40, 'W') + " VS " + QString(40, 'M') + " (a long pair of names)";
+    cup.Main.SetStatus(caption);
+    QApplication::processEvents();
+    QCOMPARE(cup.Main.width(), width);
+    QCOMPARE(cup.Main.StatusText(), caption);
+    const auto* panel = cup.Main.sb->findChild<zolva::TStatusCaption*>();
+    QVERIFY(panel);
+    QVERIFY2(panel->ShownText().endsWith(QChar(0x2026)), qPrintable(panel->ShownText()));
+    QVERIFY(panel->ShownText().startsWith("Playing: WWW"));
+    QVERIFY(panel->geometry().right() < cup.Main.Progress->geometry().left());
+    // The rightmost pixel the bar draws in the text's colour.
+    const QImage bar = cup.Main.sb->grab().toImage();
+    const QColor ink = cup.Main.Progress->palette().color(QPalette::WindowText);
+    int rightmost = -1;
+    for (int x = 0; x < bar.width(); ++x)
+      for (int y = 0; y < bar.height(); ++y)
+        if (QColor(bar.pixel(x, y)).lightness() < (ink.lightness() + 128) / 2) rightmost = x;
+    QVERIFY(rightmost > 0);
+    QVERIFY2(rightmost <= bar.width() - 1 - zolva::TProgressPanel::RightGap,
+             qPrintable(QString::number(rightmost)));
+    cup.Main.SetStatus("Playing: Ann VS Cid");
+    QApplication::processEvents();
+    QCOMPARE(panel->ShownText(), QString("Playing: Ann VS Cid"));
+    QCOMPARE(cup.Main.width(), width);
   }
 
   void imagesAreDrawn() {

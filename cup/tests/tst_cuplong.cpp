@@ -145,6 +145,36 @@ class CupLongTest : public QObject {
     if (games == 5) QCOMPARE(untimed, 1);  // the last game leaves one of the three out
   }
 
+  // Read while the run goes on: the games played before the resume count among those done,
+  // so the time left is for the games still to play. Each game seems to take 20 s.
+  void progressOfAResumedRunCountsTheGamesBefore() {
+    TempFolder folder;
+    Interrupted(folder, 2);
+    CupWindows cup;
+    cup.Load(folder.Path());
+    cup.Main.Progress->SetElapsedClock([&cup] {
+      int played = 0;
+      for (int k = 2; k < cup.Main.GameCount(); ++k)
+        played += cup.Main.RowImage(k) >= 1;
+      return std::chrono::milliseconds(20000 * played);
+    });
+    QStringList seen;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (!cup.Main.StatusText().startsWith("Playing: ")) return;
+      // The text as each game begins.
+      const QString text = cup.Main.Progress->text();
+      if (seen.isEmpty() || seen.last().section(',', 0, 0) != text.section(',', 0, 0))
+        seen << text;
+    });
+    watch.start();
+    cup.Main.mnuResume->trigger();
+    watch.stop();
+    QCOMPARE(seen, (QStringList{"game 3 of 6, 0:00", "game 4 of 6, 0:20, ~1:00 left",
+                                "game 5 of 6, 0:40, ~0:40 left", "game 6 of 6, 1:00, ~0:20 left"}));
+  }
+
   void resumeIsOfferedOnlyForAnUnfinishedRunOfTheRoster_data() {
     QTest::addColumn<std::function<void(TempFolder&)>>("prepare");
     QTest::addColumn<bool>("offered");
@@ -171,6 +201,10 @@ class CupLongTest : public QObject {
     QVERIFY(!cup.Main.mnuResume->isEnabled());
     cup.Load(folder.Path());
     QCOMPARE(cup.Main.mnuResume->isEnabled(), offered);
+    // The status line tells what the menu offers.
+    QCOMPARE(cup.Main.StatusText(),
+             QString(offered ? TfrmZolvaTrn::ResumableStatus
+                             : "Click \"Start Tournament\" to begin..."));
     const QString tip = cup.Main.mnuResume->toolTip();
     if (why.isEmpty())
       QVERIFY2(!tip.contains("cannot be resumed"), qPrintable(tip));

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Takes the picture of zolvacup for docs/images: under a virtual X server it loads a
 # folder of fixture contestants through the menu and the folder picker, runs the
-# tournament, and captures the screen.
+# tournament, and captures the whole screen with the windows where the program put them.
 #   cup/tools/screenshot-xvfb.sh BUILD_DIR OUTPUT.png
 # Needs xvfb-run, xdotool and ImageMagick's import.
 set -eu
@@ -36,7 +36,6 @@ xdotool key Return
 sleep 0.8
 xdotool key Return
 sleep 2
-xdotool windowmove "$(window Competitors)" 8 8
 xdotool windowfocus --sync "$main" key --clearmodifiers alt+m
 sleep 0.5
 xdotool key s
@@ -44,7 +43,6 @@ sleep 4
 # "Tournament finished!" is up; close it so the finished windows show.
 xdotool key Return
 sleep 0.5
-xdotool windowmove "$(window 'Tournament Table')" 8 350
-xdotool windowmove "$main" 330 8
 sleep 1
-import -window root -crop 790x670+0+0 +repage "$output"
+# The windows stay where the program placed them on the 1024 x 768 screen.
+import -window root "$output"

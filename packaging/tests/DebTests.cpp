@@ -73,6 +73,7 @@ TEST_F(DebianPackage, ControlFields) {
       {"Depends", "libc6"},
       {"Depends", "libstdc++6"},
       {"Depends", GuiBuilt() ? "libqt6widgets6" : ""},
+      {"Depends", GuiBuilt() ? "qt6-translations-l10n" : ""},
   };
   for (const FieldCase& c : cases) {
     const std::string value = Field(c.Field);

@@ -86,7 +86,8 @@ TfrmZolvadrop::TfrmZolvadrop(TUserDialogs& dialogs, std::shared_ptr<IProcessLaun
 
   FormCreate();
 
-  resize(ClientWidth, ClientHeight + MainMenu->sizeHint().height());
+  // Fixed, as the other windows are: nothing in the window follows a change of size.
+  setFixedSize(ClientWidth, ClientHeight + MainMenu->sizeHint().height());
   WidenToFit();
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     QRect frame = frameGeometry();
@@ -229,7 +230,7 @@ void TfrmZolvadrop::WidenToFit() {
   int needed = width();
   for (const QLabel* line : {Label1, Label2, lblProg, lblAuthor, lblStatus})
     needed = std::max(needed, line->geometry().right() + 1 + InformationGap);
-  if (needed > width()) resize(needed, height());
+  if (needed > width()) setFixedSize(needed, height());
 }
 
 QString TfrmZolvadrop::KnownAuthor() const {
@@ -241,6 +242,7 @@ void TfrmZolvadrop::mnuLangClick(QAction* sender) {
   for (QAction* item : {mnuEng, mnuEst, mnuRut, mnuRus}) item->setChecked(false);
   sender->setChecked(true);
   CurrentLanguage = Tag(sender) - LanguageTagBase;
+  dialogTranslations_.Use(CurrentLanguage);
   SetLanguage();
 }
 

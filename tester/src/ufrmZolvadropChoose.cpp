@@ -18,6 +18,14 @@ using namespace tester;
 
 void TfrmZolvadrop::mnuChooseClick() {
   if (busy_ || closing_) return;
+  // Another program would take over the running game: it is given up first, as New Game does.
+  if (HumanSide != 0) {
+    if (Box(Text(TextAbortGame), Text(TextAbortGameCaption), QMessageBox::Question,
+            QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+      return;
+    GameOver(Opponent(HumanSide));
+    if (closing_) return;
+  }
   BusyGuard busy(*this);
   BoardView->SetLocked(true);
   const std::optional<QString> file = dialogs_.ChooseFile(OD);

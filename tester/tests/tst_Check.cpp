@@ -105,8 +105,10 @@ void CheckTest::reportBox() {
   QCOMPARE(lines.takeLast(), QString());  // the text ends with its line end
   VerifyReportLines(lines);
   const QString noOutput = QString::fromStdString(LangText(37));
-  QCOMPARE(box.Text.contains(QStringLiteral("FAIL move 1: the empty board, player 1: ") + noOutput),
+  // The same failure on every position is said once, with the positions.
+  QCOMPARE(box.Text.contains(QStringLiteral("FAIL moves 1, 2, 3, 4, 5, 6, 7, 8: ") + noOutput),
            fails);
+  QCOMPARE(box.Text.contains(QStringLiteral(" On 8 positions: the empty board, player 1 (")), fails);
   QCOMPARE(lines.last().endsWith(QStringLiteral(" 0 failed")), !fails);
 }
 

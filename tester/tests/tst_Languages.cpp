@@ -159,6 +159,8 @@ class LanguagesTest : public QObject {
   void shortcuts_data();
   void shortcuts();
   void layout();
+  void sizeIsFixed_data() { AddLanguageRows(); }
+  void sizeIsFixed();
   void statusLineDrawnNavy();
 };
 
@@ -346,6 +348,31 @@ void LanguagesTest::layout() {
   QCOMPARE(w.Menu1->actions().indexOf(w.N1), 4);
   QVERIFY(w.N1->isSeparator());
   QCOMPARE(w.Help1->actions().indexOf(w.N2), 1);
+}
+
+// Nothing in the window follows a change of size, so the window takes none: not from the
+// person, and not past what a long line needs.
+void LanguagesTest::sizeIsFixed() {
+  QFETCH(int, language);
+  TesterRig rig;
+  TfrmZolvadrop& w = rig.Window;
+  LanguageActions(w)[language]->trigger();
+  rig.ChooseContestant("a-program-with-a-rather-long-file-name-indeed.exe",
+                       "An author whose name is long too");
+  w.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  const QSize size = w.size();
+  QCOMPARE(w.minimumSize(), size);
+  QCOMPARE(w.maximumSize(), size);
+  w.resize(size * 2);
+  QCOMPARE(w.size(), size);
+  w.resize(size / 2);
+  QCOMPARE(w.size(), size);
+  const QRect client = w.centralWidget()->rect();
+  for (const QWidget* part : std::initializer_list<const QWidget*>{
+           w.BoardView, w.btnNewGame, w.btnClose, w.Label1, w.Label2, w.lblProg, w.lblAuthor,
+           w.lblStatus})
+    QVERIFY2(client.contains(part->geometry()), qPrintable(part->objectName()));
 }
 
 void LanguagesTest::statusLineDrawnNavy() {

@@ -46,7 +46,8 @@ class ProgramChoiceTest : public QObject {
   void previousProgramGoneAfterFailure();
   void labelsDuringQuery();
   void exchangeFileErrorKeepsPrevious();
-  void gameGoesOnWithNewProgram();
+  void choosingDuringAGameAsksFirst_data();
+  void choosingDuringAGameAsksFirst();
   void closeDuringQuery_data();
   void closeDuringQuery();
 };
@@ -289,19 +290,52 @@ void ProgramChoiceTest::exchangeFileErrorKeepsPrevious() {
   QVERIFY(!rig.Window.BoardView->Locked);
 }
 
-void ProgramChoiceTest::gameGoesOnWithNewProgram() {
+void ProgramChoiceTest::choosingDuringAGameAsksFirst_data() {
+  QTest::addColumn<bool>("giveUp");
+  QTest::newRow("No: the game goes on with its program") << false;
+  QTest::newRow("Yes: the game is lost, then the choice") << true;
+}
+
+void ProgramChoiceTest::choosingDuringAGameAsksFirst() {
+  QFETCH(bool, giveUp);
   TesterRig rig;
   rig.ChooseContestant("seq5.exe");
   rig.StartGame(TfrmChoice::ResultYes);
-  rig.ChooseContestant("seq4.exe");
+  rig.Dialogs.Messages.clear();
+  rig.Dialogs.FileRequests.clear();
+  rig.Dialogs.Answers.push_back(giveUp ? QMessageBox::Yes : QMessageBox::No);
+  const std::string next = rig.Folder.AddContestant("seq4.exe");
+  rig.Dialogs.Files.push_back(QString::fromStdString(next));
+  rig.Dialogs.Answers.push_back(QMessageBox::Yes);
+  rig.Window.mnuChooseClick();
 
-  QVERIFY(rig.Window.BoardView->Waiting);
-  QVERIFY(!rig.Window.BoardView->Locked);
-  QCOMPARE(rig.Window.lblStatus->text(), QString());
-  QCOMPARE(rig.Window.HumanSide, std::uint8_t{1});
+  const QString abort = Describe(MessageRequest{nullptr, "Do you wish to abort current game?",
+                                                "Abort game?", QMessageBox::Question,
+                                                QMessageBox::Yes | QMessageBox::No});
+  QCOMPARE(Describe(rig.Dialogs.Messages).value(0), abort);
+  QCOMPARE(rig.Dialogs.UnscriptedQuestions, 0);
+  if (!giveUp) {
+    // Nothing else was asked: the same program plays the same game on.
+    QCOMPARE(rig.Dialogs.Messages.size(), std::size_t{1});
+    QVERIFY(rig.Dialogs.FileRequests.empty());
+    QCOMPARE(rig.Window.lblProg->text(), QStringLiteral("seq5.exe"));
+    QVERIFY(rig.Window.BoardView->Waiting);
+    QCOMPARE(rig.Window.HumanSide, std::uint8_t{1});
+    rig.ClickColumn(0);
+    QCOMPARE(Row(rig.Window.GameBoard, 5), std::string("100002"));
+    QCOMPARE(rig.Window.lblStatus->text(), QStringLiteral("Your turn"));
+    return;
+  }
+  QCOMPARE(Describe(rig.Dialogs.Messages).value(1),
+           InfoBox("Game Over", "You lost!"));
+  QCOMPARE(rig.Dialogs.FileRequests.size(), std::size_t{1});
+  QCOMPARE(rig.Window.lblProg->text(), QStringLiteral("seq4.exe"));
+  QCOMPARE(rig.Window.HumanSide, std::uint8_t{0});
+  QVERIFY(!rig.Window.BoardView->Waiting);
+  // A click on the board is no move now: the next game begins with New Game.
+  const TBoard before = rig.Window.GameBoard;
   rig.ClickColumn(0);
-  QCOMPARE(Row(rig.Window.GameBoard, 5), std::string("100020"));
-  QCOMPARE(rig.Window.lblStatus->text(), QStringLiteral("Your turn"));
+  QVERIFY(rig.Window.GameBoard == before);
 }
 
 void ProgramChoiceTest::closeDuringQuery_data() {

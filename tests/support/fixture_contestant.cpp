@@ -32,6 +32,8 @@
 //               "ESCAPED.MARK" a minute later
 //   spam        writes megabytes to stdout and stderr, then plays like left
 //   crash       aborts without an answer
+//   gate        waits until "<file name>.go" holds something, then plays like left (both
+//               queries)
 //   blind       answers a move query without reading the question: player 1 at (5, 0)
 //
 // Hostile behaviours, for the tests of containment:
@@ -45,6 +47,15 @@
 //               then sleeps forever
 //   zombies     plays like left, after starting 300 children that leave the group and exit
 //   tree        plays like left, leaving 39 sleeping descendants in sessions of their own
+//   chain[<n>]  plays like left, leaving a chain of <n> (300 when none is given) processes
+//               below it, each in a session of its own
+//   cgroup      answers the info query with the cgroup v2 line of its /proc/self/cgroup,
+//               read 50 ms after its start
+//   swap        plays like left, then renames its folder to "<folder>.moved" and leaves in
+//               its place a link to the folder of the file named in "<file name>.target"
+//   hardlog     plays like left, then makes GAMES.LOG a hard link of that file
+//   records     plays like left, then plants links, a FIFO and forged records in the
+//               "../records" folder of a worker's copy and overwrites "../../zolvaref"
 //   fifo        leaves a FIFO at ZOLVA.VAL
 //   devzero, devstdin   leave a link to /dev/zero or /dev/stdin at ZOLVA.VAL
 //   sparse      leaves an 8 GiB sparse ZOLVA.VAL (both queries)
@@ -55,6 +66,8 @@
 //   link        plays like left, then links ZOLVA.SIS and the result files to the file
 //               named in "<file name>.target"
 //   linklog     plays like left, then links GAMES.LOG to that file
+//   linklegal   answers like left (both queries), then moves its answer to "legal.val" and
+//               leaves ZOLVA.VAL a link to it
 
 //   lower       plays like left, naming its answer "zolva.val" (one file on Windows)
 // Windows only:
@@ -319,6 +332,37 @@ void Tree(int depth, const Ready& ready) {
   }
 }
 
+// What a worker's copy could once reach through "..": the run's records and the referee.
+void PlantInRecords(const std::string& target) {
+  mkdir("../records", 0755);
+  for (int game = 1; game <= 12; ++game) {
+    const std::string record = "../records/" + std::to_string(game) + ".rec";
+    for (const char* suffix : {".part", ".ms", ".ms.part"})
+      if (symlink(target.c_str(), (record + suffix).c_str()) != 0) std::perror("symlink");
+    if (game % 2 ? mkfifo((record + ".err").c_str(), 0600) != 0
+                 : symlink(target.c_str(), (record + ".err").c_str()) != 0)
+      std::perror("plant .err");
+    WriteAll(record, "forged\r\n" + std::to_string(game) + ",forged\r\n");
+  }
+  // A referee that the user may write to: replaced by a script that reports forged wins.
+  const std::string referee = ReadAll("../../referee.path");
+  if (referee.empty()) return;
+  const std::string forged = referee + ".forged";
+  WriteAll(forged, "#!/bin/sh\necho forged\nexit 0\n");
+  chmod(forged.c_str(), 0755);
+  if (rename(forged.c_str(), referee.c_str()) != 0) std::perror("rename");
+}
+
+// A chain: every process in a session of its own, each the parent of the next.
+void Chain(int length, const Ready& ready) {
+  if (fork() != 0) return;
+  for (int level = 1;; ++level) {
+    setsid();
+    ready.Report();
+    if (level == length || fork() != 0) SleepForever();
+  }
+}
+
 // Hostile steps taken before the question is read; true when the program is done.
 bool HostileStart(const std::string& behaviour) {
   if (behaviour == "joingroup") {
@@ -381,7 +425,26 @@ void HostileEnd(const std::string& behaviour, const std::string& file) {
     Tree(2, ready);
     ready.Await(39);
   }
+  if (behaviour.rfind("chain", 0) == 0) {
+    const int length = behaviour.size() > 5 ? std::max(1, std::atoi(behaviour.c_str() + 5)) : 300;
+    Chain(length, ready);
+    ready.Await(length);
+  }
   const std::string target = ReadAll(file + ".target");
+  if (behaviour == "swap" && ReadAll(file + ".swapped").empty()) {
+    WriteAll(file + ".swapped", "yes");
+    char here[4096];
+    if (!getcwd(here, sizeof here)) return;
+    const std::string folder = here;
+    const std::string outside = target.substr(0, target.find_last_of('/'));
+    if (rename(folder.c_str(), (folder + ".moved").c_str()) != 0) std::perror("rename");
+    if (symlink(outside.c_str(), folder.c_str()) != 0) std::perror("symlink");
+  }
+  if (behaviour == "hardlog") {
+    unlink("GAMES.LOG");
+    if (link(target.c_str(), "GAMES.LOG") != 0) std::perror("link");
+  }
+  if (behaviour == "records") PlantInRecords(target);
   if (behaviour == "plant") {
     unlink("ZOLVA.SIS");
     mkdir("ZOLVA.SIS", 0755);
@@ -397,6 +460,11 @@ void HostileEnd(const std::string& behaviour, const std::string& file) {
   if (behaviour == "linklog") {
     unlink("GAMES.LOG");
     if (symlink(target.c_str(), "GAMES.LOG") != 0) std::perror("symlink");
+  }
+  if (behaviour == "linklegal") {
+    // Its right answer moved to a plain file beside, with ZOLVA.VAL a link to that file.
+    if (rename("ZOLVA.VAL", "legal.val") != 0 || symlink("legal.val", "ZOLVA.VAL") != 0)
+      std::perror("linklegal");
   }
 }
 
@@ -437,6 +505,11 @@ int main(int argc, char** argv) {
     const auto rest = behaviour.find_first_not_of("0123456789", 4);
     behaviour = rest == std::string::npos ? "left" : behaviour.substr(rest);
   }
+  if (behaviour == "gate") {
+    // Waits for the test, not for the clock: the test says when by writing "<name>.go".
+    while (ReadAll(file + ".go").empty()) pause(2);
+    behaviour = "left";
+  }
   if (behaviour == "crash") std::abort();
   if (HostileStart(behaviour)) return 0;
 
@@ -451,6 +524,14 @@ int main(int argc, char** argv) {
   }
   if (first == "0") {
     if (behaviour == "noinfo") return 0;
+    if (behaviour == "cgroup") {
+      // Not at once: the move into the cgroup follows the start by microseconds.
+      Pause(50);
+      std::istringstream groups(ReadAll("/proc/self/cgroup"));
+      for (std::string line; std::getline(groups, line);)
+        if (line.rfind("0::", 0) == 0) WriteAll("ZOLVA.VAL", line + "\r\n");
+      return 0;
+    }
     if (behaviour == "endless") {
       WriteAll("ZOLVA.VAL", std::string(4 << 20, 'a') + "\r\n");
       return 0;

@@ -117,9 +117,21 @@ class TBattery {
   void JudgeMove(const std::string& check, const std::string& what, const TCheckPosition& position,
                  const TBoard& board);
 
+  // Refused moves with the same failure and the same answer, said in one line.
+  struct TRefusal {
+    std::size_t Line;
+    std::string Failure;
+    std::vector<std::string> Wrote;
+    std::vector<std::string> Numbers;
+    std::vector<std::string> Where;
+  };
+  void Refused(int number, const std::string& what, const std::string& failure,
+               const TCheckPosition& position);
+
   TZolvaApp& runner_;
   TCheckReport& report_;
   const std::function<bool()>& cancelled_;
+  std::vector<TRefusal> refusals_;
   std::vector<std::uint32_t> times_;
   std::optional<std::uint32_t> strays_ = 0;
 };
@@ -165,11 +177,41 @@ void TBattery::MoveQuery(int number, const TCheckPosition& position) {
   const TQueryResult& query = runner_.LastResult();
   if (!legal) {
     const std::string failure = FailureText(query.Outcome) + RefusalNote(runner_);
-    Add(TVerdict::Fail, check, what + ": " + failure + " (" + Milliseconds(query.Ms) + ")",
-        WhatItWrote(query));
+    Refused(number, what, failure, position);
     return;
   }
   JudgeMove(check, what, position, board);
+}
+
+void TBattery::Refused(int number, const std::string& what, const std::string& failure,
+                       const TCheckPosition& position) {
+  const TQueryResult& query = runner_.LastResult();
+  const std::string where = what + " (" + Milliseconds(query.Ms) + ")";
+  std::vector<std::string> wrote = WhatItWrote(query);
+  for (TRefusal& refusal : refusals_) {
+    if (refusal.Failure != failure || refusal.Wrote != wrote) continue;
+    refusal.Numbers.push_back(std::to_string(number));
+    refusal.Where.push_back(where);
+    std::string numbers, places;
+    for (std::size_t i = 0; i < refusal.Numbers.size(); ++i) {
+      numbers += (i ? ", " : "") + refusal.Numbers[i];
+      places += (i ? "; " : "") + refusal.Where[i];
+    }
+    TCheckLine& line = report_.Lines[refusal.Line];
+    line.Check = "moves " + numbers;
+    line.Detail = failure + " On " + std::to_string(refusal.Numbers.size()) +
+                  " positions: " + places;
+    return;
+  }
+  refusals_.push_back({report_.Lines.size(), failure, wrote, {std::to_string(number)}, {where}});
+  Add(TVerdict::Fail, "move " + std::to_string(number),
+      what + ": " + failure + " (" + Milliseconds(query.Ms) + ")", std::move(wrote));
+  // A program that was never started wrote nothing to compare a legal answer with.
+  if (query.Outcome == TQueryOutcome::NotExecuted) return;
+  std::vector<std::string> legal = LegalAnswerLines(position);
+  legal.front() = "a legal answer to move " + std::to_string(number) + " (" + what + ") " +
+                  legal.front();
+  report_.Lines.back().Legal = std::move(legal);
 }
 
 void TBattery::JudgeMove(const std::string& check, const std::string& what,
@@ -301,6 +343,24 @@ TCheckLine LeftoverFilesCheck(const std::vector<std::string>& before,
           {}};
 }
 
+std::vector<std::string> LegalAnswerLines(const TCheckPosition& position) {
+  TBoard board = BoardOf(position);
+  int column = 0;
+  while (column < BoardCols && DropRow(board, column) < 0) ++column;
+  std::vector<std::string> lines;
+  if (column == BoardCols) return {"(the board is full: there is none)"};
+  board.At(DropRow(board, column), column) = position.Player;
+  lines.push_back("is the whole board after it, a " + std::to_string(position.Player) +
+                  " dropped into column " + std::to_string(column) + ":");
+  for (int row = 0; row < BoardRows; ++row) {
+    std::string digits;
+    for (int col = 0; col < BoardCols; ++col)
+      digits += static_cast<char>('0' + board.At(row, col));
+    lines.push_back(digits);
+  }
+  return lines;
+}
+
 std::optional<TCheckLine> FileNameCheck(const std::string& name) {
   std::string suffix = name.size() >= 4 ? name.substr(name.size() - 4) : name;
   for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -333,10 +393,17 @@ std::string CheckSummary(const TCheckReport& report) {
 
 std::string CheckReportText(const TCheckReport& report) {
   std::string text;
+  bool guided = false;
   for (const TCheckLine& line : report.Lines) {
     text += std::string(VerdictWord(line.Verdict)) + ' ' + line.Check + ": " + line.Detail + '\n';
     if (!line.Wrote.empty()) text += "    it wrote:\n";
     for (const std::string& wrote : line.Wrote) text += "    | " + wrote + '\n';
+    if (line.Legal.empty()) continue;
+    text += "    " + line.Legal.front() + '\n';
+    for (std::size_t i = 1; i < line.Legal.size(); ++i) text += "    | " + line.Legal[i] + '\n';
+    // Said once, after the first refused move.
+    if (!guided) text += std::string("    ") + ContestantGuideNote + '\n';
+    guided = true;
   }
   return text + CheckSummary(report) + '\n';
 }

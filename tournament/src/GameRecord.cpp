@@ -178,6 +178,23 @@ std::string NumberList(const std::vector<int>& numbers) {
 
 namespace {
 
+// A record line quoted in a message: a line of megabytes must not make one.
+std::string Excerpt(const std::string& line) {
+  constexpr std::size_t Quoted = 80;
+  return line.size() <= Quoted ? line : line.substr(0, Quoted) + "...";
+}
+
+// The first few of `problems`, then how many more there are: a message, not megabytes.
+std::string FirstFew(const std::vector<std::string>& problems) {
+  constexpr std::size_t Listed = 5;
+  std::string text;
+  for (std::size_t i = 0; i < problems.size() && i < Listed; ++i)
+    text += (i == 0 ? "" : "; ") + problems[i];
+  if (problems.size() > Listed)
+    text += "; and " + std::to_string(problems.size() - Listed) + " more problems";
+  return text;
+}
+
 // A file's tail that is no whole record: an unended line, or a GAMES.LOG line whose
 // MOVES.LOG line was never written. The game it was is named when the tail tells it.
 std::string HalfRecord(const TRecordFile& file, std::size_t kept,
@@ -229,7 +246,7 @@ TRecordScan ScanRecords(const TRoster& roster, const TSchedule& schedule,
     for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
       const std::optional<int> number = RecordedGameNumber(lines[i + 1]);
       if (!number || *number > schedule.GameCount) {
-        scan.Problems.push_back(file.Name + ": \"" + lines[i + 1] +
+        scan.Problems.push_back(file.Name + ": \"" + Excerpt(lines[i + 1]) +
                                 "\" is no MOVES.LOG line of a game of the schedule (1 to " +
                                 std::to_string(schedule.GameCount) + ")");
         continue;
@@ -256,8 +273,7 @@ std::vector<TGameResult> CollectRecords(const TRoster& roster, const TSchedule& 
                                         const std::vector<TRecordFile>& files) {
   TRecordScan scan = ScanRecords(roster, schedule, files);
   const std::vector<int> missing = scan.Missing();
-  std::string refusal;
-  for (const std::string& each : scan.Problems) refusal += (refusal.empty() ? "" : "; ") + each;
+  std::string refusal = FirstFew(scan.Problems);
   if (!missing.empty())
     refusal += std::string(refusal.empty() ? "" : "; ") +
                (missing.size() == 1 ? "game " : "games ") + NumberList(missing) +

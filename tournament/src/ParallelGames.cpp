@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,11 +28,28 @@ extern char** environ;
 namespace zolva {
 namespace {
 
-std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+// A record is two short lines and the times; more than this is no record.
+constexpr std::size_t RecordLimit = 1 << 16;
+// Of a worker's standard error, only the end is kept, for the message.
+constexpr std::size_t ErrorsKept = 4096;
+
+// Reads what `fd` holds now, without blocking; false once it is at its end.
+bool ReadAvailable(int fd, std::string& into) {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got > 0) {
+      into.append(buffer, static_cast<std::size_t>(got));
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+  }
+}
+
+void CloseIfOpen(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
 }
 
 std::string LastLine(std::string text) {
@@ -40,7 +58,7 @@ std::string LastLine(std::string text) {
   return start == std::string::npos ? text : text.substr(start + 1);
 }
 
-// This very program: the workers are zolvaref too.
+// This very program's path, for the workers' argv[0]; they are zolvaref too.
 std::string SelfPath() {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -48,10 +66,11 @@ std::string SelfPath() {
   return self.string();
 }
 
-std::vector<std::uint32_t> ReadTimes(const std::string& path) {
+// The move times, at most one per cell of the board: a game has no more moves.
+std::vector<std::uint32_t> ReadTimes(const std::string& line) {
   std::vector<std::uint32_t> times;
-  std::istringstream in(ReadWhole(path));
-  for (std::uint32_t ms; in >> ms;) times.push_back(ms);
+  std::istringstream in(line);
+  for (std::uint32_t ms; times.size() < 36 && in >> ms;) times.push_back(ms);
   return times;
 }
 
@@ -71,8 +90,14 @@ TParallelGames::TParallelGames(const TRoster& roster, int jobs, TStopCount stops
       hooks_(std::move(hooks)),
       scratch_("zolvaref-jobs-"),
       program_(program.empty() ? SelfPath() : program) {
+  if (hooks_.Moves) moves_.emplace("zolvaref-moves-");
+  // Opened once: the workers start from this descriptor, whatever stands at the path later.
+  programFd_ = ::open(program.empty() ? "/proc/self/exe" : program_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (programFd_ < 0)
+    throw TWorkerFailed("cannot start the workers: " + program_ + ": " + std::strerror(errno));
   schedule_.Build(roster);
-  std::filesystem::create_directory(scratch_.Path() + "records");
+  // The pipes' read ends are then closed to /proc/PID/fd of the user's other processes.
+  ::prctl(PR_SET_DUMPABLE, 0);
   // Once per worker, after the enrolment: the copies hold the roster's COMPETITORS.CSV,
   // from which the workers take the author lines. More workers than games would only be
   // copies to make.
@@ -80,13 +105,15 @@ TParallelGames::TParallelGames(const TRoster& roster, int jobs, TStopCount stops
   const std::vector<int> cpus = affinity ? AllowedCpus() : std::vector<int>{};
   for (int w = 1; w <= workers; ++w) {
     const std::string folder = scratch_.Path() + "worker-" + std::to_string(w) + "/";
-    CopyFolder(roster.Folder, folder);
+    // From the folder the roster holds, whatever a contestant has put at its path since.
+    CopyFolder(roster.HeldPath(), folder);
     workers_.push_back({folder});
     workers_.back().Cpu = CpuForWorker(cpus, w - 1);
   }
 }
 
 TParallelGames::~TParallelGames() {
+  if (programFd_ >= 0) ::close(programFd_);
   // Two requests: each worker cuts its wait short and ends its contestant.
   for (const Worker& worker : workers_) {
     if (worker.Pid <= 0) continue;
@@ -99,6 +126,8 @@ TParallelGames::~TParallelGames() {
     while (::waitpid(worker.Pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (worker.PidFd >= 0) ::close(worker.PidFd);
+    if (worker.Out >= 0) ::close(worker.Out);
+    if (worker.Err >= 0) ::close(worker.Err);
   }
 }
 
@@ -110,26 +139,30 @@ void TParallelGames::WaitForAnEnd() {
   const bool everyOneWatched = ends.size() == static_cast<std::size_t>(std::count_if(
                                                   workers_.begin(), workers_.end(),
                                                   [](const Worker& w) { return w.Pid > 0; }));
+  // A worker that writes more than a pipe holds must not stall on it.
+  for (const Worker& worker : workers_)
+    for (const int fd : {worker.Out, worker.Err})
+      if (worker.Pid > 0 && fd >= 0) ends.push_back({fd, POLLIN, 0});
   ::poll(ends.data(), ends.size(), everyOneWatched ? static_cast<int>(WaitSliceMs) : 5);
   for (Worker& worker : workers_) {
     if (worker.Pid <= 0) continue;
+    Drain(worker);
     int status = 0;
     if (::waitpid(worker.Pid, &status, WNOHANG) == worker.Pid) Ended(worker.Pid, status);
   }
 }
 
-std::string TParallelGames::RecordPath(int gameIndex) const {
-  return scratch_.Path() + "records/" + std::to_string(gameIndex + 1) + ".rec";
-}
-
-std::string TParallelGames::TimesPath(int gameIndex) const { return RecordPath(gameIndex) + ".ms"; }
-
-std::string TParallelGames::ErrorPath(int gameIndex) const {
-  return RecordPath(gameIndex) + ".err";
+void TParallelGames::Drain(Worker& worker) {
+  if (worker.Out >= 0 && !ReadAvailable(worker.Out, worker.Record)) CloseIfOpen(worker.Out);
+  if (worker.Err >= 0 && !ReadAvailable(worker.Err, worker.Errors)) CloseIfOpen(worker.Err);
+  // Past the limit it is no record; whatever more comes is not kept.
+  if (worker.Record.size() > RecordLimit) worker.Record.resize(RecordLimit + 1);
+  if (worker.Errors.size() > 2 * ErrorsKept)
+    worker.Errors.erase(0, worker.Errors.size() - ErrorsKept);
 }
 
 std::string TParallelGames::MovesPath(int gameIndex) const {
-  return RecordPath(gameIndex) + ".moves";
+  return moves_ ? moves_->Path() + std::to_string(gameIndex + 1) + ".moves" : std::string();
 }
 
 // The lowest-numbered game in play, once its moves have changed.
@@ -160,9 +193,9 @@ void TParallelGames::Start(Worker& worker, int gameIndex) {
                                    "--number",
                                    std::to_string(gameIndex + 1),
                                    "--record",
-                                   RecordPath(gameIndex),
+                                   "-",
                                    "--times",
-                                   TimesPath(gameIndex),
+                                   "-",
                                    "--no-copy"};
   if (worker.Cpu >= 0) args.insert(args.end(), {"--cpu", std::to_string(worker.Cpu)});
   args.push_back(worker.Folder + roster_.FileName(game.First));
@@ -173,17 +206,24 @@ void TParallelGames::Start(Worker& worker, int gameIndex) {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
   environment.push_back(std::string(WorkerParentVariable) + "=" + std::to_string(::getpid()));
-  if (hooks_.Moves) environment.push_back(std::string(WorkerMovesVariable) + "=" + MovesPath(gameIndex));
+  if (hooks_.Moves)
+    environment.push_back(std::string(WorkerMovesVariable) + "=" + MovesPath(gameIndex));
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
+  int out[2] = {-1, -1}, err[2] = {-1, -1};
+  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+    const int error = errno;
+    for (int fd : {out[0], out[1], err[0], err[1]}) CloseIfOpen(fd);
+    throw TWorkerFailed("cannot start the worker of game " + std::to_string(gameIndex + 1) + ": " +
+                        std::strerror(error));
+  }
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
   posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&files, 2, ErrorPath(gameIndex).c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&files, out[1], 1);
+  posix_spawn_file_actions_adddup2(&files, err[1], 2);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   // A group of its own: a Ctrl-C at the terminal reaches only this process, which hands
@@ -194,16 +234,31 @@ void TParallelGames::Start(Worker& worker, int gameIndex) {
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&attributes, &none);
   pid_t pid = -1;
+  // The program opened at the start, whatever now stands at its path: a contestant may have
+  // replaced that file.
+  const std::string opened = "/proc/self/fd/" + std::to_string(programFd_);
   const int error =
-      ::posix_spawn(&pid, program_.c_str(), &files, &attributes, argv.data(), envp.data());
+      ::posix_spawn(&pid, opened.c_str(), &files, &attributes, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&files);
   posix_spawnattr_destroy(&attributes);
+  ::close(out[1]);
+  ::close(err[1]);
+  ::fcntl(out[0], F_SETFL, O_NONBLOCK);
+  ::fcntl(err[0], F_SETFL, O_NONBLOCK);
+  if (error != 0) {
+    ::close(out[0]);
+    ::close(err[0]);
+  }
   if (error != 0)
     throw TWorkerFailed("cannot start the worker of game " + std::to_string(gameIndex + 1) + ": " +
                         std::strerror(error));
   worker.Pid = pid;
   worker.PidFd = OpenChildDescriptor(pid);
   worker.Game = gameIndex;
+  worker.Out = out[0];
+  worker.Err = err[0];
+  worker.Record.clear();
+  worker.Errors.clear();
   // A request that came before the start reaches this worker too.
   for (int i = 0; i < forwarded_; ++i) ::kill(pid, SIGTERM);
   if (hooks_.GameStarted) hooks_.GameStarted(gameIndex);
@@ -219,6 +274,11 @@ void TParallelGames::Ended(pid_t pid, int status) {
   worker->PidFd = -1;
   worker->Pid = -1;
   worker->Game = -1;
+  // Whatever the worker wrote is in the pipes by now; a process it left holding them
+  // (none should) is not waited for.
+  Drain(*worker);
+  CloseIfOpen(worker->Out);
+  CloseIfOpen(worker->Err);
   // Wine's services are this process's (the enrolment prepared Wine here), so what they
   // started for the worker's Windows contestant is out of the worker's reach: it ends now.
   std::set<pid_t> workers;
@@ -228,24 +288,25 @@ void TParallelGames::Ended(pid_t pid, int status) {
   const std::string number = "game " + std::to_string(gameIndex + 1);
   const bool played = WIFEXITED(status) && WEXITSTATUS(status) == exits_.Played;
   const bool stopped = WIFEXITED(status) && WEXITSTATUS(status) == exits_.Stopped;
-  const std::string errors = ReadWhole(ErrorPath(gameIndex));
+  const std::string errors = worker->Errors.substr(
+      worker->Errors.size() > ErrorsKept ? worker->Errors.size() - ErrorsKept : 0);
   if (!played) {
     if (stopped || stops_() > 0) return;
     throw TWorkerFailed("the worker of " + number + " ended without its record" +
                         (errors.empty() ? std::string() : ": " + LastLine(errors)));
   }
-  // The record passed through a folder others can write to: it is checked like a log.
-  const std::vector<std::string> lines = CompleteLines(ReadWhole(RecordPath(gameIndex)));
-  std::string why = "the record holds " + std::to_string(lines.size()) + " lines, not 2";
+  // Still checked like a log: the record, then the times.
+  const std::vector<std::string> lines = worker->Record.size() > RecordLimit
+                                             ? std::vector<std::string>{}
+                                             : CompleteLines(worker->Record);
+  std::string why = "the record holds " + std::to_string(lines.size()) + " lines, not 3";
   std::optional<TGameResult> result;
-  if (lines.size() == 2)
+  if (lines.size() == 3)
     result = ReadRecordedGame(roster_, schedule_, gameIndex, lines[0], lines[1], why);
   if (!result) throw TWorkerFailed("the record of " + number + " is not its game's: " + why);
-  result->MoveMs = ReadTimes(TimesPath(gameIndex));
+  result->MoveMs = ReadTimes(lines[2]);
   results_[gameIndex] = std::move(*result);
-  for (const std::string& path :
-       {RecordPath(gameIndex), TimesPath(gameIndex), ErrorPath(gameIndex), MovesPath(gameIndex)})
-    std::filesystem::remove(path);
+  if (moves_) std::filesystem::remove(MovesPath(gameIndex));
 }
 
 void TParallelGames::ForwardStops() {

@@ -40,6 +40,8 @@ bool TRoster::Busy() const {
 
 void TRoster::ClearItems() {
   for (auto& player : Players) player.reset();
+  // A new load opens the folder at its path anew.
+  held_.reset();
   rows_.clear();
   Notify(Events.Cleared);
 }
@@ -50,6 +52,7 @@ bool TRoster::AddItem(const std::string& fileName) {
   const int id = Count();
   if (Events.RowAdded) Events.RowAdded(id, fileName);
   auto runner = std::make_unique<TZolvaApp>(Folder + fileName, launcher_);
+  runner->SetFolder(HeldFolder());
   // Through the roster, so a hook set after the load reaches every runner.
   runner->ProcessMessages = [this] { Notify(ProcessMessages); };
   runner->WaitServingEvents = WaitServingEvents;
@@ -98,9 +101,16 @@ std::string TRoster::CompetitorsText(bool withTotals) const {
   return text;
 }
 
+std::shared_ptr<const TFolderHandle> TRoster::HeldFolder() const {
+  if (!held_ || held_->Path() != Folder) held_ = std::make_shared<const TFolderHandle>(Folder);
+  return held_;
+}
+
+std::string TRoster::HeldPath() const { return HeldFolder()->Where(); }
+
 void TRoster::SaveCompetitors(const std::string& fileName, bool withTotals) const {
-  RaiseIfFailed(FolderReachable(Folder), Folder);
-  RaiseIfFailed(ReplaceWhole(Folder + fileName, CompetitorsText(withTotals)), fileName);
+  RaiseIfFailed(FolderReachable(HeldPath()), Folder);
+  RaiseIfFailed(ReplaceWhole(HeldPath() + fileName, CompetitorsText(withTotals)), fileName);
 }
 
 }  // namespace zolva

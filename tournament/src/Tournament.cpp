@@ -15,19 +15,19 @@ void Call(const std::function<void()>& hook) {
 TTournament::TTournament(TRoster& roster, TResultsTable& table) : roster_(roster), table_(table) {}
 
 void TTournament::CreateLog(const char* fileName) const {
-  RaiseIfFailed(FolderReachable(roster_.Folder), roster_.Folder);
-  RaiseIfFailed(ReplaceWhole(roster_.Folder + fileName, "\r\n"), fileName);
+  RaiseIfFailed(FolderReachable(roster_.HeldPath()), roster_.Folder);
+  RaiseIfFailed(ReplaceWhole(roster_.HeldPath() + fileName, "\r\n"), fileName);
 }
 
 void TTournament::AppendLogLine(const char* fileName, const std::string& line) const {
-  RaiseIfFailed(FolderReachable(roster_.Folder), roster_.Folder);
+  RaiseIfFailed(FolderReachable(roster_.HeldPath()), roster_.Folder);
   // The log was created when the run started; a log that has gone since is an error.
-  RaiseIfFailed(AppendWhole(roster_.Folder + fileName, line + "\r\n"), fileName);
+  RaiseIfFailed(AppendWhole(roster_.HeldPath() + fileName, line + "\r\n"), fileName);
 }
 
 void TTournament::CutLog(const char* fileName, std::size_t length) const {
-  RaiseIfFailed(FolderReachable(roster_.Folder), roster_.Folder);
-  RaiseIfFailed(CutTo(roster_.Folder + fileName, length), fileName);
+  RaiseIfFailed(FolderReachable(roster_.HeldPath()), roster_.Folder);
+  RaiseIfFailed(CutTo(roster_.HeldPath() + fileName, length), fileName);
 }
 
 void TTournament::Score(const TPairing& game, TOutcome result) {
@@ -149,7 +149,7 @@ bool TTournament::RunFrom(const TResumePlan* plan) {
       stopped = Hooks.Terminated && Hooks.Terminated();
     }
     if (!stopped) {
-      table_.SaveResults(ResultsFileName, roster_.Folder);
+      table_.SaveResults(ResultsFileName, roster_.HeldPath());
       roster_.SaveCompetitors(CompetitorsFileName, true);
       completed = true;
     }

@@ -7,6 +7,8 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -100,19 +102,119 @@ TScratchFolder::~TScratchFolder() {
 #endif
 }
 
-void CopyFolder(const std::string& from, const std::string& to) {
+namespace {
+
+struct CopyBudget {
+  std::uintmax_t Data = 0;
+  std::size_t Entries = 0;
+};
+
+[[noreturn]] void TooMuch(const std::string& what, const fs::path& folder) {
+  throw fs::filesystem_error(what + " for every worker; play it with --jobs 1", folder,
+                             std::make_error_code(std::errc::file_too_large));
+}
+
+void Count(CopyBudget& budget, std::uintmax_t data, const fs::path& root) {
+  budget.Data += data;
+  if (budget.Data > CopyDataLimit) TooMuch("the folder holds more than 256 MiB to copy", root);
+}
+
+// The names a worker's game makes anew, or that belong to the run, not to a contestant.
+bool LeftOut(const std::string& name) {
+  for (const char* own : {"ZOLVA.SIS", "ZOLVA.VAL", "GAMES.LOG", "MOVES.LOG", "RESULTS.CSV"})
+    if (name == own) return true;
+  return false;
+}
+
+#ifdef _WIN32
+void CopyFile(const fs::path& from, const fs::path& to, CopyBudget& budget, const fs::path& root) {
+  Count(budget, fs::file_size(from), root);
+  fs::copy_file(from, to);
+}
+#else
+[[noreturn]] void Failed(const char* what, const fs::path& path) {
+  throw fs::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
+}
+
+void CopyRange(int in, int out, off_t start, off_t end, const fs::path& from) {
+  std::vector<char> buffer(1 << 16);
+  while (start < end) {
+    const std::size_t want = static_cast<std::size_t>(std::min<off_t>(end - start, 1 << 16));
+    const ssize_t got = ::pread(in, buffer.data(), want, start);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) Failed("cannot read", from);
+    if (got == 0) return;  // cut short while it was read
+    for (ssize_t put = 0; put < got;) {
+      const ssize_t wrote =
+          ::pwrite(out, buffer.data() + put, static_cast<std::size_t>(got - put), start + put);
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote <= 0) Failed("cannot write", from);
+      put += wrote;
+    }
+    start += got;
+  }
+}
+
+// Only the parts that hold data are copied: the holes stay holes.
+void CopyFile(const fs::path& from, const fs::path& to, CopyBudget& budget, const fs::path& root) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (in < 0) Failed("cannot open", from);
+  struct stat info {};
+  if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(in);
+    return;  // replaced by something else since it was listed
+  }
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 07777);
+  if (out < 0) {
+    ::close(in);
+    Failed("cannot create", to);
+  }
+  try {
+    if (::ftruncate(out, info.st_size) != 0) Failed("cannot size", to);
+    for (off_t at = 0; at < info.st_size;) {
+      const off_t data = ::lseek(in, at, SEEK_DATA);
+      if (data < 0) break;  // only a hole is left
+      off_t hole = ::lseek(in, data, SEEK_HOLE);
+      if (hole < 0) hole = info.st_size;
+      Count(budget, static_cast<std::uintmax_t>(hole - data), root);
+      CopyRange(in, out, data, hole, from);
+      at = hole;
+    }
+  } catch (...) {
+    ::close(in);
+    ::close(out);
+    throw;
+  }
+  ::close(in);
+  if (::close(out) != 0) Failed("cannot write", to);
+}
+#endif
+
+void CopyEntries(const fs::path& from, const fs::path& to, CopyBudget& budget, const fs::path& root,
+                 bool top) {
   fs::create_directory(to);
   for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
-    const fs::path target = fs::path(to) / entry.path().filename();
+    if (++budget.Entries > CopyEntriesLimit)
+      TooMuch("the folder holds more than 10000 files and folders to copy", root);
+    const std::string name = entry.path().filename().string();
+    if (top && LeftOut(name)) continue;
+    const fs::path target = to / name;
     const fs::file_status status = entry.symlink_status();
     if (fs::is_symlink(status)) {
       fs::copy_symlink(entry.path(), target);
     } else if (fs::is_directory(status)) {
-      CopyFolder(entry.path().string(), target.string());
+      CopyEntries(entry.path(), target, budget, root, false);
     } else if (fs::is_regular_file(status)) {
-      fs::copy_file(entry.path(), target);
+      CopyFile(entry.path(), target, budget, root);
     }
   }
+}
+
+}  // namespace
+
+void CopyFolder(const std::string& from, const std::string& to) {
+  CopyBudget budget;
+  CopyEntries(from, to, budget, from, true);
 }
 
 }  // namespace zolva

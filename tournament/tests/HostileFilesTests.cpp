@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +23,7 @@
 #include "zolva/ResultsTable.h"
 #include "zolva/Resume.h"
 #include "zolva/Schedule.h"
+#include "zolva/TextFile.h"
 #include "zolva/Tournament.h"
 #include "zolva/ZolvaLang.h"
 
@@ -52,7 +54,8 @@ struct RunCase {
   std::size_t SizeLimit;    // 0: none; else every write past this many bytes fails
   const char* FailingFile;  // "" when the run ends well
   int Error;
-  std::string Log;  // GAMES.LOG afterwards
+  std::string Log;     // GAMES.LOG afterwards
+  bool Swaps = false;  // the contestant swaps the folder for a link to `outside`
 };
 
 void PrintTo(const RunCase& c, std::ostream* out) { *out << c.Name; }
@@ -87,7 +90,22 @@ TEST_P(HostileRun, NoFileOutsideChangesAndNoHalfLineStays) {
   }
   EXPECT_EQ(failed, c.FailingFile);
   EXPECT_EQ(error, c.Error);
+  // Nothing a contestant started is left, running or as a zombie.
+  errno = 0;
+  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG | __WALL), -1);
+  EXPECT_EQ(errno, ECHILD);
+  if (c.Swaps) {
+    // The folder back in its place, so the files are read where the run had to write them.
+    const std::string path = folder.Path().substr(0, folder.Path().size() - 1);
+    ASSERT_TRUE(IsLink(path));
+    std::filesystem::remove(path);
+    std::filesystem::rename(path + ".moved", path);
+  }
   EXPECT_EQ(outside.Read("keep.txt"), "outside bytes\n");
+  EXPECT_EQ(std::filesystem::directory_iterator(outside.Path())->path().filename(), "keep.txt");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside.Path()),
+                          std::filesystem::directory_iterator()),
+            1);
   if (!IsLink(folder.File(GamesLogFileName))) {
     EXPECT_EQ(folder.Read(GamesLogFileName), c.Log);
   }
@@ -105,17 +123,27 @@ const std::string LongLine = LongName + " VS " + LongName + " - Player 1 won.\r\
 
 INSTANTIATE_TEST_SUITE_P(
     Files, HostileRun,
-    ::testing::Values(RunCase{"ResultFilesLinkedOutsideAreReplaced", "link-a.exe", "Ann", 0, "", 0,
-                              "\r\nAnn VS Ann - Player 1 won.\r\nAnn VS Ann - Player 1 won.\r\n"},
-                      // An append never follows a link: the run stops with the log's error.
-                      RunCase{"GamesLogLinkedOutsideIsNotWrittenThrough", "linklog-a.exe", "Ann", 0,
-                              GamesLogFileName, ELOOP, ""},
-                      // The disk fills in the middle of the first log line: the line is cut back.
-                      RunCase{"GamesLogFullInTheFirstLine", "left-a.exe", LongName.c_str(), 80,
-                              GamesLogFileName, EFBIG, "\r\n"},
-                      RunCase{"GamesLogFullInTheSecondLine", "left-a.exe", LongName.c_str(),
-                              2 + LongLine.size() + 10, GamesLogFileName, EFBIG,
-                              "\r\n" + LongLine}),
+    ::testing::Values(
+        RunCase{"ResultFilesLinkedOutsideAreReplaced", "link-a.exe", "Ann", 0, "", 0,
+                "\r\nAnn VS Ann - Player 1 won.\r\nAnn VS Ann - Player 1 won.\r\n"},
+        // An append never follows a link: the run stops with the log's error.
+        RunCase{"GamesLogLinkedOutsideIsNotWrittenThrough", "linklog-a.exe", "Ann", 0,
+                GamesLogFileName, ELOOP, ""},
+        // Killed one level at a time, the chain outlasted the clean-up. Short,
+        // so that building it keeps within the limit on a busy machine.
+        RunCase{"AChainOfSessionsLeavesNothingBehind", "chain100-a.exe", "Ann", 0, "", 0,
+                "\r\nAnn VS Ann - Player 1 won.\r\nAnn VS Ann - Player 1 won.\r\n"},
+        // The run goes on in the folder it loaded, not in the one at the path.
+        RunCase{"FolderSwappedForALinkOutside", "swap-a.exe", "Ann", 0, "", 0,
+                "\r\nAnn VS Ann - Player 1 won.\r\nAnn VS Ann - Player 1 won.\r\n", true},
+        // A hard link is refused alike; the name then reads the file outside.
+        RunCase{"GamesLogHardLinkedOutsideIsNotWrittenThrough", "hardlog-a.exe", "Ann", 0,
+                GamesLogFileName, EMLINK, "outside bytes\n"},
+        // The disk fills in the middle of the first log line: the line is cut back.
+        RunCase{"GamesLogFullInTheFirstLine", "left-a.exe", LongName.c_str(), 80, GamesLogFileName,
+                EFBIG, "\r\n"},
+        RunCase{"GamesLogFullInTheSecondLine", "left-a.exe", LongName.c_str(),
+                2 + LongLine.size() + 10, GamesLogFileName, EFBIG, "\r\n" + LongLine}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // An exchange name the referee cannot clear stops the run as its own file error: the
@@ -299,6 +327,43 @@ INSTANTIATE_TEST_SUITE_P(
                        [](const std::string& p) { std::filesystem::create_directory(p); },
                        "COMPETITORS.CSV is not a plain file"}),
     [](const ::testing::TestParamInfo<PlantedRunFile>& info) { return info.param.Name; });
+
+}  // namespace
+}  // namespace zolva
+
+namespace zolva {
+namespace {
+
+struct SecondNameCase {
+  const char* Name;
+  std::function<FileStatus(const std::string& name)> Step;
+};
+
+void PrintTo(const SecondNameCase& c, std::ostream* out) { *out << c.Name; }
+
+class LogWithASecondName : public ::testing::TestWithParam<SecondNameCase> {};
+
+// A hard link planted at a log: the append of a game line, and the cut-back of a resume,
+// would change the file outside.
+TEST_P(LogWithASecondName, IsRefusedAndTheOutsideFileKept) {
+  TempFolder folder, outside;
+  outside.Write("keep.txt", "outside bytes\n");
+  ASSERT_EQ(::link(outside.File("keep.txt").c_str(), folder.File(GamesLogFileName).c_str()), 0);
+  ASSERT_EQ(::chdir(folder.Path().c_str()), 0);
+  EXPECT_EQ(GetParam().Step(GamesLogFileName).Error, EMLINK);
+  EXPECT_EQ(outside.Read("keep.txt"), "outside bytes\n");
+  // With one name it is the referee's own file again.
+  ASSERT_EQ(::unlink(folder.File(GamesLogFileName).c_str()), 0);
+  folder.Write(GamesLogFileName, "\r\n");
+  EXPECT_TRUE(GetParam().Step(GamesLogFileName));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, LogWithASecondName,
+    ::testing::Values(
+        SecondNameCase{"Append", [](const std::string& n) { return AppendWhole(n, "line\r\n"); }},
+        SecondNameCase{"CutBack", [](const std::string& n) { return CutTo(n, 1); }}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace zolva

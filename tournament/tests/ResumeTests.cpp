@@ -256,6 +256,20 @@ INSTANTIATE_TEST_SUITE_P(
                   f.Write(MovesLogFileName, FirstGames(testing::KnownMovesLog, 2));
                 },
                 "the GAMES.LOG line of game 2 is not \"Ann VS Cy\""},
+        // The last GAMES.LOG line without its MOVES.LOG line is checked against the schedule
+        // too, though its game is played again.
+        Refusal{"AnUnpairedLastLineOfAnotherGame",
+                [](TempFolder& f) {
+                  f.Write(GamesLogFileName,
+                          f.Read(GamesLogFileName) + "Ann VS Bob, Jr. - Draw.\r\n");
+                },
+                "the GAMES.LOG line of game 5 is not \"Cy VS Ann\""},
+        Refusal{"AnUnpairedLastLineWithAResultNoGameEndsWith",
+                [](TempFolder& f) {
+                  f.Write(GamesLogFileName,
+                          f.Read(GamesLogFileName) + "Cy VS Ann - Player 3 won.\r\n");
+                },
+                "no result a game ends with"},
         Refusal{"AResultNoGameEndsWith",
                 [](TempFolder& f) {
                   f.Write(GamesLogFileName, "\r\nAnn VS Bob, Jr. - Player 3 won.\r\n");

@@ -32,7 +32,11 @@ class WineStatusTest : public QObject {
     zolva::testing::TempFolder folder;
     zolva::TZolvaApp runner(folder.AddPeContestant("wendy.exe", "Wendy"));
     runner.ProcessMessages = [] { QCoreApplication::processEvents(); };
-    QVERIFY(runner.QueryAuthor());
+    // Asked as a tournament asks, up to three times: on a busy machine one Wine start can take
+    // longer than the limit, and the preparation (what is checked here) comes once however often.
+    bool answered = false;
+    for (int tries = 0; tries < 3 && !answered; ++tries) answered = runner.QueryAuthor();
+    QVERIFY2(answered, runner.LastError().c_str());
     watch.stop();
     QCOMPARE(runner.Author(), std::string("Wendy"));
     // The first event served is the one the notice serves, to paint its text.

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace zolva {
@@ -31,6 +32,11 @@ class IProcessLauncher {
 
   // Waits at most `milliseconds` for the process to end; returns as soon as it has.
   virtual WaitResult Wait(Handle process, std::uint32_t milliseconds) = 0;
+
+  // The tick (TickCount) at which the process was started, where the launcher did more
+  // after that before Start returned; nullopt when Start returned right after the start.
+  // The time limit runs from it.
+  virtual std::optional<std::uint32_t> StartedAt(Handle /*process*/) const { return std::nullopt; }
 
   // A descriptor that becomes readable once the process has ended, so a caller can wait
   // for it among other events; -1 where the platform gives none. Valid until Close.

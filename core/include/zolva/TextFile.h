@@ -41,9 +41,10 @@ FileStatus CreateNew(const std::string& name, std::string_view bytes);
 // holds either its old or its new bytes, never a part.
 FileStatus ReplaceWhole(const std::string& name, std::string_view bytes);
 // Appends `bytes` to the existing regular file `name`; a failed append is cut back, so
-// the file ends where it ended before.
+// the file ends where it ended before. A file with a second name (a hard link, which may
+// lie outside the folder) is refused with EMLINK, as a link at the name is with ELOOP.
 FileStatus AppendWhole(const std::string& name, std::string_view bytes);
-// Cuts the existing regular file `name` to its first `length` bytes.
+// Cuts the existing regular file `name` to its first `length` bytes; the same refusals.
 FileStatus CutTo(const std::string& name, std::size_t length);
 
 enum class AnswerKind { Missing, NotAFile, Read };
@@ -55,6 +56,31 @@ struct AnswerFile {
 // Opens `name` without following a link and without blocking; reads at most `limit`
 // bytes, and only from a regular file.
 AnswerFile ReadAnswer(const std::string& name, std::size_t limit);
+
+// A folder opened once, so that work goes on in that very folder when a contestant renames
+// it and puts a link or another folder at its path. On Windows, where an open folder
+// cannot be renamed anyway, it keeps the path only.
+class TFolderHandle {
+ public:
+  explicit TFolderHandle(std::string path);
+  ~TFolderHandle();
+  TFolderHandle(const TFolderHandle&) = delete;
+  TFolderHandle& operator=(const TFolderHandle&) = delete;
+
+  const std::string& Path() const { return path_; }
+  // Whether the folder is held by a descriptor.
+  bool Held() const { return fd_ >= 0; }
+  // Where its files are reached, with a trailing separator: through the descriptor
+  // (/proc/self/fd/N/) when held, else the path.
+  std::string Where() const;
+  // Its path as the system names it now, for a child that cannot share the descriptor; the
+  // path when not held.
+  std::string Resolved() const;
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
 
 // Whether `path` is a folder whose files can be reached, with the error a change into it
 // would give; the process's current folder is never changed.

@@ -62,7 +62,8 @@ class TWineHost {
   // as each game ends. Nothing when this host prepared no Wine. Returns how many were
   // ended; it gives up after `limitMs`.
   int EndWhatServicesStarted(const std::set<pid_t>& spared, int limitMs = 1000);
-  const TWineInstall& Install() const { return install_; }
+  // Looked for on PATH the first time it is asked for, never for a native program.
+  const TWineInstall& Install() const;
 
  private:
   TWineHost();
@@ -70,7 +71,8 @@ class TWineHost {
   int RunStep(const std::vector<std::string>& step, const std::vector<std::string>& env,
               bool ownSession) const;
 
-  TWineInstall install_;
+  mutable std::once_flag installFound_;
+  mutable TWineInstall install_;
   std::string prefix_;
   std::mutex mutex_;
   bool prepared_ = false;

@@ -11,6 +11,7 @@
 
 #include "zolva/Board.h"
 #include "zolva/ProcessLauncher.h"
+#include "zolva/TextFile.h"
 
 namespace zolva {
 
@@ -114,6 +115,10 @@ class TZolvaApp {
   const std::string& ProgramPath() const { return programPath_; }
   const std::string& ProgramDir() const { return programDir_; }
   const std::string& ProgramName() const { return programName_; }
+  // When set, the folder the queries run in, opened once (by the roster, for all of its
+  // runners): ProgramDir is then only its name.
+  const std::shared_ptr<const TFolderHandle>& Folder() const { return folder_; }
+  void SetFolder(std::shared_ptr<const TFolderHandle> folder) { folder_ = std::move(folder); }
   // The author line of the last successful info query; a failed one leaves it.
   const std::string& Author() const { return author_; }
   // A query's program is being waited for.
@@ -146,6 +151,9 @@ class TZolvaApp {
 
  private:
   void ClearExchangeNames();
+  // The folder the exchange files are reached in: the held one when set.
+  std::string Dir() const;
+  bool RunOnce();
   TQueryOutcome Info();
   TQueryOutcome Move(std::uint8_t player, const TBoard& board);
   TQueryOutcome Unanswered() const;
@@ -156,6 +164,7 @@ class TZolvaApp {
   std::string programPath_;
   std::string programDir_;
   std::string programName_;
+  std::shared_ptr<const TFolderHandle> folder_;
   std::string author_;
   bool running_ = false;
   bool aborted_ = false;

@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
+#include <chrono>
+#include <functional>
 
 namespace zolva {
 
@@ -22,14 +24,21 @@ class TProgressPanel : public QLabel {
   // The run has ended: the clock stops, the last text stays.
   void Stop();
 
+  // What tells the time since Start; tests give a clock of their own.
+  using TElapsed = std::function<std::chrono::milliseconds()>;
+  void SetElapsedClock(TElapsed elapsed) { elapsedClock_ = std::move(elapsed); }
+
   // The widest text the panel can be given, so that its width fits every other.
   static QString WidestText();
+  // Room kept free between the text and the right edge of the bar.
+  static constexpr int RightGap = 6;
 
  private:
   void Refresh();
 
   QTimer clock_;
   QElapsedTimer elapsed_;
+  TElapsed elapsedClock_;
   int games_ = 0;
   int current_ = 0;  // 1-based, 0 before the first
   int before_ = 0;

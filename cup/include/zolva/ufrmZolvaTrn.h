@@ -30,6 +30,7 @@ class TfrmStandings;
 class TProgressPanel;
 class TReplay;
 class TReportView;
+class TStatusCaption;
 class TUserDialogs;
 class TZolvaImage;
 
@@ -106,6 +107,9 @@ class TfrmZolvaTrn : public QMainWindow {
   TfrmStandings* frmStandings;
 
   static const char* const HelpText;
+  // The status text after a load that found a run to go on with.
+  static constexpr const char* ResumableStatus =
+      "The run in this folder can be resumed: click \"Resume Tournament\"...";
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -129,7 +133,7 @@ class TfrmZolvaTrn : public QMainWindow {
   TUserDialogs& dialogs_;
   TTournament tournament_;
   TRunSession session_;
-  QLabel* statusPanel_;
+  TStatusCaption* statusPanel_;
   std::unique_ptr<TWineStatus> wineStatus_;
   // The menu states the commands give; a command in progress disables more on top.
   bool loadAllowed_ = true;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "zolva/Board.h"
+#include "zolva/DialogTranslations.h"
 #include "zolva/UserDialogs.h"
 #include "zolva/WineStatus.h"
 #include "zolva/ZolvaApp.h"
@@ -139,6 +140,8 @@ class TfrmZolvadrop : public QMainWindow {
 
   TUserDialogs& dialogs_;
   std::shared_ptr<IProcessLauncher> launcher_;
+  // Qt's words in the boxes and the file dialog follow the language menu.
+  TDialogTranslations dialogTranslations_;
   bool closing_ = false;
   QString fileError_;  // why the last move query could not even begin
   // Non-zero while a handler runs that may process messages (the contestant's

@@ -24,7 +24,15 @@ struct TCheckLine {
   std::string Check;               // what was checked, e.g. "move 3"
   std::string Detail;              // the finding, outside text escaped
   std::vector<std::string> Wrote;  // for a refused answer: what the program wrote, escaped
+  // For a refused move: what a legal answer to its (first) position looks like, a title
+  // line and then the rows of ZOLVA.VAL.
+  std::vector<std::string> Legal;
 };
+
+// Where a report with a refused move sends the program's author.
+inline constexpr const char* ContestantGuideNote =
+    "\"The move query\" in the contestant guide tells what an answer must be: "
+    "docs/contestant-guide.md, installed as /usr/share/doc/zolvadrop/docs/contestant-guide.md";
 
 struct TCheckReport {
   std::string Program;
@@ -66,6 +74,9 @@ struct TCheckPosition {
 
 const std::vector<TCheckPosition>& CheckPositions();
 TBoard BoardOf(const TCheckPosition& position);
+// A legal answer to `position` (a piece of its player in the leftmost free column) as the
+// lines TCheckLine::Legal holds.
+std::vector<std::string> LegalAnswerLines(const TCheckPosition& position);
 
 // Query times above this are warned of: a slower machine may push them over the limit.
 constexpr std::uint32_t SlowQueryMs = 1500;

@@ -71,6 +71,12 @@ class TParallelGames {
     pid_t Pid = -1;
     int PidFd = -1;  // readable once the worker has ended; -1 where the kernel has none
     int Game = -1;
+    // The worker's standard output (its record) and error, through pipes of our own: no
+    // file that a contestant could replace, link or make a FIFO lies on the way.
+    int Out = -1;
+    int Err = -1;
+    std::string Record;
+    std::string Errors;
     int Cpu = -1;  // the CPU it plays on alone, -1 for any
   };
   void WaitForAnEnd();
@@ -78,9 +84,7 @@ class TParallelGames {
   void Start(Worker& worker, int gameIndex);
   void Ended(pid_t pid, int status);
   void ForwardStops();
-  std::string RecordPath(int gameIndex) const;
-  std::string TimesPath(int gameIndex) const;
-  std::string ErrorPath(int gameIndex) const;
+  static void Drain(Worker& worker);
 
   const TRoster& roster_;
   TSchedule schedule_;
@@ -92,7 +96,11 @@ class TParallelGames {
   void ShowMoves();
   std::string MovesPath(int gameIndex) const;
   TScratchFolder scratch_;
-  std::string program_;
+  // The live moves, in a folder of their own: none of it within reach of a worker's copy
+  // through "..". They are only shown, never scored.
+  std::optional<TScratchFolder> moves_;  // when the moves are shown
+  std::string program_;  // for argv[0] and messages: the workers start from programFd_
+  int programFd_ = -1;
   std::vector<Worker> workers_;
   std::map<int, TGameResult> results_;
   int next_ = 0;

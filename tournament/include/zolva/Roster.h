@@ -61,6 +61,11 @@ class TRoster {
   void SaveCompetitors(const std::string& fileName, bool withTotals) const;
   // The bytes SaveCompetitors writes.
   std::string CompetitorsText(bool withTotals) const;
+  // Folder, opened at the first use after a load and held from then on: the runners and
+  // the run's files stay in it whatever a contestant puts at its path.
+  std::shared_ptr<const TFolderHandle> HeldFolder() const;
+  // Where the held folder's files are reached (ending in a separator).
+  std::string HeldPath() const;
 
   // The contestants' folder, ending in "/".
   std::string Folder;
@@ -83,6 +88,7 @@ class TRoster {
   };
   std::vector<Row> rows_;
   std::shared_ptr<IProcessLauncher> launcher_;
+  mutable std::shared_ptr<const TFolderHandle> held_;
 };
 
 }  // namespace zolva

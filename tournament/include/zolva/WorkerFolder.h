@@ -3,6 +3,8 @@
 // exchange their files in the folder they are started in, so two games at once need two
 // copies of it.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace zolva {
@@ -26,9 +28,18 @@ class TScratchFolder {
   int owner_ = -1;  // the locked `.owner`, POSIX
 };
 
-// Copies every entry of the folder `from` into the new folder `to`: files with their
-// modes, folders with what they hold, links as links. Anything else (a pipe, a socket, a
-// device) is left out, since reading it could block. Throws filesystem_error.
+// What one copy may hold: contestants need their programs and data, not gigabytes of it,
+// and a copy is made for every worker.
+inline constexpr std::uintmax_t CopyDataLimit = std::uintmax_t{256} << 20;
+inline constexpr std::size_t CopyEntriesLimit = 10000;
+
+// Copies what a contestant may need of the folder `from` into the new folder `to`: files
+// with their modes and their holes (a sparse file costs only its data), folders with what
+// they hold, links as links. The exchange files and the run's logs and results are left
+// out (the roster, COMPETITORS.CSV, is copied), and so is anything that is not a file, a
+// folder or a link (a pipe, a socket, a device), since reading it could block. Throws
+// filesystem_error, with a message that names the bound, when the folder holds more data
+// than CopyDataLimit or more entries than CopyEntriesLimit.
 void CopyFolder(const std::string& from, const std::string& to);
 
 }  // namespace zolva

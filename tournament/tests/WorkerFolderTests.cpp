@@ -1,0 +1,127 @@
+// The workers' copies of a contestants' folder: what goes in, holes kept, and the bounds.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "TempFolder.h"
+#include "zolva/WorkerFolder.h"
+
+namespace zolva {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempFolder;
+
+std::uintmax_t AllocatedBytes(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? static_cast<std::uintmax_t>(info.st_blocks) * 512 : 0;
+}
+
+void WriteDense(const std::string& path, std::uintmax_t bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_TRUE(file);
+  const std::string block(1 << 16, 'd');
+  for (std::uintmax_t left = bytes; left > 0;) {
+    const std::size_t now = static_cast<std::size_t>(std::min<std::uintmax_t>(left, block.size()));
+    ASSERT_EQ(std::fwrite(block.data(), 1, now, file), now);
+    left -= now;
+  }
+  std::fclose(file);
+}
+
+// What the folder already holds besides the run's own files: data bytes and entries.
+struct Held {
+  std::uintmax_t Data = 0;
+  std::size_t Entries = 0;
+};
+
+Held Holding(TempFolder& folder) {
+  Held held;
+  for (const auto& entry : fs::directory_iterator(folder.Path())) {
+    ++held.Entries;
+    const std::string name = entry.path().filename().string();
+    const bool own = name.rfind("ZOLVA.", 0) == 0 || name == "GAMES.LOG" || name == "MOVES.LOG" ||
+                     name == "RESULTS.CSV";
+    if (!own && entry.is_regular_file()) held.Data += entry.file_size();
+  }
+  return held;
+}
+
+struct CopyCase {
+  const char* Name;
+  std::function<void(TempFolder& folder)> Fill;
+  const char* Refusal;  // "" when the copy is made
+};
+
+void PrintTo(const CopyCase& c, std::ostream* out) { *out << c.Name; }
+
+class WorkerCopy : public ::testing::TestWithParam<CopyCase> {};
+
+TEST_P(WorkerCopy, HoldsWhatContestantsNeedWithinItsBounds) {
+  const CopyCase& c = GetParam();
+  TempFolder folder, copies;
+  folder.AddContestant("left-a.exe", "Ann");
+  folder.Write("COMPETITORS.CSV", "1,Ann,left-a.exe\r\n");
+  for (const char* own : {"ZOLVA.SIS", "ZOLVA.VAL", "GAMES.LOG", "MOVES.LOG", "RESULTS.CSV"})
+    folder.Write(own, "the run's own\r\n");
+  c.Fill(folder);
+  const std::string to = copies.File("copy");
+  if (*c.Refusal) {
+    try {
+      CopyFolder(folder.Path(), to);
+      ADD_FAILURE() << "copied";
+    } catch (const fs::filesystem_error& error) {
+      EXPECT_NE(std::string(error.what()).find(c.Refusal), std::string::npos) << error.what();
+    }
+    return;
+  }
+  CopyFolder(folder.Path(), to);
+  EXPECT_TRUE(fs::exists(to + "/left-a.exe"));
+  EXPECT_TRUE(fs::exists(to + "/COMPETITORS.CSV"));
+  for (const char* own : {"ZOLVA.SIS", "ZOLVA.VAL", "GAMES.LOG", "MOVES.LOG", "RESULTS.CSV"})
+    EXPECT_FALSE(fs::exists(to + "/" + own)) << own;
+  if (fs::exists(folder.File("sparse.dat"))) {
+    EXPECT_EQ(fs::file_size(to + "/sparse.dat"), std::uintmax_t{256} << 20);
+    EXPECT_LT(AllocatedBytes(to + "/sparse.dat"), std::uintmax_t{1} << 20) << "copied dense";
+    EXPECT_EQ(fs::file_size(to + "/sparse.dat"), fs::file_size(folder.File("sparse.dat")));
+  }
+}
+
+const std::uintmax_t Limit = CopyDataLimit;
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, WorkerCopy,
+    ::testing::Values(
+        CopyCase{"ASparseFileKeepsItsHoles",
+                 [](TempFolder& f) {
+                   f.Write("sparse.dat", "");
+                   fs::resize_file(f.File("sparse.dat"), std::uintmax_t{256} << 20);
+                 },
+                 ""},
+        CopyCase{"DataUpToTheBound",
+                 [](TempFolder& f) { WriteDense(f.File("book.dat"), Limit - Holding(f).Data); },
+                 ""},
+        CopyCase{"DataPastTheBound",
+                 [](TempFolder& f) { WriteDense(f.File("book.dat"), Limit - Holding(f).Data + 1); },
+                 "more than 256 MiB to copy for every worker; play it with --jobs 1"},
+        // Every entry counts, the run's own files too.
+        CopyCase{"EntriesUpToTheBound",
+                 [](TempFolder& f) {
+                   for (std::size_t k = Holding(f).Entries; k < CopyEntriesLimit; ++k)
+                     f.Write("f" + std::to_string(k), "");
+                 },
+                 ""},
+        CopyCase{"EntriesPastTheBound",
+                 [](TempFolder& f) {
+                   for (std::size_t k = Holding(f).Entries; k <= CopyEntriesLimit; ++k)
+                     f.Write("f" + std::to_string(k), "");
+                 },
+                 "more than 10000 files and folders to copy"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
+}  // namespace zolva
