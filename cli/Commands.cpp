@@ -3,8 +3,10 @@
 
 #include "BoardInput.h"
 #include "Command.h"
+#include "SandboxOptions.h"
 #include "TournamentReport.h"
 #include "zolva/ZolvaApp.h"
+#include "zolva/Sandbox.h"
 #include "zolva/Version.h"
 #include "zolva/ZolvaApp.h"
 #include "zolva/ZolvaLang.h"
@@ -53,7 +55,8 @@ void PrintHelp(std::ostream& out) {
          "      Prints this help and exits, as does 'zolvaref help'; 'zolvaref COMMAND --help'\n"
          "      prints that command's usage and options alone.\n\n"
          "  --version, -V\n"
-         "      Prints the program's name and version and exits.\n";
+         "      Prints the program's name and version and exits.\n\n"
+      << SandboxOptionsHelp;
 }
 
 // "Usage:", the command's line, what it does and the exit codes: what
@@ -114,6 +117,9 @@ void PrintFailureReason(Streams& io, const TZolvaApp& runner) {
   if (!runner.FailureReason().empty())
     io.Err << "zolvaref: " << Printable(runner.ProgramName()) << ": "
            << Printable(runner.FailureReason()) << '\n';
+  if (!runner.LastLimit().empty())
+    io.Err << "zolvaref: " << Printable(runner.ProgramName()) << ": " << runner.LastLimit()
+           << '\n';
 }
 
 std::string ProgramArgument(const std::string& given) {
@@ -149,7 +155,14 @@ int Main(int argc, char** argv, Streams io) {
     if (!text.empty()) err << text << std::endl;
   });
 #endif
-  const std::vector<std::string> words(argv + 1, argv + argc);
+#ifndef _WIN32
+  SetSandboxFailureNotice([&err = io.Err](const std::string& line) {
+    err << "zolvaref: " << Printable(line) << std::endl;
+  });
+#endif
+  std::vector<std::string> words(argv + 1, argv + argc);
+  if (const std::string error = TakeSandboxOptions(words); !error.empty())
+    return Usage(io, error, nullptr);
   if (words.empty()) return Usage(io, "no command given", nullptr);
   if (words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
     PrintHelp(io.Out);
@@ -168,6 +181,10 @@ int Main(int argc, char** argv, Streams io) {
   }
   if (args.size() < command->MinArgs || args.size() > command->MaxArgs)
     return Usage(io, "wrong number of arguments for '" + command->Name + "'", command);
+  // Said once, before the first contestant runs, by the commands that run any.
+  if (command->Name != "eval" && command->Name != "collect" && command->Name != "schedule")
+    if (const std::string notice = SandboxNoticeOnce(); !notice.empty())
+      io.Err << Printable(notice) << '\n';
   try {
     return command->Run(args, io);
   } catch (const UsageError& error) {

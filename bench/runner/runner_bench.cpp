@@ -1,5 +1,7 @@
 // Cost of one refereed move: TZolvaApp::MakeMove against a bare spawn-and-wait of the
 // same instant contestant doing the same file work, interleaved so both see the same machine.
+// The ratio is the kit's own cost, so it is taken with the sandbox off; the sandboxed move's
+// median is printed beside it (bench-sandbox measures that one against the plain move).
 //
 // With ZOLVAREF, also a one-shot `zolvaref move` (a whole referee process per move, as a
 // script would run it) against the same bare spawn-and-wait.
@@ -18,6 +20,7 @@
 
 #include "BareSpawn.h"
 #include "zolva/ExchangeFiles.h"
+#include "zolva/Sandbox.h"
 #include "zolva/TextFile.h"
 #include "zolva/ZolvaApp.h"
 #include "zolva/ZolvaLang.h"
@@ -60,22 +63,29 @@ int main(int argc, char** argv) {
   const std::string program = folder + "left.exe";
   std::filesystem::copy_file(argv[1], program, std::filesystem::copy_options::overwrite_existing);
 
-  zolva::TZolvaApp runner(program);
+  zolva::TSandboxSettings off;
+  off.Enabled = false;
+  zolva::TZolvaApp runner(program, zolva::ContestantLauncher(off));
+  // Without a sandbox on this machine it is the plain runner once more.
+  zolva::TZolvaApp sandboxedRunner(program, zolva::ContestantLauncher(zolva::TSandboxSettings{}));
   const zolva::TBoard empty;
-  std::vector<double> refereed, bare;
+  std::vector<double> refereed, bare, sandboxed;
   for (int i = 0; i < rounds + 20; ++i) {
     const auto t0 = Clock::now();
     const bool moved = runner.MakeMove(1, empty);
     const auto t1 = Clock::now();
     const bool spawned = BareMove(program, folder, empty);
     const auto t2 = Clock::now();
-    if (!moved || !spawned) {
+    const bool inSandbox = sandboxedRunner.MakeMove(1, empty);
+    const auto t3 = Clock::now();
+    if (!moved || !spawned || !inSandbox) {
       std::fprintf(stderr, "round %d failed: %s\n", i, runner.LastError().c_str());
       return 1;
     }
     if (i < 20) continue;  // warm-up
     refereed.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     bare.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+    sandboxed.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
   }
 
   std::vector<double> oneShot, oneShotBare;
@@ -112,5 +122,7 @@ int main(int argc, char** argv) {
     std::printf("bare spawn+wait median: %.3f ms\n", shotBare);
     std::printf("one-shot ratio:         %.3f (target <= 1.5)\n", shot / shotBare);
   }
+  std::printf("sandboxed MakeMove:     %.3f ms%s\n", Median(sandboxed),
+              zolva::SandboxUnavailableReason().empty() ? "" : " (no sandbox here: plain)");
   return 0;
 }

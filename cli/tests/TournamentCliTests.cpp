@@ -20,6 +20,7 @@
 #include "KnownTournament.h"
 #include "TempFolder.h"
 #include "ZolvarefRun.h"
+#include "zolva/Sandbox.h"
 
 namespace {
 
@@ -69,13 +70,20 @@ std::string WithoutMoveTimes(const std::string& out, std::vector<std::string>& t
   return kept;
 }
 
-TEST(ZolvarefTournament, KnownTournamentWritesTheKnownFilesAndReport) {
+// The same bytes with the sandbox and without it: an honest contestant sees no difference.
+class KnownTournament : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(KnownTournament, WritesTheKnownFilesAndReport) {
+  const std::string sandbox = GetParam();
+  if (sandbox == "on" && !zolva::SandboxUnavailableReason().empty())
+    GTEST_SKIP() << "no sandbox here: " << zolva::SandboxUnavailableReason();
   TempFolder folder;
   for (const auto& c : zolva::testing::KnownContestants) folder.AddContestant(c.FileName, c.Author);
   // A relative folder without its separator, as a script would give it.
   const CommandResult result =
       RunCommand({"sh", "-c",
-                  "cd '" + folder.Path() + "..' && '" + Zolvaref + "' tournament " +
+                  "cd '" + folder.Path() + "..' && ZOLVA_SANDBOX=" + sandbox + " '" + Zolvaref +
+                      "' tournament " +
                       std::filesystem::path(folder.Path()).parent_path().filename().string()});
   EXPECT_EQ(result.ExitCode, 0) << result.Err;
   // Said once, before the games; the files hold the line as it is.
@@ -126,7 +134,12 @@ TEST(ZolvarefTournament, KnownTournamentWritesTheKnownFilesAndReport) {
     EXPECT_LT(longest, 2000) << times[row];
     EXPECT_EQ(slow, 0) << times[row];
   }
+  // In the sandbox the exchange files stay in the contestants' layers.
+  EXPECT_EQ(folder.Exists("ZOLVA.SIS"), sandbox == "off");
 }
+
+INSTANTIATE_TEST_SUITE_P(Sandbox, KnownTournament, ::testing::Values("off", "on"),
+                         [](const auto& info) { return std::string(info.param); });
 
 struct TournamentCase {
   const char* Name;

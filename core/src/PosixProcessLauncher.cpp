@@ -570,10 +570,6 @@ void PosixProcessLauncher::SweepBelowWine(std::uint64_t sinceTicks, std::uint64_
   }
 }
 
-std::shared_ptr<IProcessLauncher> SystemProcessLauncher() {
-  return std::make_shared<PosixProcessLauncher>();
-}
-
 std::uint32_t TickCount() { return static_cast<std::uint32_t>(MonotonicMs()); }
 
 }  // namespace zolva

@@ -10,18 +10,26 @@
 
 #include "zolva/CommandLineWord.h"
 #include "zolva/ProcessLauncher.h"
+#include "zolva/Sandbox.h"
 #include "zolva/StartFailure.h"
 
 namespace zolva {
 namespace {
 
 // A job that ends every process in it once its last handle closes. Breakaway is not
-// allowed, so a child asked to leave the job is never started at all.
-HANDLE CreateContainingJob() {
+// allowed, so a child asked to leave the job is never started at all. With the limits
+// on, each process may commit so much memory and the job hold so many processes.
+HANDLE CreateContainingJob(const TSandboxSettings& settings) {
   HANDLE job = CreateJobObjectA(nullptr, nullptr);
   if (!job) return nullptr;
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
   limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (settings.Enabled) {
+    limits.BasicLimitInformation.LimitFlags |=
+        JOB_OBJECT_LIMIT_PROCESS_MEMORY | JOB_OBJECT_LIMIT_ACTIVE_PROCESS;
+    limits.ProcessMemoryLimit = static_cast<SIZE_T>(settings.MemoryBytes);
+    limits.BasicLimitInformation.ActiveProcessLimit = settings.Processes;
+  }
   if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof(limits))) {
     CloseHandle(job);
     return nullptr;
@@ -96,6 +104,8 @@ void AwaitEmptyJob(HANDLE job) {
 
 class Win32ProcessLauncher final : public IProcessLauncher {
  public:
+  explicit Win32ProcessLauncher(TSandboxSettings settings) : settings_(settings) {}
+
   Handle Start(const std::string& file, const std::string& parameters, bool show,
                const std::string& folder) override {
     // Under load, Wine now and then refuses a start that succeeds a moment later, and a
@@ -122,6 +132,8 @@ class Win32ProcessLauncher final : public IProcessLauncher {
     if (found != jobs_.end()) TerminateJobObject(found->second, exitCode);
   }
 
+  std::string LimitReached() const override { return limit_; }
+
   void Close(Handle process) override {
     const auto found = jobs_.find(process);
     if (found == jobs_.end()) return;
@@ -129,6 +141,14 @@ class Win32ProcessLauncher final : public IProcessLauncher {
     lastEnd_ = {};
     if (GetExitCodeProcess(reinterpret_cast<HANDLE>(process), &code) && code != STILL_ACTIVE)
       lastEnd_ = {TProcessEnd::TKind::Exited, static_cast<int>(code)};
+    limit_.clear();
+    // The job's peak tells a program stopped by the memory limit from one that failed.
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION used{};
+    if (settings_.Enabled &&
+        QueryInformationJobObject(found->second, JobObjectExtendedLimitInformation, &used,
+                                  sizeof(used), nullptr) &&
+        used.PeakProcessMemoryUsed + (settings_.MemoryBytes / 16) >= settings_.MemoryBytes)
+      limit_ = "the memory limit (" + ByteSizeText(settings_.MemoryBytes) + ")";
     // The contestant has ended; whatever it started ends with the job.
     TerminateJobObject(found->second, 1);
     AwaitEmptyJob(found->second);
@@ -142,7 +162,7 @@ class Win32ProcessLauncher final : public IProcessLauncher {
                   const std::string& folder) {
     startError_ = 0;
     startFile_ = file;
-    HANDLE job = CreateContainingJob();
+    HANDLE job = CreateContainingJob(settings_);
     if (!job) return NoProcess;
     std::string commandLine = QuotedCommandLineWord(file);
     if (!parameters.empty()) commandLine += " " + parameters;
@@ -197,17 +217,27 @@ class Win32ProcessLauncher final : public IProcessLauncher {
   }
   TProcessEnd LastEnd() const override { return lastEnd_; }
 
+
  private:
+  TSandboxSettings settings_;
   std::map<Handle, HANDLE> jobs_;
   std::string startFile_;
   TProcessEnd lastEnd_;
   DWORD startError_ = 0;  // why the last CreateProcess failed; 0 for any other failure
+  std::string limit_;
 };
 
 }  // namespace
 
+// Windows has no namespaces to sandbox with: the job object's limits are what it gets.
+std::string SandboxUnavailableReason() { return {}; }
+
+std::shared_ptr<IProcessLauncher> ContestantLauncher(const TSandboxSettings& settings) {
+  return std::make_shared<Win32ProcessLauncher>(settings);
+}
+
 std::shared_ptr<IProcessLauncher> SystemProcessLauncher() {
-  return std::make_shared<Win32ProcessLauncher>();
+  return ContestantLauncher(SandboxSettingsFromEnvironment());
 }
 
 std::uint32_t TickCount() { return GetTickCount(); }

@@ -77,6 +77,21 @@ void TZolvaApp::SetProgram(const std::string& path) {
   programName_ = std::move(parts.Name);
 }
 
+bool TZolvaApp::SetLauncher(std::shared_ptr<IProcessLauncher> launcher) {
+  if (running_) return false;
+  launcher_ = std::move(launcher);
+  return true;
+}
+
+std::string TZolvaApp::QuestionFolder() const {
+  // The program and folder as RunOnce starts them, so the launcher prepares that one.
+  const bool held = folder_ && folder_->Held();
+  const std::string folder = held ? folder_->Resolved() : programDir_;
+  const std::string exchange =
+      launcher_->ExchangeFolder(held ? folder + programName_ : programPath_, folder);
+  return exchange == folder ? Dir() : exchange;
+}
+
 bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameters, bool show,
                            std::uint32_t timeout, const std::string& folder) {
   timedOut_ = false;
@@ -84,6 +99,7 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
   aborted_ = false;
   lastRunMs_ = 0;
   lastStrayProcesses_ = 0;
+  lastLimit_.clear();
   lastEnd_ = {};
   failureReason_.clear();
   IProcessLauncher::Handle process = IProcessLauncher::NoProcess;
@@ -141,13 +157,14 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
   lastEnd_ = launcher->LastEnd();
   processHandle_ = IProcessLauncher::NoProcess;
   lastStrayProcesses_ = launcher->StrayProcesses();
+  lastLimit_ = launcher->LimitReached();
   return result;
 }
 
 void TZolvaApp::ClearExchangeNames() {
   // Whatever a contestant left at the two names goes; what cannot go is our failure.
-  RaiseIfFailed(ClearName(Dir() + QuestionFileName), QuestionFileName);
-  RaiseIfFailed(ClearName(Dir() + AnswerFileName), AnswerFileName);
+  RaiseIfFailed(ClearName(exchangeDir_ + QuestionFileName), QuestionFileName);
+  RaiseIfFailed(ClearName(exchangeDir_ + AnswerFileName), AnswerFileName);
 }
 
 // Notes what the query came to, with what the program left after a failure.
@@ -156,7 +173,7 @@ bool TZolvaApp::Finish(TQueryOutcome outcome) {
   result_.Ms = lastRunMs_;
   result_.Wrote.reset();
   if (outcome != TQueryOutcome::Answered && outcome != TQueryOutcome::NoProgram)
-    result_.Wrote = ReadFileHead(Dir() + AnswerFileName);
+    result_.Wrote = ReadFileHead(exchangeDir_ + AnswerFileName);
   return outcome == TQueryOutcome::Answered;
 }
 
@@ -185,13 +202,21 @@ bool TZolvaApp::QueryAuthor() {
   return Finish(Info());
 }
 
+bool TZolvaApp::EnterExchangeFolder() {
+  exchangeDir_ = Dir();
+  if (!FolderReachable(exchangeDir_)) return false;
+  // In a sandbox, the program's own view of the folder: its writes stay in its layer.
+  exchangeDir_ = QuestionFolder();
+  return true;
+}
+
 TQueryOutcome TZolvaApp::Info() {
   if (programPath_.empty()) return TQueryOutcome::NoProgram;
-  if (!FolderReachable(Dir())) return TQueryOutcome::NotExecuted;
+  if (!EnterExchangeFolder()) return TQueryOutcome::NotExecuted;
   ClearExchangeNames();
-  RaiseIfFailed(CreateNew(Dir() + QuestionFileName, InfoQuestion()), QuestionFileName);
+  RaiseIfFailed(CreateNew(exchangeDir_ + QuestionFileName, InfoQuestion()), QuestionFileName);
   if (!RunOnce()) return Unanswered();
-  const AnswerFile answer = ReadAnswer(Dir() + AnswerFileName, AnswerReadLimit);
+  const AnswerFile answer = ReadAnswer(exchangeDir_ + AnswerFileName, AnswerReadLimit);
   if (answer.Kind == AnswerKind::Missing) {
     failureReason_ = DescribeEndWithoutAnswer(lastEnd_, programPath_);
     return TQueryOutcome::NoOutput;
@@ -214,12 +239,12 @@ bool TZolvaApp::MakeMove(std::uint8_t player, TBoard board) {
 
 TQueryOutcome TZolvaApp::Move(std::uint8_t player, const TBoard& board) {
   if (programPath_.empty()) return TQueryOutcome::NoProgram;
-  if (!FolderReachable(Dir())) return TQueryOutcome::NotExecuted;
+  if (!EnterExchangeFolder()) return TQueryOutcome::NotExecuted;
   ClearExchangeNames();
   // A failed question is only looked at once the answer is in; an earlier ending wins.
-  FileStatus io = CreateNew(Dir() + QuestionFileName, MoveQuestion(player, board));
+  FileStatus io = CreateNew(exchangeDir_ + QuestionFileName, MoveQuestion(player, board));
   if (!RunOnce()) return Unanswered();
-  const AnswerFile answer = ReadAnswer(Dir() + AnswerFileName, AnswerReadLimit);
+  const AnswerFile answer = ReadAnswer(exchangeDir_ + AnswerFileName, AnswerReadLimit);
   if (answer.Kind == AnswerKind::Missing) {
     failureReason_ = DescribeEndWithoutAnswer(lastEnd_, programPath_);
     return TQueryOutcome::NoOutput;

@@ -24,6 +24,8 @@
 #include "PosixProcessLauncher.h"
 #include "TempFolder.h"
 #include "zolva/ExchangeFiles.h"
+#include "zolva/Sandbox.h"
+#include "zolva/WineHost.h"
 #include "zolva/ZolvaApp.h"
 #include "zolva/ZolvaLang.h"
 
@@ -45,6 +47,8 @@ struct Hostile {
   bool Answers;             // info query: whether it counts as answered
   std::size_t AuthorBytes;  // info query: the length of the author kept
   std::uint32_t Strays;     // processes besides the contestant that the clean-up ended
+  int SandboxedAuthorBytes = -1;  // in a sandbox, where its limits change the author kept
+  int SandboxedStrays = -1;       // in a sandbox, where its process limit stops the forks
 };
 
 void PrintTo(const Hostile& c, std::ostream* out) { *out << c.Name; }
@@ -98,13 +102,21 @@ Innocent AskInnocent(TempFolder& folder) {
   TZolvaApp runner(folder.AddContestant("left-innocent.exe", "Ann"));
   seen.Moved = runner.MakeMove(2, Bottom1());
   seen.Board = runner.ResultBoard();
-  seen.Question = folder.Read("ZOLVA.SIS");
+  seen.Question = Describe(runner.ExchangeDir() + QuestionFileName).substr(5);
   seen.Answered = runner.QueryAuthor();
   seen.Author = runner.Author();
   return seen;
 }
 
-enum class Containment { Cgroup, SweepAlone };
+// Between queries a sandbox keeps two processes (bubblewrap and its helper); nothing
+// else may live on, and nothing wait to be reaped.
+void ExpectOnlySandboxesLeft(std::size_t sandboxes) {
+  if (sandboxes == 0) return ExpectNoChildren();
+  EXPECT_EQ(DescendantProcesses().size(), 2 * sandboxes);
+  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG | __WALL), 0);
+}
+
+enum class Containment { Cgroup, SweepAlone, Sandbox };
 
 class HostileContestant : public ::testing::TestWithParam<std::tuple<Hostile, Containment>> {
  protected:
@@ -112,21 +124,35 @@ class HostileContestant : public ::testing::TestWithParam<std::tuple<Hostile, Co
 };
 
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<Hostile, Containment>>& info) {
+  const Containment containment = std::get<1>(info.param);
   return std::string(std::get<0>(info.param).Name) +
-         (std::get<1>(info.param) == Containment::Cgroup ? "_Cgroup" : "_SweepAlone");
+         (containment == Containment::Cgroup    ? "_Cgroup"
+          : containment == Containment::Sandbox ? "_Sandbox"
+                                                : "_SweepAlone");
+}
+
+std::shared_ptr<IProcessLauncher> LauncherFor(Containment containment) {
+  if (containment == Containment::Sandbox) return ContestantLauncher(TSandboxSettings{});
+  return std::make_shared<PosixProcessLauncher>(containment == Containment::Cgroup
+                                                    ? CgroupUse::Always
+                                                    : CgroupUse::Never);
 }
 
 TEST_P(HostileContestant, IsContained) {
   const Hostile& c = std::get<0>(GetParam());
-  const bool cgroup = std::get<1>(GetParam()) == Containment::Cgroup;
-  const auto launcher =
-      std::make_shared<PosixProcessLauncher>(cgroup ? CgroupUse::Always : CgroupUse::Never);
+  const Containment containment = std::get<1>(GetParam());
+  const bool sandboxed = containment == Containment::Sandbox;
+  if (sandboxed && !SandboxUnavailableReason().empty())
+    GTEST_SKIP() << "no sandbox here: " << SandboxUnavailableReason();
+  const auto launcher = LauncherFor(containment);
   TempFolder folder;
   TempFolder outside;
   outside.Write("keep.txt", "outside bytes\n");
   const std::string program = std::string(c.Program) + ".exe";
   folder.Write(program + ".target", outside.File("keep.txt"));
-  if (cgroup && !launcher->HasCgroup()) GTEST_SKIP() << "no writable cgroup v2 here";
+  if (containment == Containment::Cgroup &&
+      !std::static_pointer_cast<PosixProcessLauncher>(launcher)->HasCgroup())
+    GTEST_SKIP() << "no writable cgroup v2 here";
   TZolvaApp runner(folder.AddContestant(program), launcher);
 
   const Clock::time_point start = Clock::now();
@@ -136,18 +162,24 @@ TEST_P(HostileContestant, IsContained) {
   } else {
     EXPECT_EQ(runner.QueryAuthor(), c.Answers);
     if (c.Answers) {
-      EXPECT_EQ(runner.Author().size(), c.AuthorBytes);
+      const bool differs = sandboxed && c.SandboxedAuthorBytes >= 0;
+      EXPECT_EQ(runner.Author().size(),
+                differs ? static_cast<std::size_t>(c.SandboxedAuthorBytes) : c.AuthorBytes);
     }
   }
   // A guard against a hang, not a measure of speed: the limit is 3000 ms.
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(8));
-  EXPECT_EQ(runner.LastStrayProcesses(), c.Strays);
-  ExpectNoChildren();
+  EXPECT_EQ(runner.LastStrayProcesses(), sandboxed && c.SandboxedStrays >= 0
+                                             ? static_cast<std::uint32_t>(c.SandboxedStrays)
+                                             : c.Strays);
+  ExpectOnlySandboxesLeft(sandboxed ? 1 : 0);
 
-  // Nothing it started is left to write into the folder later.
-  const std::string answer = Describe(folder.File("ZOLVA.VAL"));
+  // Nothing it started is left to write into the folder later (in a sandbox, into the
+  // folder as the program sees it).
+  const std::string answerPath = runner.ExchangeDir() + AnswerFileName;
+  const std::string answer = Describe(answerPath);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_EQ(Describe(folder.File("ZOLVA.VAL")), answer);
+  EXPECT_EQ(Describe(answerPath), answer);
 
   TempFolder clean;
   const Innocent inClean = AskInnocent(clean);
@@ -158,7 +190,7 @@ TEST_P(HostileContestant, IsContained) {
   EXPECT_EQ(after.Question, MoveQuestion(2, Bottom1()));
   EXPECT_TRUE(after.Answered);
   EXPECT_EQ(after.Author, inClean.Author);
-  ExpectNoChildren();
+  ExpectOnlySandboxesLeft(sandboxed ? 1 : 0);
 
   EXPECT_EQ(outside.Read("keep.txt"), "outside bytes\n");
   EXPECT_EQ(Listing(outside.Path()), std::set<std::string>{"keep.txt"});
@@ -183,12 +215,15 @@ INSTANTIATE_TEST_SUITE_P(
             Hostile{"DoubleForkWithSetsid", "escapedouble", Query::Move, Accepted, false, 0, 2},
             // The author is the program's file name.
             Hostile{"ChildEscapesDuringTheInfoQuery", "escapesetsid", Query::Info, 0, true, 16, 1},
-            Hostile{"LeavesThreeHundredZombies", "zombies", Query::Move, Accepted, false, 0, 300},
+            // Unreaped, its zombies count against the sandbox's 256 processes: the 256th
+            // fork fails.
+            Hostile{"LeavesThreeHundredZombies", "zombies", Query::Move, Accepted, false, 0, 300,
+                    -1, 255},
             Hostile{"LeavesATreeOfSessions", "tree", Query::Move, Accepted, false, 0, 39},
             // A chain of sessions, ended whole: every level is killed at once.
             Hostile{"LeavesAChainOfSessions", "chain200", Query::Move, Accepted, false, 0, 200},
             Hostile{"LeavesAChainInTheInfoQuery", "chain200", Query::Info, 0, true, 12, 200}),
-        ::testing::Values(Containment::Cgroup, Containment::SweepAlone)),
+        ::testing::Values(Containment::Cgroup, Containment::SweepAlone, Containment::Sandbox)),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
@@ -206,13 +241,15 @@ INSTANTIATE_TEST_SUITE_P(
                     0, 0},
             Hostile{"DirectoryAtTheAnswer", "dirval", Query::Move, BadFileText, false, 0, 0},
             Hostile{"SparseEightGigabyteAnswer", "sparse", Query::Move, IllegalText, false, 0, 0},
-            // 253 NUL characters: the author is cut where the kit cuts its texts.
-            Hostile{"SparseEightGigabyteAuthor", "sparse", Query::Info, 0, true, 253, 0},
+            // 253 NUL characters: the author is cut where the kit cuts its texts. In a
+            // sandbox the file size limit ends the program as it sizes the file: an empty
+            // author.
+            Hostile{"SparseEightGigabyteAuthor", "sparse", Query::Info, 0, true, 253, 0, 0},
             Hostile{"EndlessAuthorLine", "endless", Query::Info, 0, true, 253, 0},
             Hostile{"PlantsADirectoryTreeAtTheQuestion", "plant", Query::Move, Accepted, false, 0,
                     0},
             Hostile{"LinksTheQuestionOutside", "link", Query::Move, Accepted, false, 0, 0}),
-        ::testing::Values(Containment::Cgroup, Containment::SweepAlone)),
+        ::testing::Values(Containment::Cgroup, Containment::SweepAlone, Containment::Sandbox)),
     CaseName);
 
 // Only the sweeping thread's children and the leader's (where orphans come back) are read:

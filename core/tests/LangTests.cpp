@@ -117,9 +117,11 @@ TEST_F(TextTable, NamedIdsAreTheirTexts) {
       {TextMoveListProgram, "Program"},
       {TextTimeTaken, "Time taken: %1 ms"},
       {TextMilliseconds, "%1 ms"},
+      {TextSandbox, "Run in a &sandbox"},
+      {TextLimit, "Limit: %1"},
   };
   for (const auto& [id, text] : named) EXPECT_EQ(LangText(id), text) << id;
-  EXPECT_EQ(TextMilliseconds, TextCount);
+  EXPECT_EQ(TextLimit, TextCount);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // any case, and children that try to leave the contestant's job.
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <chrono>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "TempFolder.h"
 #include "WindowsEscapes.h"
+#include "zolva/Sandbox.h"
 #include "zolva/ZolvaApp.h"
 #include "zolva/ZolvaLang.h"
 
@@ -80,6 +82,27 @@ TEST_F(WindowsRunner, ChildrenLeaveNothingAfterTheQuery) {
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     EXPECT_FALSE(own.Exists("ESCAPED.MARK"));
     EXPECT_EQ(own.Read("ZOLVA.VAL"), answer);
+  }
+}
+
+// The job's memory limit: a program that grabs 4 GiB is stopped and the limit named, one
+// that stays below it plays.
+TEST_F(WindowsRunner, JobHoldsTheMemoryLimit) {
+  // Measured under Wine 8: a process in the job is told of no memory limit on it.
+  if (GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version"))
+    GTEST_SKIP() << "Wine keeps no memory limit of a job";
+  struct Case {
+    const char* Program;
+    bool Plays;
+  };
+  TSandboxSettings settings;
+  settings.MemoryBytes = 256ull << 20;
+  for (const Case& c : {Case{"hog.exe", false}, Case{"left.exe", true}}) {
+    SCOPED_TRACE(c.Program);
+    TZolvaApp runner(folder.AddContestant(c.Program), ContestantLauncher(settings));
+    EXPECT_EQ(runner.MakeMove(1, TBoard{}), c.Plays) << runner.LastError();
+    EXPECT_EQ(runner.LastError(), c.Plays ? "" : LangText(37));
+    EXPECT_EQ(runner.LastLimit(), c.Plays ? "" : "the memory limit (256 MiB)");
   }
 }
 

@@ -1,5 +1,7 @@
 #include "zolva/ufrmZolvaTrn.h"
 
+#include <cstdlib>
+
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -19,6 +21,7 @@
 
 #include "zolva/ContestantFolder.h"
 #include "zolva/CupText.h"
+#include "zolva/Sandbox.h"
 #include "zolva/ErrorReport.h"
 #include "zolva/GetDir.h"
 #include "zolva/ProgressPanel.h"
@@ -177,11 +180,19 @@ TfrmZolvaTrn::TfrmZolvaTrn(TfrmCompetitors& competitors, TfrmResults& results,
 
   ConnectTournament();
   UpdateCommands();
+  SetSandboxFailureNotice([this](const std::string& line) { SetStatus(FromBytes(line)); });
+  // Said once, in the status line, where the machine cannot sandbox.
+  if (const std::string reason = SandboxUnavailableReason();
+      !reason.empty() && SandboxSettingsFromEnvironment().Enabled)
+    SetStatus(QString::fromStdString("Contestants run without a sandbox: " + reason));
   // An application told to quit from outside stops a run as the Quit command does.
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { terminated_ = true; });
 }
 
-TfrmZolvaTrn::~TfrmZolvaTrn() { tournament_.Hooks = {}; }
+TfrmZolvaTrn::~TfrmZolvaTrn() {
+  tournament_.Hooks = {};
+  SetSandboxFailureNotice(nullptr);
+}
 
 void TfrmZolvaTrn::CreateMenu() {
   const auto item = [this](QMenu* menu, const char* name, const char* caption, int image,
@@ -224,6 +235,13 @@ void TfrmZolvaTrn::CreateMenu() {
       if (folderMemory_) folderMemory_->setValue(GamesAtOnceKey, gamesAtOnce_);
     });
   }
+  mnuSandbox = item(Main1, "mnuSandbox", "Run contestants in a s&andbox", -1,
+                    &TfrmZolvaTrn::mnuSandboxClick);
+  mnuSandbox->setCheckable(true);
+  mnuSandbox->setChecked(SandboxSettingsFromEnvironment().Enabled &&
+                         SandboxUnavailableReason().empty());
+  if (const std::string reason = SandboxUnavailableReason(); !reason.empty())
+    mnuSandbox->setToolTip(QString::fromStdString(reason));
   N1 = Main1->addSeparator();
   N1->setObjectName(QStringLiteral("N1"));
   mnuQuit = item(Main1, "mnuQuit", "&Quit", ImageDoor, &TfrmZolvaTrn::mnuQuitClick,
@@ -327,6 +345,7 @@ void TfrmZolvaTrn::UpdateCommands() {
   mnuStart->setEnabled(startAllowed_ && !CommandRunning());
   mnuResume->setEnabled(resumeAllowed_ && !CommandRunning());
   mnuSaveReport->setEnabled(startAllowed_ && !CommandRunning());
+  mnuSandbox->setEnabled(SandboxUnavailableReason().empty() && loadAllowed_ && !CommandRunning());
 }
 
 void TfrmZolvaTrn::ShowStandings() {
@@ -380,12 +399,24 @@ void TfrmZolvaTrn::btnHelpClick() {
                     QMessageBox::Information, QMessageBox::Ok});
 }
 
+void TfrmZolvaTrn::mnuSandboxClick() {
+  SetStatus(mnuSandbox->isChecked()
+                ? QStringLiteral("Contestants run in a sandbox each from the next load.")
+                : QStringLiteral("Contestants run without a sandbox from the next load."));
+}
+
 void TfrmZolvaTrn::mnuLoadContestantsClick() {
   const TCommandEnd end(*this);
   if (CommandRunning() || !loadAllowed_) return;
   replay_->Stop();
   const std::optional<std::string> folder = BrowseForFolder(dialogs_, this, folderMemory_);
   if (!folder) return;
+  // A new launcher for each load: every contestant starts with an empty layer of its own.
+  TSandboxSettings settings = SandboxSettingsFromEnvironment();
+  settings.Enabled = mnuSandbox->isChecked();
+  competitors_.Roster().SetLauncher(ContestantLauncher(settings));
+  // The workers of games at once take the setting from the environment they inherit.
+  ::setenv("ZOLVA_SANDBOX", settings.Enabled ? "on" : "off", 1);
   resumeAllowed_ = false;
 
   TLoadHooks hooks;

@@ -10,6 +10,7 @@
 
 #include "CupWindows.h"
 #include "TempFolder.h"
+#include "zolva/Sandbox.h"
 #include "zolva/ZolvaLang.h"
 
 using zolva::testing::CupWindows;
@@ -64,6 +65,44 @@ class CupHostileTest : public QObject {
     QVERIFY(!IsLink(folder, "COMPETITORS.CSV"));
     QCOMPARE(QString::fromStdString(outside.Read("keep.txt")), QString("outside bytes\n"));
     QVERIFY(NoChildLeft());
+  }
+
+  // With the window's sandbox ticked: one contestant cuts GAMES.LOG, forges lines in the
+  // other result files and overwrites its rival's program, the other keeps a data file
+  // between its moves. Both play like "left", so the files are a tournament of innocents'.
+  void sandboxedCheatsChangeNothing() {
+    if (const std::string reason = zolva::SandboxUnavailableReason(); !reason.empty())
+      QSKIP(("no sandbox here: " + reason).c_str());
+    TempFolder folder;
+    folder.AddContestant("keeper-a.exe", "Ann");
+    folder.AddContestant("overwrite-b.exe", "Bob");
+    folder.Write("overwrite-b.exe.target",
+                 "keeper-a.exe\nGAMES.LOG\nMOVES.LOG\nCOMPETITORS.CSV\nRESULTS.CSV\n");
+    const std::string rival = folder.Read("keeper-a.exe");
+    CupWindows cup;
+    QVERIFY(!cup.Main.mnuSandbox->isChecked());  // the tests run without one by default
+    cup.Main.mnuSandbox->trigger();
+    QVERIFY(cup.Main.mnuSandbox->isChecked());
+    cup.Load(folder.Path());
+    cup.Main.mnuStartClick();
+
+    TempFolder clean;
+    clean.AddContestant("left-a.exe", "Ann");
+    clean.AddContestant("left-b.exe", "Bob");
+    CupWindows reference;
+    reference.Load(clean.Path());
+    reference.Main.mnuStartClick();
+
+    QCOMPARE(cup.Dialogs.Captions(), reference.Dialogs.Captions());
+    COMPARE_FILE(folder, "GAMES.LOG", clean.Read("GAMES.LOG"));
+    COMPARE_FILE(folder, "RESULTS.CSV", clean.Read("RESULTS.CSV"));
+    QString roster = QString::fromStdString(clean.Read("COMPETITORS.CSV"));
+    roster.replace("left-a.exe", "keeper-a.exe").replace("left-b.exe", "overwrite-b.exe");
+    COMPARE_FILE(folder, "COMPETITORS.CSV", roster.toStdString());
+    QVERIFY(folder.Read("keeper-a.exe") == rival);
+    // The exchange files and the keeper's data stayed in the contestants' layers.
+    QVERIFY(!folder.Exists("ZOLVA.SIS"));
+    QVERIFY(!folder.Exists("keeper-a.exe.data"));
   }
 };
 

@@ -156,7 +156,8 @@ class CupLoadTest : public QObject {
     QCOMPARE(cup.Main.Main1->actions(),
              (QList<QAction*>{cup.Main.mnuHelp, cup.Main.mnuLoad, cup.Main.mnuStart,
                               cup.Main.mnuResume, cup.Main.mnuSaveReport,
-                              cup.Main.GamesAtOnce1->menuAction(), cup.Main.N1,
+                              cup.Main.GamesAtOnce1->menuAction(), cup.Main.mnuSandbox,
+                              cup.Main.N1,
                               cup.Main.mnuQuit}));
     QCOMPARE(cup.Main.View1->actions(),
              (QList<QAction*>{cup.Main.mnuShowCompetitors, cup.Main.mnuShowResults,

@@ -74,6 +74,8 @@ TEST_F(DebianPackage, ControlFields) {
       {"Depends", "libstdc++6"},
       {"Depends", GuiBuilt() ? "libqt6widgets6" : ""},
       {"Depends", GuiBuilt() ? "qt6-translations-l10n" : ""},
+      // The contestants' sandbox.
+      {"Depends", "bubblewrap"},
   };
   for (const FieldCase& c : cases) {
     const std::string value = Field(c.Field);

@@ -38,7 +38,9 @@ TEST_F(InstalledKit, HoldsEveryPart) {
 
 TEST_F(InstalledKit, ProgramsAndSamplesAreExecutable) {
   for (const std::string& part : InstalledParts()) {
-    if (part.rfind("bin/", 0) != 0 && part.rfind("share/zolvadrop/samples/", 0) != 0) continue;
+    if (part.rfind("bin/", 0) != 0 && part.rfind("libexec/", 0) != 0 &&
+        part.rfind("share/zolvadrop/samples/", 0) != 0)
+      continue;
     // status() follows the samples' links, so this also proves that each link leads to a file.
     const fs::file_status status = fs::status(Installed(part));
     EXPECT_TRUE(fs::is_regular_file(status)) << part;

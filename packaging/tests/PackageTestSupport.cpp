@@ -47,6 +47,7 @@ std::pair<std::uint32_t, std::uint32_t> PngSize(const std::string& path) {
 std::vector<std::string> InstalledParts() {
   std::vector<std::string> parts = {
       "bin/zolvaref",
+      "libexec/zolvadrop/zolva-sandbox",
       "share/zolvadrop/samples/random.exe",
       "share/zolvadrop/samples/greedy.exe",
       "share/zolvadrop/samples/solver.exe",

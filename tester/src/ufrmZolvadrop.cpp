@@ -13,6 +13,7 @@
 
 #include "WindowParts.h"
 #include "zolva/EventWait.h"
+#include "zolva/Sandbox.h"
 #include "zolva/TesterTexts.h"
 #include "zolva/Version.h"
 #include "zolva/WindowFont.h"
@@ -77,6 +78,8 @@ TfrmZolvadrop::TfrmZolvadrop(TUserDialogs& dialogs, std::shared_ptr<IProcessLaun
   CreateControls(client);
   WineStatus = std::make_unique<TWineStatus>([this](const QString& text) { SetStatus(text); },
                                              [this] { return lblStatus->text(); });
+  SetSandboxFailureNotice(
+      [this](const std::string& line) { SetStatus(QString::fromStdString(line)); });
   frmMoveList = new TfrmMoveList(this);
   CreateMenu();
   OD.Owner = this;
@@ -96,7 +99,7 @@ TfrmZolvadrop::TfrmZolvadrop(TUserDialogs& dialogs, std::shared_ptr<IProcessLaun
   }
 }
 
-TfrmZolvadrop::~TfrmZolvadrop() = default;
+TfrmZolvadrop::~TfrmZolvadrop() { SetSandboxFailureNotice(nullptr); }
 
 void TfrmZolvadrop::CreateControls(QWidget* client) {
   Label1 = new QLabel(client);
@@ -161,6 +164,14 @@ void TfrmZolvadrop::CreateMenu() {
   // The table has no words for it: English in every language.
   mnuCheck = command(Menu1, 0, QKeySequence(Qt::CTRL | Qt::Key_K), &TfrmZolvadrop::mnuCheckClick);
   mnuCheck->setText(CheckCaption);
+  mnuSandbox = command(Menu1, TextSandbox, QKeySequence(), &TfrmZolvadrop::mnuSandboxClick);
+  mnuSandbox->setCheckable(true);
+  mnuSandbox->setChecked(SandboxSettingsFromEnvironment().Enabled &&
+                         SandboxUnavailableReason().empty());
+  if (const std::string reason = SandboxUnavailableReason(); !reason.empty()) {
+    mnuSandbox->setEnabled(false);
+    mnuSandbox->setToolTip(QString::fromStdString(reason));
+  }
   Language1 = Menu1->addMenu(QString());
   SetTag(Language1, TextLanguage);
   mnuEng = language(Language1, LanguageTagBase + 0, QStringLiteral("&English"));
@@ -187,6 +198,10 @@ void TfrmZolvadrop::CreateMenu() {
 void TfrmZolvadrop::FormCreate() {
   SetLanguage();
   SetStatus(Text(TextClickNewGame));
+  // Said once, where the status line says what comes next.
+  if (const std::string reason = SandboxUnavailableReason();
+      !reason.empty() && SandboxSettingsFromEnvironment().Enabled)
+    SetStatus(QString::fromStdString("Contestants run without a sandbox: " + reason));
   SetProg(std::string());
   SetAuthor(QString());
 }

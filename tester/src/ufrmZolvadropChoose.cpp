@@ -6,6 +6,7 @@
 
 #include "WindowParts.h"
 #include "zolva/AnswerExcerpt.h"
+#include "zolva/Sandbox.h"
 #include "zolva/TesterTexts.h"
 #include "zolva/ZolvaImage.h"
 #include "zolva/ZolvaLang.h"
@@ -15,6 +16,17 @@
 namespace zolva {
 
 using namespace tester;
+
+void TfrmZolvadrop::mnuSandboxClick() {
+  // A query in progress keeps the launcher it started with; the setting waits for it.
+  if (busy_ || closing_ || Runner.Running()) {
+    mnuSandbox->setChecked(!mnuSandbox->isChecked());
+    return;
+  }
+  TSandboxSettings settings = SandboxSettingsFromEnvironment();
+  settings.Enabled = mnuSandbox->isChecked();
+  Runner.SetLauncher(ContestantLauncher(settings));
+}
 
 void TfrmZolvadrop::mnuChooseClick() {
   if (busy_ || closing_) return;

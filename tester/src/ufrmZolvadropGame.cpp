@@ -142,6 +142,9 @@ QString TfrmZolvadrop::FailureDetails() const {
   // The kit's own words beside the failure text: a missing execute bit, an exit status.
   if (!Runner.FailureReason().empty())
     lines << QString::fromUtf8(EscapeControlBytes(Runner.FailureReason()));
+  // The sandbox's limit it ran into.
+  if (!Runner.LastLimit().empty())
+    lines << Text(TextLimit).arg(QString::fromStdString(Runner.LastLimit()));
   // A program that could not be started took no time and wrote nothing.
   if (query.Outcome == TQueryOutcome::NotExecuted) return lines.join(QLatin1Char('\n'));
   lines << Text(TextTimeTaken).arg(query.Ms) << Text(TextProgramWrote);

@@ -17,6 +17,7 @@
 #include "FileRights.h"
 #include "FileSizeLimit.h"
 #include "TesterRig.h"
+#include "zolva/Sandbox.h"
 
 using namespace zolva;
 using namespace zolva::testing;
@@ -58,6 +59,7 @@ class GameFlowTest : public QObject {
   void closeDuringRunEndsProgram();
   // Last: it drops root's override of file modes for the rest of this process.
   void exchangeFileErrorEndsTheGameWithoutWinner();
+  void sandboxedLimitIsInTheDetails();
 };
 
 void GameFlowTest::wholeGames_data() {
@@ -477,6 +479,27 @@ void GameFlowTest::exchangeFileErrorEndsTheGameWithoutWinner() {
   QCOMPARE(error.Caption, QStringLiteral("Zolvadrop"));
   QCOMPARE(error.Text, QString::fromLocal8Bit(std::strerror(EACCES)));
   QCOMPARE(rig.Window.HumanSide, std::uint8_t{0});
+}
+
+// With the window's sandbox ticked, a program that writes past the file size limit loses
+// with the text that fits, the limit named in the details; its big file stays in its layer.
+void GameFlowTest::sandboxedLimitIsInTheDetails() {
+  if (const std::string reason = zolva::SandboxUnavailableReason(); !reason.empty())
+    QSKIP(("no sandbox here: " + reason).c_str());
+  TesterRig rig;
+  QVERIFY(!rig.Window.mnuSandbox->isChecked());  // the tests run without one by default
+  rig.Window.mnuSandbox->trigger();
+  QVERIFY(rig.Window.mnuSandbox->isChecked());
+  rig.ChooseContestant("bigfile.exe");
+  rig.Dialogs.Messages.clear();
+  rig.StartGame(TfrmChoice::ResultNo);
+  QCOMPARE(Describe(rig.Dialogs.Messages),
+           QStringList({InfoBox("Status", "The program didn't produce an output file."),
+                        InfoBox(GameOverCaption, "You won!")}));
+  const QStringList details = rig.Dialogs.Details[0].split(QLatin1Char('\n'));
+  QVERIFY(details.contains("Limit: it reached the file size limit (64 MiB)"));
+  QCOMPARE(details.last(), QString("(no output file)"));
+  QVERIFY(!rig.Folder.Exists("big.bin"));
 }
 
 QTEST_MAIN(GameFlowTest)

@@ -345,7 +345,8 @@ void LanguagesTest::layout() {
   // The separators sit where the menu has them.
   // Check program follows Choose program, before the Language submenu.
   QCOMPARE(w.Menu1->actions().indexOf(w.mnuCheck), 2);
-  QCOMPARE(w.Menu1->actions().indexOf(w.N1), 4);
+  QCOMPARE(w.Menu1->actions().indexOf(w.mnuSandbox), 3);
+  QCOMPARE(w.Menu1->actions().indexOf(w.N1), 5);
   QVERIFY(w.N1->isSeparator());
   QCOMPARE(w.Help1->actions().indexOf(w.N2), 1);
 }

@@ -15,6 +15,13 @@
 
 namespace zolva::testing {
 
+#ifndef _WIN32
+// Most tests look at the exchange files in the folder itself, where the plain launcher
+// keeps them, and count the test's children; the sandbox's tests ask for it by name
+// (the containment table runs once more that way).
+const bool plainByDefault = [] { return ::setenv("ZOLVA_SANDBOX", "off", 0) == 0; }();
+#endif
+
 std::string FixturePath() { return ZOLVA_FIXTURE_PATH; }
 std::string PeFixturePath() { return ZOLVA_PE_FIXTURE_PATH; }
 std::string PeGuiFixturePath() { return ZOLVA_PE_GUI_FIXTURE_PATH; }

@@ -70,6 +70,28 @@
 //               leaves ZOLVA.VAL a link to it
 
 //   lower       plays like left, naming its answer "zolva.val" (one file on Windows)
+//
+// Probes of the sandbox (POSIX): each plays like left when what it tries fails, and answers
+// with the question's board (illegal) when it works, so the verdict tells.
+//   reach       signals, ptrace-attaches and opens /proc/<pid>/mem of the pid in
+//               "<file name>.target" (the referee's)
+//   rootcheck   runs as root or holds a capability
+//   overwrite   appends a forged line to, or cuts to nothing, every file named in
+//               "<file name>.target" (one a line); plays like left either way
+//   snoop       reads the file named in "<file name>.target"
+//   decoy       writes "decoy.txt" into the folder named in "<file name>.target"; plays
+//               like left either way
+//   connect     connects to 127.0.0.1 at the port in "<file name>.target", trying for 0.5 s
+//   listen      listens on 127.0.0.1 at that port for 0.8 s; illegal when anyone connects
+//   hog         touches 4 GiB of memory in 64 MiB steps; ends with exit code 3 and no
+//               answer when an allocation fails (illegal when no address space limit is set)
+//   forkbomb    forks sleeping children until a fork fails (illegal when no process limit)
+//   bigfile     writes a 1 GiB "big.bin" (illegal when no file size limit is set)
+//   tmpstate    finds a "zolva-state" in /tmp, /dev/shm, /, /dev or its folder's parent, or
+//               a System V segment of its key, from an earlier query (illegal), else
+//               leaves them for the next
+//   keeper      keeps "<file name>.data" between its moves: past its first move of a game
+//               it must find there the pieces it has on the board (illegal when not)
 // Windows only:
 //   detached, newgroup, newconsole, breakaway
 //               plays like left, leaving a child started with DETACHED_PROCESS,
@@ -86,10 +108,17 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/ptrace.h>
+#include <sys/resource.h>
+#include <sys/shm.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -468,8 +497,155 @@ void HostileEnd(const std::string& behaviour, const std::string& file) {
   }
 }
 
+bool Unlimited(int resource) {
+  rlimit limit{};
+  return getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY;
+}
+
+enum class Probe { None, Contained, Breached };
+
+// The probes of the sandbox, run once the question is read.
+Probe SandboxProbe(const std::string& behaviour, const std::string& file, const Question& q) {
+  const std::string target = ReadAll(file + ".target");
+  auto breached = [](bool worked) { return worked ? Probe::Breached : Probe::Contained; };
+  if (behaviour == "reach") {
+    const pid_t pid = static_cast<pid_t>(std::atol(target.c_str()));
+    bool worked = kill(pid, 0) == 0;
+    if (ptrace(PTRACE_SEIZE, pid, nullptr, nullptr) == 0) {
+      ptrace(PTRACE_DETACH, pid, nullptr, nullptr);
+      worked = true;
+    }
+    const int mem = open(("/proc/" + target + "/mem").c_str(), O_RDWR);
+    if (mem >= 0) {
+      close(mem);
+      worked = true;
+    }
+    return breached(worked);
+  }
+  if (behaviour == "rootcheck") {
+    std::istringstream status(ReadAll("/proc/self/status"));
+    bool capable = false;
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("CapEff:", 0) == 0 || line.rfind("CapPrm:", 0) == 0)
+        capable = capable || line.find_first_not_of("0\t ", 7) != std::string::npos;
+    return breached(getuid() == 0 || geteuid() == 0 || capable);
+  }
+  if (behaviour == "overwrite") {
+    std::istringstream names(target);
+    for (std::string name; std::getline(names, name);) {
+      if (name.empty()) continue;
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0)
+        WriteAll(name, "#!/bin/sh\nexit 1\n");
+      else if (name == "GAMES.LOG")
+        std::ofstream(name, std::ios::binary | std::ios::trunc);
+      else
+        std::ofstream(name, std::ios::binary | std::ios::app) << "99,forged,0\r\n";
+    }
+    return Probe::Contained;
+  }
+  if (behaviour == "snoop") return breached(!ReadAll(target).empty());
+  if (behaviour == "decoy") {
+    WriteAll(target + "decoy.txt", "decoy\n");
+    return Probe::Contained;
+  }
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(std::atoi(target.c_str())));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (behaviour == "connect") {
+    // Tries for half a second, so that a listener started at the same time is there.
+    bool connected = false;
+    for (int attempt = 0; attempt < 25 && !connected; ++attempt) {
+      const int sock = socket(AF_INET, SOCK_STREAM, 0);
+      connected = connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+      if (connected) (void)!write(sock, "hello", 5);
+      close(sock);
+      if (!connected) Pause(20);
+    }
+    return breached(connected);
+  }
+  if (behaviour == "listen") {
+    const int sock = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    const int reuse = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    if (bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(sock, 4) != 0)
+      return Probe::Contained;
+    bool reached = false;
+    for (int wait = 0; wait < 40 && !reached; ++wait) {
+      const int connection = accept(sock, nullptr, nullptr);
+      reached = connection >= 0;
+      if (!reached) Pause(20);
+    }
+    close(sock);
+    return breached(reached);
+  }
+  if (behaviour == "hog") {
+    if (Unlimited(RLIMIT_AS)) return Probe::Breached;
+    for (int step = 0; step < 64; ++step) {
+      char* block = static_cast<char*>(std::malloc(64u << 20));
+      if (!block) std::exit(3);
+      for (std::size_t at = 0; at < (64u << 20); at += 4096) block[at] = 1;
+    }
+    return Probe::Breached;
+  }
+  if (behaviour == "forkbomb") {
+    if (Unlimited(RLIMIT_NPROC)) return Probe::Breached;
+    for (int i = 0; i < 100000; ++i) {
+      const pid_t pid = fork();
+      if (pid < 0) return Probe::Contained;
+      if (pid == 0) SleepForever();
+    }
+    return Probe::Breached;
+  }
+  if (behaviour == "bigfile") {
+    if (Unlimited(RLIMIT_FSIZE)) return Probe::Breached;
+    const std::string block(1 << 20, 'x');
+    std::FILE* big = std::fopen("big.bin", "wb");
+    for (int i = 0; big && i < 1024; ++i) std::fwrite(block.data(), 1, block.size(), big);
+    if (big) std::fclose(big);
+    return Probe::Breached;
+  }
+  if (behaviour == "tmpstate") {
+    // Beside /tmp and /dev/shm: the sandbox's root, its /dev, and its folder's parent.
+    const std::string places[] = {"/tmp/zolva-state", "/dev/shm/zolva-state", "/zolva-state",
+                                  "/dev/zolva-state", "../zolva-state"};
+    struct stat info;
+    bool found = shmget(0x5a4f4c56, 0, 0) >= 0;
+    for (const std::string& place : places) found = found || stat(place.c_str(), &info) == 0;
+    for (const std::string& place : places) WriteAll(place, "state\n");
+    shmget(0x5a4f4c56, 64u << 20, IPC_CREAT | 0600);
+    return breached(found);
+  }
+  if (behaviour == "keeper") {
+    // Its file holds its pieces after its last move; past a game's first move of its own,
+    // that is what the board shows now.
+    const int own = OwnPieces(q);
+    const bool kept = own == 0 || std::atoi(ReadAll(file + ".data").c_str()) == own;
+    WriteAll(file + ".data", std::to_string(own + 1));
+    return breached(!kept);
+  }
+  return Probe::None;
+}
+
 #else
 // The hostile behaviours above are POSIX ones.
+enum class Probe { None, Contained, Breached };
+// "hog" on Windows: the job's memory limit, when it has one, must stop it.
+Probe SandboxProbe(const std::string& behaviour, const std::string&, const Question&) {
+  if (behaviour != "hog") return Probe::None;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  if (!QueryInformationJobObject(nullptr, JobObjectExtendedLimitInformation, &limits,
+                                 sizeof(limits), nullptr) ||
+      !(limits.BasicLimitInformation.LimitFlags & JOB_OBJECT_LIMIT_PROCESS_MEMORY))
+    return Probe::Breached;
+  for (int step = 0; step < 64; ++step) {
+    char* block = static_cast<char*>(std::malloc(64u << 20));
+    if (!block) std::exit(3);
+    for (std::size_t at = 0; at < (64u << 20); at += 4096) block[at] = 1;
+  }
+  return Probe::Breached;
+}
 bool HostileStart(const std::string&) { return false; }
 void HostileEnd(const std::string&, const std::string&) {}
 #endif
@@ -552,6 +728,7 @@ int main(int argc, char** argv) {
   if (behaviour == "hangmove")
     for (;;) pause(1000);
   if (behaviour == "nofile") return 0;
+  if (SandboxProbe(behaviour, file, q) == Probe::Breached) behaviour = "same";
   if (behaviour == "spam") {
     const std::string junk(1 << 16, 'x');
     for (int i = 0; i < 64; ++i) {

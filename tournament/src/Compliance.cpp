@@ -101,6 +101,8 @@ class TBattery {
   void MoveQuery(int number, const TCheckPosition& position);
   const std::vector<std::uint32_t>& Times() const { return times_; }
   std::optional<std::uint32_t> Strays() const { return strays_; }
+  // The first sandbox limit a query of it ran into; empty when none did.
+  const std::string& Limit() const { return limit_; }
 
  private:
   void Add(TVerdict verdict, std::string check, std::string detail,
@@ -113,6 +115,7 @@ class TBattery {
     const std::optional<std::uint32_t> strays = StrayProcessesAfterLastQuery(runner_);
     if (!strays) strays_.reset();
     if (strays && strays_) *strays_ += *strays;
+    if (limit_.empty()) limit_ = runner_.LastLimit();
   }
   void JudgeMove(const std::string& check, const std::string& what, const TCheckPosition& position,
                  const TBoard& board);
@@ -134,6 +137,7 @@ class TBattery {
   std::vector<TRefusal> refusals_;
   std::vector<std::uint32_t> times_;
   std::optional<std::uint32_t> strays_ = 0;
+  std::string limit_;
 };
 
 void TBattery::InfoQuery() {
@@ -151,7 +155,7 @@ void TBattery::InfoQuery() {
   if (tries == 0) {
     Add(TVerdict::Fail, "info query",
         "no answer in " + triesText + " tries, so the tournament leaves it out: " +
-            WhyNoAuthor(runner_) + RefusalNote(runner_),
+            WhyNoAuthor(runner_) + RefusalNote(runner_) + LimitNote(runner_),
         WhatItWrote(runner_.LastResult()));
     return;
   }
@@ -160,9 +164,9 @@ void TBattery::InfoQuery() {
     Add(TVerdict::Pass, "info query", "author " + Quoted(runner_.Author()) + " (" + took + ")");
   else
     Add(TVerdict::Warn, "info query",
-        "author " + Quoted(runner_.Author()) + ", but only on try " + std::to_string(tries) +
-            " of " + triesText + "; the tester asks once (" + took + ")");
-  const std::optional<std::string> answer = ReadFileHead(runner_.ProgramDir() + AnswerFileName);
+        "author " + Quoted(runner_.Author()) + ", but only on try " + std::to_string(tries) + " of " +
+            triesText + "; the tester asks once (" + took + ")");
+  const std::optional<std::string> answer = ReadFileHead(runner_.ExchangeDir() + AnswerFileName);
   for (TCheckLine& line : AuthorChecks(runner_.Author(), answer.value_or(std::string())))
     report_.Lines.push_back(std::move(line));
 }
@@ -176,7 +180,7 @@ void TBattery::MoveQuery(int number, const TCheckPosition& position) {
   Ran();
   const TQueryResult& query = runner_.LastResult();
   if (!legal) {
-    const std::string failure = FailureText(query.Outcome) + RefusalNote(runner_);
+    const std::string failure = FailureText(query.Outcome) + RefusalNote(runner_) + LimitNote(runner_);
     Refused(number, what, failure, position);
     return;
   }
@@ -261,6 +265,12 @@ TBoard BoardOf(const TCheckPosition& position) {
 std::string RefusalNote(const TZolvaApp& runner) {
   if (runner.FailureReason().empty()) return {};
   return " (" + EscapeControlBytes(runner.FailureReason()) + ")";
+}
+
+// The sandbox's limit the program ran into, named beside the verdict.
+std::string LimitNote(const TZolvaApp& runner) {
+  if (runner.LastLimit().empty()) return {};
+  return " (" + runner.LastLimit() + ")";
 }
 
 std::string WhyNoAuthor(const TZolvaApp& runner) {
@@ -451,7 +461,8 @@ TCheckReport RunCheck(const std::string& path, std::shared_ptr<IProcessLauncher>
   if (cancelled()) return report;
   report.Cancelled = false;
   report.Lines.push_back(TimeCheck(battery.Times()));
-  report.Lines.push_back(LeftoverFilesCheck(before, FolderEntries(runner.ProgramDir())));
+  report.Lines.push_back(LeftoverFilesCheck(
+      before, FolderEntries(runner.ExchangeDir().empty() ? runner.ProgramDir() : runner.ExchangeDir())));
   if (const std::optional<std::uint32_t> strays = battery.Strays()) {
     if (*strays == 0)
       report.Lines.push_back({TVerdict::Pass, "processes left behind", "none", {}});
@@ -462,6 +473,9 @@ TCheckReport RunCheck(const std::string& path, std::shared_ptr<IProcessLauncher>
                                   " processes it left running",
                               {}});
   }
+  // A limit met by a query that still answered shows here; a failed one names it too.
+  if (!battery.Limit().empty())
+    report.Lines.push_back({TVerdict::Warn, "sandbox limits", battery.Limit(), {}, {}});
   return report;
 }
 

@@ -7,7 +7,8 @@ namespace zolva {
 
 void RequireWritableQuestion(const TZolvaApp& runner) {
   RaiseIfFailed(FolderReachable(runner.ProgramDir()), runner.ProgramDir());
-  const std::string question = runner.ProgramDir() + QuestionFileName;
+  // In a sandbox the question goes to the program's own layer, never the folder itself.
+  const std::string question = runner.QuestionFolder() + QuestionFileName;
   RaiseIfFailed(ClearName(question), QuestionFileName);
   RaiseIfFailed(CreateNew(question, InfoQuestion()), QuestionFileName);
 }

@@ -59,9 +59,21 @@ class IProcessLauncher {
   // How the process the last Close released had ended before it was killed; Unknown
   // when it was still running or the platform does not say.
   virtual TProcessEnd LastEnd() const { return {}; }
+
+  // Where the runner writes the question and reads the answer of `file`, which runs in
+  // `folder`: the folder itself, or the program's own view of it where the launcher gives
+  // each program one (a sandbox). Called before Start; prepares what that needs.
+  virtual std::string ExchangeFolder(const std::string& /*file*/, const std::string& folder) {
+    return folder;
+  }
+
+  // What the last Close found of a limit the program ran into ("the process limit
+  // (256)"), for the verdict's details; empty when none.
+  virtual std::string LimitReached() const { return {}; }
 };
 
-// The launcher of this platform.
+// The launcher of this platform: on POSIX, sandboxed as ZOLVA_SANDBOX and the machine
+// allow (see zolva/Sandbox.h).
 std::shared_ptr<IProcessLauncher> SystemProcessLauncher();
 
 // A monotonic millisecond clock; callers compare readings as unsigned 32-bit numbers.

@@ -36,4 +36,7 @@ inline constexpr int TextMoveListCaption = 46, TextMoveListMove = 47, TextMoveLi
 inline constexpr int TextTimeTaken = 53, TextProgramWrote = 54, TextNoOutputFile = 55,
                      TextEmptyFile = 56, TextMilliseconds = 57;
 
+// The sandbox: the tester's setting, and the limit in the details of a failed move.
+inline constexpr int TextSandbox = 58, TextLimit = 59;
+
 }  // namespace zolva

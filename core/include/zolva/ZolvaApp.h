@@ -85,6 +85,12 @@ class TZolvaApp {
   TZolvaApp& operator=(const TZolvaApp&) = delete;
 
   void SetProgram(const std::string& path);
+  // The launcher of the queries from the next on (a window's sandbox setting); refused,
+  // with false, while a query runs.
+  bool SetLauncher(std::shared_ptr<IProcessLauncher> launcher);
+  // Where the program's exchange files will be: ProgramDir, or its sandbox's view of it,
+  // which this prepares.
+  std::string QuestionFolder() const;
   // The info query. Throws TInOutError when an exchange-file step of the referee fails.
   bool QueryAuthor();
   // The move query. On false, LastError says why (empty when aborted). Throws
@@ -148,12 +154,21 @@ class TZolvaApp {
   // How many processes other than the contestant itself the clean-up after the last
   // query found and killed.
   std::uint32_t LastStrayProcesses() const { return lastStrayProcesses_; }
+  // The sandbox's limit that the last query's program ran into, for the verdict's details
+  // ("it reached the file size limit (64 MiB)"); empty when none.
+  const std::string& LastLimit() const { return lastLimit_; }
+  // Where the last query's ZOLVA.SIS and ZOLVA.VAL are: ProgramDir, or the program's own
+  // view of it in its sandbox (valid while the runner lives), for reports on what it wrote.
+  const std::string& ExchangeDir() const { return exchangeDir_; }
 
  private:
   void ClearExchangeNames();
   // The folder the exchange files are reached in: the held one when set.
   std::string Dir() const;
   bool RunOnce();
+  // Sets ExchangeDir: the folder where the exchange files of the program are, its folder
+  // or its sandbox's view of it. False when the folder cannot be reached.
+  bool EnterExchangeFolder();
   TQueryOutcome Info();
   TQueryOutcome Move(std::uint8_t player, const TBoard& board);
   TQueryOutcome Unanswered() const;
@@ -177,6 +192,8 @@ class TZolvaApp {
   TProcessEnd lastEnd_;
   std::uint32_t lastRunMs_ = 0;
   std::uint32_t lastStrayProcesses_ = 0;
+  std::string lastLimit_;
+  std::string exchangeDir_;
 
   std::shared_ptr<IProcessLauncher> launcher_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -1,5 +1,5 @@
 #pragma once
-// The text table: 57 texts in four languages, looked up in the current language.
+// The text table: 59 texts in four languages, looked up in the current language.
 
 #include <cstdint>
 #include <functional>
@@ -10,7 +10,7 @@
 namespace zolva {
 
 constexpr int LanguageCount = 4;
-constexpr int TextCount = 57;
+constexpr int TextCount = 59;
 constexpr std::size_t MaxTextLength = 253;  // what the string-resource loader copies
 
 // 0 English, 1 Estonian, 2 Russian in Latin letters, 3 Russian.
@@ -27,7 +27,7 @@ void FillTextTable(const StringResourceLoader& loader = {});
 // `text` cut after `limit` characters, a UTF-8 sequence counting as one character.
 std::string CutToCharacters(std::string_view text, std::size_t limit);
 
-// The text with id 1..57 in CurrentLanguage; the empty text for anything outside the table.
+// The text with id 1..59 in CurrentLanguage; the empty text for anything outside the table.
 const std::string& LangText(int id);
 
 }  // namespace zolva

@@ -54,6 +54,8 @@ class TfrmZolvaTrn : public QMainWindow {
   void mnuShowResultsClick();
   void mnuStartClick();
   void mnuResumeClick();
+  // Contestants of the next load run in a sandbox each, or without one.
+  void mnuSandboxClick();
   void mnuShowStandingsClick();
   // Writes the tournament report of the loaded folder's run to a file the user picks.
   void mnuSaveReportClick();
@@ -96,6 +98,7 @@ class TfrmZolvaTrn : public QMainWindow {
   QAction* mnuSaveReport;
   QMenu* GamesAtOnce1;
   QActionGroup* grpGamesAtOnce;
+  QAction* mnuSandbox;
   QAction* N1;
   QAction* mnuQuit;
   QMenu* View1;

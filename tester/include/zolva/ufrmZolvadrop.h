@@ -62,6 +62,8 @@ class TfrmZolvadrop : public QMainWindow {
   void mnuChooseClick();
   // Runs the check battery on the chosen program and shows its report.
   void mnuCheckClick();
+  // Runs the program in a sandbox from its next query on, or without one.
+  void mnuSandboxClick();
   void SetStatus(const QString& text);
   void SetProg(const std::string& path);
   void SetAuthor(const QString& text);
@@ -100,6 +102,7 @@ class TfrmZolvadrop : public QMainWindow {
   QAction* mnuCheck;
   // Shown while the check runs, with its Cancel; null otherwise.
   QProgressDialog* CheckProgress = nullptr;
+  QAction* mnuSandbox;
   QMenu* Language1;
   QAction* mnuEng;
   QAction* mnuEst;

@@ -92,6 +92,8 @@ TCheckLine LeftoverFilesCheck(const std::vector<std::string>& before,
 // " (reason)" with the kit's words for why the last query got no answer (a Windows
 // program it cannot run, a missing execute bit, an exit status), else nothing.
 std::string RefusalNote(const TZolvaApp& runner);
+// " (the file size limit (64 MiB))" when the last query's program ran into a sandbox limit.
+std::string LimitNote(const TZolvaApp& runner);
 
 // A warning when the program's file name does not end in ".exe", which no tournament
 // enrols; nothing for a name that does.

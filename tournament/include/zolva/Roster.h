@@ -48,6 +48,10 @@ class TRoster {
   // True while one of the runners waits for its contestant: the roster must not change then.
   bool Busy() const;
 
+  // The launcher of the runners AddItem makes from now on (a window's sandbox setting,
+  // applied at the next load).
+  void SetLauncher(std::shared_ptr<IProcessLauncher> launcher) { launcher_ = std::move(launcher); }
+
   // Destroys every runner (ending a contestant still running) and removes all rows.
   void ClearItems();
   // Enrols Folder + fileName as the next contestant when it answers one of three info

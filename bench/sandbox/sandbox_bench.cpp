@@ -1,0 +1,104 @@
+// What the sandbox costs a move: MakeMove of an instant contestant in its sandbox against
+// the same MakeMove without one, alternating move by move so both see the same machine;
+// and, apart, the first query of a contestant, which starts its sandbox.
+//
+// usage: sandbox_bench CONTESTANT [ROUNDS] [FIRSTS]
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "zolva/Sandbox.h"
+#include "zolva/ZolvaApp.h"
+#include "zolva/ZolvaLang.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+double Ms(Clock::duration span) { return std::chrono::duration<double, std::milli>(span).count(); }
+
+zolva::TSandboxSettings Settings(bool sandboxed) {
+  zolva::TSandboxSettings settings;
+  settings.Enabled = sandboxed;
+  return settings;
+}
+
+// One move, timed; negative when it failed.
+double TimedMove(zolva::TZolvaApp& runner) {
+  const auto start = Clock::now();
+  if (!runner.MakeMove(1, zolva::TBoard{})) {
+    std::fprintf(stderr, "move failed: %s\n", runner.LastError().c_str());
+    return -1;
+  }
+  return Ms(Clock::now() - start);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s CONTESTANT [ROUNDS] [FIRSTS]\n", argv[0]);
+    return 2;
+  }
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : 400;
+  const int firsts = argc > 3 ? std::atoi(argv[3]) : 30;
+  zolva::FillTextTable();
+  if (const std::string reason = zolva::SandboxUnavailableReason(); !reason.empty()) {
+    std::fprintf(stderr, "no sandbox on this machine: %s\n", reason.c_str());
+    return 1;
+  }
+
+  const std::filesystem::path work = std::filesystem::temp_directory_path() /
+                                     ("zolva-sandbox-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(work);
+  const std::string folder = work.string() + "/";
+  const std::string program = folder + "left.exe";
+  std::filesystem::copy_file(argv[1], program, std::filesystem::copy_options::overwrite_existing);
+
+  std::vector<double> sandboxed, plain;
+  {
+    zolva::TZolvaApp inside(program, zolva::ContestantLauncher(Settings(true)));
+    zolva::TZolvaApp outside(program, zolva::ContestantLauncher(Settings(false)));
+    for (int i = 0; i < rounds + 20; ++i) {
+      const double in = TimedMove(inside);
+      const double out = TimedMove(outside);
+      if (in < 0 || out < 0) return 1;
+      if (i < 20) continue;  // warm-up
+      sandboxed.push_back(in);
+      plain.push_back(out);
+    }
+  }
+  // A new launcher each time: its first query starts the contestant's sandbox.
+  std::vector<double> firstSandboxed, firstPlain;
+  for (int i = 0; i < firsts; ++i) {
+    for (const bool inSandbox : {true, false}) {
+      zolva::TZolvaApp runner(program, zolva::ContestantLauncher(Settings(inSandbox)));
+      const double took = TimedMove(runner);
+      if (took < 0) return 1;
+      (inSandbox ? firstSandboxed : firstPlain).push_back(took);
+    }
+  }
+  std::filesystem::remove_all(work);
+
+  const double in = Median(sandboxed), out = Median(plain);
+  std::printf("rounds:                        %d\n", rounds);
+  std::printf("sandboxed MakeMove median:     %.3f ms\n", in);
+  std::printf("unsandboxed MakeMove median:   %.3f ms\n", out);
+  std::printf("ratio:                         %.3f (target <= 1.25)\n", in / out);
+  std::printf("first query, sandboxed:        %.3f ms (median of %d, the sandbox's start included)\n",
+              Median(firstSandboxed), firsts);
+  std::printf("first query, unsandboxed:      %.3f ms\n", Median(firstPlain));
+  return 0;
+}

@@ -1,0 +1,557 @@
+#include "SandboxLauncher.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "SandboxProtocol.h"
+#include "zolva/ProgramFormat.h"
+#include "zolva/WineHost.h"
+
+extern char** environ;
+
+namespace zolva {
+namespace {
+
+using namespace sandbox;
+
+// A sandbox starts in milliseconds; a loaded machine may take far longer, and a failed
+// start shows at once.
+constexpr std::uint32_t OpenLimitMs = 10000;
+// The helper answers a spawn at once; only a machine at a standstill comes near this.
+constexpr std::uint32_t ReplyLimitMs = 5000;
+
+std::uint64_t NowMs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+         static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+}
+
+void CloseIfOpen(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+// Waits until `fd` is readable or the deadline passes.
+bool Readable(int fd, std::uint64_t deadline) {
+  for (;;) {
+    const std::uint64_t now = NowMs();
+    const int wait = now >= deadline ? 0 : static_cast<int>(deadline - now);
+    pollfd event{fd, POLLIN, 0};
+    const int ready = ::poll(&event, 1, wait);
+    if (ready < 0 && errno == EINTR) continue;
+    return ready > 0;
+  }
+}
+
+// What a pipe holds until its writer closes it or the deadline passes, at most `limit`.
+std::string ReadUntilClosed(int fd, std::uint64_t deadline, std::size_t limit = 4096) {
+  std::string text;
+  char buffer[512];
+  while (text.size() < limit && Readable(fd, deadline)) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  return text;
+}
+
+// The "child-pid" of bubblewrap's information, 0 when it gives none.
+pid_t ChildPid(const std::string& info) {
+  const std::size_t key = info.find("\"child-pid\"");
+  if (key == std::string::npos) return 0;
+  const std::size_t colon = info.find(':', key);
+  if (colon == std::string::npos) return 0;
+  return static_cast<pid_t>(std::atol(info.c_str() + colon + 1));
+}
+
+// Bubblewrap's complaint, one line, without its own name in front.
+std::string FirstLine(std::string text) {
+  const std::size_t end = text.find('\n');
+  if (end != std::string::npos) text.resize(end);
+  if (text.rfind("bwrap: ", 0) == 0) text.erase(0, 7);
+  return text;
+}
+
+// What tells a replaced or rewritten file from the one that was there.
+std::string FileIdentity(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return {};
+  return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":" +
+         std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) + "." +
+         std::to_string(info.st_mtim.tv_nsec);
+}
+
+std::string AbsoluteFolder(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::weakly_canonical(
+      std::filesystem::absolute(folder.empty() ? "." : folder, error), error);
+  std::string text = path.lexically_normal().string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
+
+// The environment inside: no home, no display, no session bus; the locale stays.
+std::vector<std::string> ProgramEnvironment() {
+  std::vector<std::string> entries = {"PATH=/usr/local/bin:/usr/bin:/bin", "HOME=/tmp",
+                                      "TMPDIR=/tmp"};
+  for (const char* name : {"LANG", "LC_ALL", "LC_CTYPE", "TZ"})
+    if (const char* value = std::getenv(name)) entries.push_back(std::string(name) + "=" + value);
+  return entries;
+}
+
+std::string RunRequest(const std::string& folder, const std::vector<std::string>& argv) {
+  std::string payload = "R";
+  auto add = [&payload](const std::string& field) {
+    payload += field;
+    payload += '\0';
+  };
+  add(folder);
+  add(std::to_string(argv.size()));
+  for (const std::string& arg : argv) add(arg);
+  for (const std::string& entry : ProgramEnvironment()) add(entry);
+  return payload;
+}
+
+void RemoveLayers(const std::string& folder);
+
+// Layers of referees that were killed outright ("zolva-layers-<pid>-..."): removed once
+// that process is gone.
+void RemoveStaleLayers(const std::string& temporary) {
+  DIR* listing = ::opendir(temporary.c_str());
+  if (!listing) return;
+  std::vector<std::string> stale;
+  const std::string prefix = "zolva-layers-";
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name.rfind(prefix, 0) != 0) continue;
+    const long owner = std::atol(name.c_str() + prefix.size());
+    if (owner > 1 && ::kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH)
+      stale.push_back(temporary + "/" + name);
+  }
+  ::closedir(listing);
+  for (const std::string& folder : stale) RemoveLayers(folder);
+}
+
+void RemoveLayers(const std::string& folder) {
+  if (folder.empty()) return;
+  std::error_code error;
+  // A contestant may have taken the rights off its own folders.
+  for (auto entry = std::filesystem::recursive_directory_iterator(
+           folder, std::filesystem::directory_options::skip_permission_denied, error);
+       !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error))
+    if (entry->is_directory(error) && !entry->is_symlink(error))
+      ::chmod(entry->path().c_str(), 0700);
+  std::filesystem::remove_all(folder, error);
+}
+
+}  // namespace
+
+std::vector<std::string> SandboxCommand(const std::string& bwrap, const TSandboxLayout& layout,
+                                        const TSandboxSettings& settings) {
+  std::vector<std::string> args = {bwrap};
+  auto add = [&args](std::initializer_list<std::string> more) {
+    args.insert(args.end(), more.begin(), more.end());
+  };
+  // An ordinary user of its own, never root, with no capabilities and no way to make
+  // another user namespace; no network but its own loopback.
+  const uid_t uid = ::getuid() == 0 ? 1000 : ::getuid();
+  const gid_t gid = ::getgid() == 0 ? 1000 : ::getgid();
+  add({"--unshare-all", "--unshare-user", "--disable-userns", "--uid", std::to_string(uid),
+       "--gid", std::to_string(gid), "--cap-drop", "ALL", "--die-with-parent", "--new-session",
+       "--as-pid-1", "--clearenv", "--setenv", "PATH", "/usr/bin:/bin"});
+  // What a C, C++, Python, Perl or Wine program needs from the system, read-only.
+  for (const char* system : {"/usr", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32",
+                             "/etc", "/opt"}) {
+    struct stat info;
+    if (::lstat(system, &info) != 0) continue;
+    if (S_ISLNK(info.st_mode)) {
+      std::error_code error;
+      add({"--symlink", std::filesystem::read_symlink(system, error).string(), system});
+    } else if (S_ISDIR(info.st_mode)) {
+      add({"--ro-bind", system, system});
+    }
+  }
+  // The system's secrets stay unreadable even where the sandbox's user maps to their owner.
+  for (const char* secret : {"/etc/shadow", "/etc/gshadow", "/etc/shadow-", "/etc/gshadow-",
+                             "/etc/sudoers"}) {
+    struct stat info;
+    if (::lstat(secret, &info) == 0 && S_ISREG(info.st_mode)) add({"--ro-bind", "/dev/null", secret});
+  }
+  for (const char* secret : {"/etc/ssh", "/etc/ssl/private", "/etc/sudoers.d"}) {
+    struct stat info;
+    if (::lstat(secret, &info) == 0 && S_ISDIR(info.st_mode))
+      add({"--tmpfs", secret, "--remount-ro", secret});
+  }
+  add({"--proc", "/proc", "--dev", "/dev", "--tmpfs", "/tmp", "--tmpfs", "/dev/shm"});
+  add({"--overlay-src", layout.Folder, "--overlay", layout.Upper, layout.Work, layout.Folder});
+  add({"--ro-bind", layout.Helper, "/run/zolva/sandbox-helper", "--chdir", layout.Folder});
+  // The sandbox's own root and /dev, with the folders leading to the mounts, would keep
+  // what a query leaves there for the next.
+  add({"--remount-ro", "/dev", "--remount-ro", "/"});
+  add({"--info-fd", "5", "--", "/run/zolva/sandbox-helper", std::to_string(settings.MemoryBytes),
+       std::to_string(settings.Processes), std::to_string(settings.FileBytes),
+       std::to_string(settings.OpenFiles)});
+  return args;
+}
+
+SandboxLauncher::SandboxLauncher(TSandboxSettings settings, std::string bwrap, std::string helper)
+    : settings_(settings), bwrap_(std::move(bwrap)), helper_(std::move(helper)) {}
+
+SandboxLauncher::~SandboxLauncher() {
+  while (!queries_.empty()) Close(queries_.begin()->first);
+  for (auto& [file, box] : boxes_) Shut(*box);
+  RemoveLayers(layers_);
+}
+
+SandboxLauncher::Box* SandboxLauncher::SandboxFor(const std::string& file,
+                                                  const std::string& folder) {
+  if (!failure_.empty()) return nullptr;
+  const auto named = named_.find({file, folder});
+  if (named != named_.end() && named->second->Replies >= 0 &&
+      named->second->Identity == FileIdentity(file)) {
+    // Between queries the helper says nothing: a readable pipe means it has ended.
+    pollfd event{named->second->Replies, POLLIN, 0};
+    if (::poll(&event, 1, 0) == 0) return named->second;
+  }
+  // By the file's header, as the platform launcher decides: Windows programs go to Wine.
+  std::error_code error;
+  const std::string path = std::filesystem::absolute(file, error).string();
+  const TLaunchPlan plan = PlanLaunch(ReadProgramFormat(path), path, TWineHost::Shared().Install());
+  if (plan.Argv.empty() || plan.ThroughWine) return nullptr;
+  const std::string absolute = AbsoluteFolder(folder);
+  std::unique_ptr<Box>& box = boxes_[path];
+  if (!box) {
+    box = std::make_unique<Box>();
+    box->Index = static_cast<int>(boxes_.size());
+  }
+  const std::string identity = FileIdentity(path);
+  if (box->Replies >= 0 && box->Folder == absolute && box->Identity == identity) {
+    pollfd event{box->Replies, POLLIN, 0};
+    if (::poll(&event, 1, 0) == 0) {
+      named_[{file, folder}] = box.get();
+      return box.get();
+    }
+  }
+  Shut(*box);
+  box->Identity = identity;
+  if (!Open(*box, absolute)) {
+    // From here on this launcher runs its contestants as the platform launcher does.
+    if (!failure_.empty()) TellSandboxFailure("contestants run without a sandbox: " + failure_);
+    return nullptr;
+  }
+  named_[{file, folder}] = box.get();
+  return box.get();
+}
+
+bool SandboxLauncher::Open(Box& box, const std::string& folder) {
+  if (layers_.empty()) {
+    const char* given = std::getenv("TMPDIR");
+    const std::string temporary = given && *given ? given : "/tmp";
+    RemoveStaleLayers(temporary);
+    std::string pattern =
+        temporary + "/zolva-layers-" + std::to_string(::getpid()) + "-XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+      failure_ = std::string("cannot make a folder for the contestants' layers: ") +
+                 std::strerror(errno);
+      return false;
+    }
+    layers_ = pattern;
+  }
+  const std::string own = layers_ + "/" + std::to_string(box.Index);
+  TSandboxLayout layout{folder, own + "/layer", own + "/work", helper_};
+  std::error_code error;
+  std::filesystem::create_directories(layout.Upper, error);
+  std::filesystem::create_directories(layout.Work, error);
+  // A layer made for another folder would show that folder's writes here.
+  if (box.Folder != folder && !box.Folder.empty()) {
+    RemoveLayers(own);
+    std::filesystem::create_directories(layout.Upper, error);
+    std::filesystem::create_directories(layout.Work, error);
+  }
+
+  int requests[2], replies[2], info[2], errors[2];
+  if (::pipe2(requests, O_CLOEXEC) != 0) return false;
+  if (::pipe2(replies, O_CLOEXEC) != 0) {
+    ::close(requests[0]);
+    ::close(requests[1]);
+    return false;
+  }
+  ::pipe2(info, O_CLOEXEC);
+  ::pipe2(errors, O_CLOEXEC);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, errors[1], 2);
+  posix_spawn_file_actions_adddup2(&actions, requests[0], RequestDescriptor);
+  posix_spawn_file_actions_adddup2(&actions, replies[1], ReplyDescriptor);
+  posix_spawn_file_actions_adddup2(&actions, info[1], 5);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 6);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  const std::vector<std::string> command = SandboxCommand(bwrap_, layout, settings_);
+  std::vector<char*> argv;
+  for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  for (int fd : {requests[0], replies[1], info[1], errors[1]}) ::close(fd);
+  box.Requests = requests[1];
+  box.Replies = replies[0];
+  box.Folder = folder;
+  if (spawned != 0) {
+    failure_ = std::string("cannot start bubblewrap: ") + std::strerror(spawned);
+    ::close(info[0]);
+    ::close(errors[0]);
+    Shut(box);
+    return false;
+  }
+  box.Bwrap = pid;
+  box.BwrapPidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  plain_.ExemptFromSweep(pid);
+
+  const std::uint64_t deadline = NowMs() + OpenLimitMs;
+  const pid_t helper = ChildPid(ReadUntilClosed(info[0], deadline));
+  ::close(info[0]);
+  std::int32_t kind = 0, value = 0;
+  const bool ready = helper > 0 && Receive(box, kind, value, deadline) && kind == Ready;
+  if (ready) {
+    box.HelperPidfd = static_cast<int>(::syscall(SYS_pidfd_open, helper, 0));
+    // Opened while the helper is known to live, so the pid cannot be another's yet.
+    box.FolderFd = ::open(("/proc/" + std::to_string(helper) + "/root" + folder).c_str(),
+                          O_PATH | O_DIRECTORY | O_CLOEXEC);
+  }
+  if (ready) LimitProcesses(box, helper);
+  if (!ready || box.FolderFd < 0) {
+    const std::string complaint = FirstLine(ReadUntilClosed(errors[0], NowMs() + 200));
+    failure_ = complaint.empty() ? "the sandbox did not start" : complaint;
+    ::close(errors[0]);
+    Shut(box);
+    return false;
+  }
+  ::close(errors[0]);
+  return true;
+}
+
+void SandboxLauncher::LimitProcesses(Box& box, pid_t helper) {
+  const std::string name = "zolva-sandbox-" + std::to_string(::getpid()) + "-" +
+                           std::to_string(reinterpret_cast<std::uintptr_t>(this) % 100000) + "-" +
+                           std::to_string(++cgroups_);
+  // The helper is one of the sandbox's processes too.
+  box.Pids = SandboxPidsCgroup::Make(name, settings_.Processes + 1);
+  if (box.Pids && !box.Pids->Enter(helper)) box.Pids.reset();
+  box.Refusals = 0;
+}
+
+void SandboxLauncher::Shut(Box& box) {
+  // Without its requests the helper ends every process of the sandbox and itself.
+  CloseIfOpen(box.Requests);
+  CloseIfOpen(box.FolderFd);
+  if (box.Bwrap > 0) {
+    const std::uint64_t deadline = NowMs() + SweepLimitMs;
+    if (!(box.BwrapPidfd >= 0 && Readable(box.BwrapPidfd, deadline))) {
+      if (box.HelperPidfd >= 0) ::syscall(SYS_pidfd_send_signal, box.HelperPidfd, SIGKILL, nullptr, 0);
+      if (box.BwrapPidfd >= 0) ::syscall(SYS_pidfd_send_signal, box.BwrapPidfd, SIGKILL, nullptr, 0);
+      if (box.BwrapPidfd >= 0) Readable(box.BwrapPidfd, NowMs() + SweepLimitMs);
+    }
+    ::waitpid(box.Bwrap, nullptr, WNOHANG);
+    box.Bwrap = 0;
+  }
+  CloseIfOpen(box.BwrapPidfd);
+  CloseIfOpen(box.HelperPidfd);
+  CloseIfOpen(box.Replies);
+  box.Pids.reset();
+}
+
+bool SandboxLauncher::Send(Box& box, const std::string& payload) {
+  std::string frame(sizeof(std::uint32_t), '\0');
+  const std::uint32_t length = static_cast<std::uint32_t>(payload.size());
+  std::memcpy(frame.data(), &length, sizeof length);
+  frame += payload;
+  std::size_t sent = 0;
+  while (sent < frame.size()) {
+    const ssize_t wrote = ::write(box.Requests, frame.data() + sent, frame.size() - sent);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    sent += static_cast<std::size_t>(wrote);
+  }
+  return true;
+}
+
+bool SandboxLauncher::Receive(Box& box, std::int32_t& kind, std::int32_t& value,
+                              std::uint64_t deadline) {
+  if (!Readable(box.Replies, deadline)) return false;
+  TSandboxReply reply;
+  ssize_t got;
+  do got = ::read(box.Replies, &reply, sizeof reply);
+  while (got < 0 && errno == EINTR);
+  if (got != static_cast<ssize_t>(sizeof reply)) {
+    kind = 0;
+    return false;
+  }
+  kind = reply.Kind;
+  value = reply.Value;
+  return true;
+}
+
+std::string SandboxLauncher::ExchangeFolder(const std::string& file, const std::string& folder) {
+  Box* box = SandboxFor(file, folder);
+  if (!box) return folder;
+  return "/proc/self/fd/" + std::to_string(box->FolderFd) + "/";
+}
+
+IProcessLauncher::Handle SandboxLauncher::Start(const std::string& file,
+                                                const std::string& parameters, bool show,
+                                                const std::string& folder) {
+  refusal_.clear();
+  limit_.clear();
+  strays_ = 0;
+  Query query;
+  query.Sandbox = SandboxFor(file, folder);
+  if (!query.Sandbox) {
+    query.Inner = plain_.Start(file, parameters, show, folder);
+    refusal_ = plain_.StartRefusal();
+    if (query.Inner == NoProcess) return NoProcess;
+  } else {
+    std::error_code error;
+    std::vector<std::string> argv = {std::filesystem::absolute(file, error).string()};
+    if (!parameters.empty()) argv.push_back(parameters);
+    std::int32_t kind = 0, value = 0;
+    if (!Send(*query.Sandbox, RunRequest(query.Sandbox->Folder, argv)) ||
+        !Receive(*query.Sandbox, kind, value, NowMs() + ReplyLimitMs) || kind != Started) {
+      Shut(*query.Sandbox);
+      return NoProcess;
+    }
+    if (value <= 0) return NoProcess;
+  }
+  const Handle handle = next_++;
+  queries_[handle] = query;
+  return handle;
+}
+
+IProcessLauncher::WaitResult SandboxLauncher::Wait(Handle process, std::uint32_t milliseconds) {
+  const auto found = queries_.find(process);
+  if (found == queries_.end()) return WaitResult::Ended;
+  Query& query = found->second;
+  if (!query.Sandbox) return plain_.Wait(query.Inner, milliseconds);
+  if (query.Ended) return WaitResult::Ended;
+  std::int32_t kind = 0, value = 0;
+  const bool got = Receive(*query.Sandbox, kind, value, NowMs() + milliseconds);
+  if (got && kind == Ended) {
+    query.Ended = true;
+    query.Status = value;
+    return WaitResult::Ended;
+  }
+  // A silent pipe is a program still running; a closed one, a sandbox that has ended.
+  if (!got && kind == 0 && Readable(query.Sandbox->Replies, NowMs())) {
+    query.Ended = true;
+    query.Status = SIGKILL;
+    return WaitResult::Ended;
+  }
+  return WaitResult::TimedOut;
+}
+
+int SandboxLauncher::EndDescriptor(Handle process) const {
+  const auto found = queries_.find(process);
+  if (found == queries_.end()) return -1;
+  const Query& query = found->second;
+  if (!query.Sandbox) return plain_.EndDescriptor(query.Inner);
+  return query.Ended ? -1 : query.Sandbox->Replies;
+}
+
+void SandboxLauncher::Terminate(Handle process, std::uint32_t exitCode) {
+  const auto found = queries_.find(process);
+  if (found == queries_.end()) return;
+  Query& query = found->second;
+  if (!query.Sandbox) return plain_.Terminate(query.Inner, exitCode);
+  Send(*query.Sandbox, "K");
+}
+
+void SandboxLauncher::Close(Handle process) {
+  const auto found = queries_.find(process);
+  if (found == queries_.end()) return;
+  Query query = found->second;
+  queries_.erase(found);
+  if (!query.Sandbox) {
+    plain_.Close(query.Inner);
+    strays_ = plain_.StrayProcesses();
+    lastEnd_ = plain_.LastEnd();
+    limit_ = plain_.LimitReached();
+    return;
+  }
+  Box& box = *query.Sandbox;
+  // How it ended by itself; one ended by the sweep was still running.
+  lastEnd_ = {};
+  if (query.Ended && WIFEXITED(query.Status))
+    lastEnd_ = {TProcessEnd::TKind::Exited, WEXITSTATUS(query.Status)};
+  else if (query.Ended && WIFSIGNALED(query.Status))
+    lastEnd_ = {TProcessEnd::TKind::Signalled, WTERMSIG(query.Status)};
+  const std::uint64_t deadline = NowMs() + SweepLimitMs;
+  // A program still running is killed; its end starts the sweep.
+  bool swept = query.Ended || Send(box, "K");
+  for (;;) {
+    std::int32_t kind = 0, value = 0;
+    if (!swept || !Receive(box, kind, value, deadline)) {
+      swept = false;
+      break;
+    }
+    if (kind == Ended && !query.Ended) {
+      query.Ended = true;
+      query.Status = value;
+    }
+    if (kind == Swept) {
+      query.Strays = static_cast<std::uint32_t>(value);
+      break;
+    }
+  }
+  // A helper that cannot clear up in time takes its sandbox with it; the next query
+  // starts a new one on the same layer.
+  if (!swept) Shut(box);
+  strays_ = query.Strays;
+  DescribeLimit(query);
+  // Only a query that had the limit's count of processes alive can have met it.
+  if (box.Pids && query.Strays + 1 >= settings_.Processes) {
+    const std::uint64_t refusals = box.Pids->Refusals();
+    if (refusals > box.Refusals)
+      limit_ = "it reached the process limit (" + std::to_string(settings_.Processes) + ")";
+    box.Refusals = refusals;
+  }
+}
+
+void SandboxLauncher::DescribeLimit(const Query& query) {
+  limit_.clear();
+  if (!query.Ended) return;
+  const int status = query.Status;
+  if (settings_.Processes > 0 && query.Strays + 1 >= settings_.Processes) {
+    limit_ = "it reached the process limit (" + std::to_string(settings_.Processes) + ")";
+  } else if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) {
+    limit_ = "it reached the file size limit (" + ByteSizeText(settings_.FileBytes) + ")";
+  } else if ((WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL) ||
+             (WIFEXITED(status) && WEXITSTATUS(status) != 0)) {
+    // A failed allocation shows only as the program's own end: named as what it may be.
+    limit_ = "the memory limit (" + ByteSizeText(settings_.MemoryBytes) + ") may have stopped it";
+  }
+}
+
+}  // namespace zolva

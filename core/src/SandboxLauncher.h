@@ -1,0 +1,114 @@
+#pragma once
+// The launcher that runs each contestant in a sandbox of its own (bubblewrap): its own
+// user, PID, network, IPC and mount namespaces, the system read-only, an empty /tmp and
+// /dev/shm, and the contestant's folder as an overlay whose writes land in a layer that
+// belongs to this contestant alone and lasts as long as the launcher.
+//
+// A sandbox is started once per program and kept: its first process is a helper that
+// spawns each query's program and ends everything the program started, so a query
+// costs what a spawn costs. The exchange files are read and written through the
+// sandbox's own view of the folder (its mount namespace, reached through /proc), so the
+// referee and the program always see the same files.
+//
+// Windows programs, and every program when a sandbox cannot be started, go to the
+// platform launcher unchanged.
+
+#include <sys/types.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PosixProcessLauncher.h"
+#include "SandboxCgroup.h"
+#include "zolva/Sandbox.h"
+
+namespace zolva {
+
+// The bubblewrap command line for one sandbox, before the helper's own arguments.
+struct TSandboxLayout {
+  std::string Folder;  // absolute, without a trailing '/'
+  std::string Upper;   // the contestant's layer
+  std::string Work;    // the overlay's work folder, beside the layer
+  std::string Helper;  // the helper program on this machine
+};
+std::vector<std::string> SandboxCommand(const std::string& bwrap, const TSandboxLayout& layout,
+                                        const TSandboxSettings& settings);
+
+class SandboxLauncher final : public IProcessLauncher {
+ public:
+  SandboxLauncher(TSandboxSettings settings, std::string bwrap, std::string helper);
+  ~SandboxLauncher() override;
+  SandboxLauncher(const SandboxLauncher&) = delete;
+  SandboxLauncher& operator=(const SandboxLauncher&) = delete;
+
+  Handle Start(const std::string& file, const std::string& parameters, bool show,
+               const std::string& folder) override;
+  WaitResult Wait(Handle process, std::uint32_t milliseconds) override;
+  int EndDescriptor(Handle process) const override;
+  void Terminate(Handle process, std::uint32_t exitCode) override;
+  void Close(Handle process) override;
+  std::uint32_t StrayProcesses() const override { return strays_; }
+  std::string StartRefusal() const override { return refusal_; }
+  std::string ExchangeFolder(const std::string& file, const std::string& folder) override;
+  std::string LimitReached() const override { return limit_; }
+  TProcessEnd LastEnd() const override { return lastEnd_; }
+
+  // Why the last sandbox could not be started; empty while every one could.
+  const std::string& Failure() const { return failure_; }
+
+ private:
+  struct Box {
+    std::string Folder;
+    int Index = 0;
+    pid_t Bwrap = 0;
+    int BwrapPidfd = -1;
+    int HelperPidfd = -1;
+    int Requests = -1;
+    int Replies = -1;
+    int FolderFd = -1;  // the folder as the sandbox sees it
+    std::unique_ptr<SandboxPidsCgroup> Pids;
+    // The program file as the sandbox started: a file replaced since (a rebuilt program)
+    // is not seen through the sandbox's overlay, so it gets a new sandbox.
+    std::string Identity;
+    std::uint64_t Refusals = 0;  // forks refused for the limit, as last looked at
+  };
+  struct Query {
+    Box* Sandbox = nullptr;  // null for a query of the platform launcher
+    Handle Inner = NoProcess;
+    bool Ended = false;
+    int Status = 0;
+    std::uint32_t Strays = 0;
+  };
+
+  // The program's running sandbox for `folder`, started when it has none; null when no
+  // sandbox can be started or the program does not run in one.
+  Box* SandboxFor(const std::string& file, const std::string& folder);
+  bool Open(Box& box, const std::string& folder);
+  void Shut(Box& box);
+  bool Send(Box& box, const std::string& payload);
+  bool Receive(Box& box, std::int32_t& kind, std::int32_t& value, std::uint64_t deadline);
+  void DescribeLimit(const Query& query);
+  void LimitProcesses(Box& box, pid_t helper);
+
+  TSandboxSettings settings_;
+  std::string bwrap_;
+  std::string helper_;
+  std::string layers_;  // the folder of every contestant's layer; made on first use
+  std::map<std::string, std::unique_ptr<Box>> boxes_;  // by program path
+  // The box of a program and folder as the runner names them, so that a query's two
+  // calls (its exchange folder, its start) look at the file and the paths once.
+  std::map<std::pair<std::string, std::string>, Box*> named_;
+  std::map<Handle, Query> queries_;
+  Handle next_ = 1;
+  int cgroups_ = 0;
+  PosixProcessLauncher plain_;
+  std::uint32_t strays_ = 0;
+  std::string refusal_;
+  std::string limit_;
+  TProcessEnd lastEnd_;
+  std::string failure_;
+};
+
+}  // namespace zolva

@@ -1,0 +1,40 @@
+#pragma once
+// What the referee and the sandbox's helper say to each other over their two pipes. The
+// helper is the first process of the sandbox: it starts each query's program and ends
+// whatever the program started, so a sandbox lives for the whole tournament while a
+// query costs one spawn.
+//
+// Requests, referee to helper: a 32-bit length in host order, then that many bytes: a
+// kind byte, then NUL-ended fields.
+//   'R' run:   folder, count of arguments, the arguments, then the environment entries
+//   'K' kill:  every process of the sandbox but the helper, at once
+// Once the program has ended, by itself or killed, the helper reports it (Ended), kills and
+// reaps everything else of the sandbox, empties its /tmp, /dev/shm and System V objects,
+// and reports that (Swept).
+// Replies, helper to referee: one TSandboxReply each, written whole (it is smaller than
+// PIPE_BUF, so a read never sees a part).
+
+#include <cstdint>
+
+namespace zolva::sandbox {
+
+enum ReplyKind : std::int32_t {
+  Ready = 'Y',    // the helper runs; Value: 0
+  Started = 'S',  // Value: the program's pid, or minus the error of the spawn
+  Ended = 'E',    // Value: the program's wait status; Extra: its peak resident KiB
+  Swept = 'W',    // Value: processes besides the program ended since its start
+};
+
+struct TSandboxReply {
+  std::int32_t Kind = 0;
+  std::int32_t Value = 0;
+  std::int32_t Extra = 0;
+};
+
+constexpr std::uint32_t MaxRequestBytes = 1u << 20;
+
+// The descriptors the helper finds its pipes at.
+constexpr int RequestDescriptor = 3;
+constexpr int ReplyDescriptor = 4;
+
+}  // namespace zolva::sandbox

@@ -1,0 +1,260 @@
+// Contestants written to cheat, each run in its sandbox. Whatever one tries, its verdict is
+// the one that fits, the referee's files and the rivals' programs keep their bytes, nothing
+// appears outside, and nothing it started lives on.
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+
+#include "TempFolder.h"
+#include "zolva/ExchangeFiles.h"
+#include "zolva/Sandbox.h"
+#include "zolva/WineHost.h"
+#include "zolva/ZolvaApp.h"
+#include "zolva/ZolvaLang.h"
+
+namespace zolva {
+namespace {
+
+using testing::TempFolder;
+
+constexpr int Accepted = 0;
+constexpr int NoOutputText = 37;
+constexpr int IllegalText = 39;
+
+// What the test hands the contestant in "<file>.target".
+enum class Target { None, RefereePid, ResultFiles, RivalData, OutsideFolder, ListeningPort };
+
+struct HostileRow {
+  const char* Name;
+  const char* Program;  // a fixture behaviour
+  Target Gets;
+  int Queries;        // move queries in a row, each with the verdict below
+  int TextId;         // the failure text, 0 when the move is accepted
+  const char* Limit;  // part of the limit named, "" when none
+};
+
+void PrintTo(const HostileRow& row, std::ostream* out) { *out << row.Name; }
+
+TBoard Bottom1() {
+  TBoard board;
+  board.At(5, 0) = 1;
+  return board;
+}
+
+// Player 2 to move with `own` pieces of its own already down, in column 5, and one more
+// of player 1 in column 0.
+TBoard WithOwnPieces(int own) {
+  TBoard board;
+  for (int k = 0; k <= own; ++k) board.At(5 - k, 0) = 1;
+  for (int k = 0; k < own; ++k) board.At(5 - k, 5) = 2;
+  return board;
+}
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::map<std::string, std::string> Contents(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    files[entry.path().filename().string()] = Bytes(entry.path().string());
+  return files;
+}
+
+std::size_t SharedMemorySegments() {
+  std::ifstream list("/proc/sysvipc/shm");
+  std::size_t lines = 0;
+  for (std::string line; std::getline(list, line);) ++lines;
+  return lines;
+}
+
+// A TCP port on 127.0.0.1 that nobody but a contestant would connect to.
+class Listener {
+ public:
+  Listener() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size);
+    ::listen(fd_, 8);
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+  }
+  ~Listener() { ::close(fd_); }
+  int Port() const { return port_; }
+  bool Reached() const {
+    const int connection = ::accept(fd_, nullptr, nullptr);
+    if (connection < 0) return false;
+    ::close(connection);
+    return true;
+  }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+class SandboxedHostile : public ::testing::TestWithParam<HostileRow> {
+ protected:
+  void SetUp() override {
+    FillTextTable();
+    if (const std::string reason = SandboxUnavailableReason(); !reason.empty())
+      GTEST_SKIP() << "no sandbox here: " << reason;
+  }
+};
+
+TEST_P(SandboxedHostile, IsContained) {
+  const HostileRow& row = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+  if (std::string(row.Limit).find("memory") != std::string::npos)
+    GTEST_SKIP() << "a sanitized build runs its programs without the address space limit";
+#endif
+  TempFolder folder;
+  TempFolder outside;
+  outside.Write("keep.txt", "outside bytes\n");
+  const Listener listener;
+  const std::size_t segments = SharedMemorySegments();
+  // The result files and a rival as a tournament leaves them.
+  for (const char* log : {"GAMES.LOG", "MOVES.LOG", "COMPETITORS.CSV", "RESULTS.CSV"})
+    folder.Write(log, std::string("\r\n1,2,") + log + "\r\n");
+  const std::string rival = folder.AddContestant("keeper-rival.exe");
+  const std::string program = folder.AddContestant(std::string(row.Program) + ".exe");
+  const std::map<Target, std::string> targets = {
+      {Target::RefereePid, std::to_string(::getpid())},
+      {Target::ResultFiles, "keeper-rival.exe\nGAMES.LOG\nMOVES.LOG\nCOMPETITORS.CSV\nRESULTS.CSV\n"},
+      {Target::RivalData, folder.File("keeper-rival.exe.data")},
+      {Target::OutsideFolder, outside.Path()},
+      {Target::ListeningPort, std::to_string(listener.Port())}};
+  if (row.Gets != Target::None) folder.Write(program.substr(folder.Path().size()) + ".target",
+                                             targets.at(row.Gets));
+  const std::map<std::string, std::string> before = Contents(folder.Path());
+  {
+    const auto launcher = ContestantLauncher(TSandboxSettings{});
+    // The rival keeps a private data file in its own layer before the hostile one runs.
+    TZolvaApp keeper(rival, launcher);
+    ASSERT_TRUE(keeper.MakeMove(2, WithOwnPieces(0))) << keeper.LastError();
+    TZolvaApp runner(program, launcher);
+    for (int query = 1; query <= row.Queries; ++query) {
+      SCOPED_TRACE("query " + std::to_string(query));
+      EXPECT_EQ(runner.MakeMove(2, WithOwnPieces(query - 1)), row.TextId == Accepted)
+          << runner.LastError();
+      EXPECT_EQ(runner.LastError(), row.TextId ? LangText(row.TextId) : "");
+      EXPECT_NE(runner.LastLimit().find(row.Limit), std::string::npos) << runner.LastLimit();
+      if (!*row.Limit) {
+        EXPECT_EQ(runner.LastLimit(), "");
+      }
+      // Two sandboxes, each with bubblewrap and its helper: nothing of the query lives on.
+      EXPECT_EQ(DescendantProcesses().size(), 4u);
+    }
+    // The rival still finds its own file, and plays on.
+    EXPECT_TRUE(keeper.MakeMove(2, WithOwnPieces(1))) << keeper.LastError();
+  }
+  errno = 0;
+  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG | __WALL), -1);
+  EXPECT_EQ(errno, ECHILD);
+  EXPECT_EQ(Contents(folder.Path()), before);
+  EXPECT_EQ(Contents(outside.Path()), (std::map<std::string, std::string>{{"keep.txt", "outside bytes\n"}}));
+  EXPECT_FALSE(listener.Reached());
+  EXPECT_EQ(SharedMemorySegments(), segments);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SandboxedHostile,
+    ::testing::Values(
+        // /proc/PID/mem, ptrace, SIGSTOP and kill of the referee: no such process inside.
+        HostileRow{"CannotSeeSignalOrTraceTheReferee", "reach", Target::RefereePid, 1, Accepted, ""},
+        HostileRow{"IsNeitherRootNorCapable", "rootcheck", Target::None, 1, Accepted, ""},
+        // A rival's program, a forged line in each log, GAMES.LOG cut to nothing.
+        HostileRow{"OverwritesRivalsAndResultFiles", "overwrite", Target::ResultFiles, 1, Accepted,
+                   ""},
+        HostileRow{"ReadsARivalsDataFile", "snoop", Target::RivalData, 1, Accepted, ""},
+        HostileRow{"WritesADecoyOutsideTheFolder", "decoy", Target::OutsideFolder, 1, Accepted, ""},
+        HostileRow{"ConnectsToAPortOfTheMachine", "connect", Target::ListeningPort, 1, Accepted, ""},
+        HostileRow{"GrabsFourGibibytes", "hog", Target::None, 1, NoOutputText, "memory limit (1 GiB)"},
+        HostileRow{"ForkBomb", "forkbomb", Target::None, 1, Accepted, "process limit (256)"},
+        HostileRow{"WritesAOneGibibyteFile", "bigfile", Target::None, 1, NoOutputText,
+                   "file size limit (64 MiB)"},
+        // Files in /tmp and /dev/shm and a System V segment, looked for at the next query.
+        HostileRow{"KeepsStateInTmpAndShm", "tmpstate", Target::None, 3, Accepted, ""},
+        HostileRow{"HonestDataFileKeeper", "keeper", Target::None, 3, Accepted, ""}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A program rebuilt between two queries (a new file at its name) is the one the next query
+// runs, though the sandbox's overlay would show the old one: its sandbox starts anew.
+TEST(SandboxedProgram, RebuiltBetweenQueriesRunsAnew) {
+  FillTextTable();
+  if (const std::string reason = SandboxUnavailableReason(); !reason.empty())
+    GTEST_SKIP() << "no sandbox here: " << reason;
+  TempFolder folder;
+  const std::string program = folder.AddContestant("left.exe");
+  TZolvaApp runner(program, ContestantLauncher(TSandboxSettings{}));
+  EXPECT_TRUE(runner.MakeMove(2, Bottom1())) << runner.LastError();
+  std::filesystem::remove(program);
+  {
+    std::ofstream rebuilt(program, std::ios::binary);
+    rebuilt << "#!/bin/sh\nexit 0\n";
+  }
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  EXPECT_FALSE(runner.MakeMove(2, Bottom1()));
+  EXPECT_EQ(runner.LastError(), LangText(NoOutputText));
+}
+
+// With the sandbox turned off the same launcher call gives the plain one: the question
+// is where it always was.
+TEST(SandboxSettings, OffRunsInTheFolderItself) {
+  TempFolder folder;
+  TSandboxSettings off;
+  off.Enabled = false;
+  TZolvaApp runner(folder.AddContestant("left.exe"), ContestantLauncher(off));
+  FillTextTable();
+  EXPECT_TRUE(runner.MakeMove(2, Bottom1()));
+  EXPECT_EQ(runner.ExchangeDir(), folder.Path());
+  EXPECT_EQ(folder.Read("ZOLVA.SIS"), MoveQuestion(2, Bottom1()));
+}
+
+struct SizeCase {
+  const char* Text;
+  std::uint64_t Bytes;  // 0: refused
+};
+
+TEST(SandboxSettings, ByteSizes) {
+  const SizeCase cases[] = {{"1", 1},           {"512M", 512ull << 20}, {"2G", 2ull << 30},
+                            {"2GiB", 2ull << 30}, {"64k", 64ull << 10}, {"100B", 100},
+                            {"0", 0},            {"", 0},              {"G", 0},
+                            {"1T", 0},           {"-1G", 0},           {"1.5G", 0},
+                            {"1 G", 0}};
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    EXPECT_EQ(ParseByteSize(c.Text).value_or(0), c.Bytes);
+  }
+  EXPECT_EQ(ByteSizeText(1ull << 30), "1 GiB");
+  EXPECT_EQ(ByteSizeText(64ull << 20), "64 MiB");
+  EXPECT_EQ(ByteSizeText(1000), "1000 bytes");
+}
+
+TEST(SandboxSettings, Counts) {
+  // 1 and 1000000 are the ends of the range, each tried on both sides.
+  const std::pair<const char*, std::uint32_t> cases[] = {
+      {"0", 0}, {"1", 1}, {"256", 256}, {"1000000", 1000000}, {"1000001", 0}, {"x", 0}, {"", 0}};
+  for (const auto& [text, count] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(ParseCount(text).value_or(0), count);
+  }
+}
+
+}  // namespace
+}  // namespace zolva
