@@ -114,11 +114,12 @@ int Usage(Streams& io, const std::string& message, const Command* command) {
 }  // namespace
 
 void PrintFailureReason(Streams& io, const TZolvaApp& runner) {
-  if (!runner.FailureReason.empty())
-    io.Err << "zolvaref: " << Printable(runner.ProgramName) << ": "
-           << Printable(runner.FailureReason) << '\n';
-  if (!runner.LastLimit.empty())
-    io.Err << "zolvaref: " << Printable(runner.ProgramName) << ": " << runner.LastLimit << '\n';
+  if (!runner.FailureReason().empty())
+    io.Err << "zolvaref: " << Printable(runner.ProgramName()) << ": "
+           << Printable(runner.FailureReason()) << '\n';
+  if (!runner.LastLimit().empty())
+    io.Err << "zolvaref: " << Printable(runner.ProgramName()) << ": " << runner.LastLimit()
+           << '\n';
 }
 
 std::string ProgramArgument(const std::string& given) {

@@ -116,7 +116,7 @@ std::optional<std::string> ListedAuthor(const std::string& folder, const std::st
 }
 
 std::optional<std::string> AuthorOf(TZolvaApp& runner) {
-  if (AskAuthor(runner) > 0) return runner.Author;
+  if (AskAuthor(runner) > 0) return runner.Author();
   return std::nullopt;
 }
 
@@ -139,10 +139,10 @@ class OneGame {
     TZolvaApp first(played[0]);
     TZolvaApp second(played[1]);
     // Each folder opened once, so the game stays in it whatever a contestant puts at its path.
-    first.Folder = std::make_shared<const TFolderHandle>(first.ProgramDir);
-    second.Folder = second.ProgramDir == first.ProgramDir
-                        ? first.Folder
-                        : std::make_shared<const TFolderHandle>(second.ProgramDir);
+    first.SetFolder(std::make_shared<const TFolderHandle>(first.ProgramDir()));
+    second.SetFolder(second.ProgramDir() == first.ProgramDir()
+                         ? first.Folder()
+                         : std::make_shared<const TFolderHandle>(second.ProgramDir()));
     RequireWritableQuestion(first);
     RequireWritableQuestion(second);
     const auto abortIfUrgent = [&] {
@@ -175,7 +175,7 @@ class OneGame {
     const std::string gamesLine = GamesLogLine(caption, result->Text);
     const std::string record =
         gamesLine + "\r\n" +
-        MovesLogLine(*options_.Number, first.ProgramName, second.ProgramName, result->Columns) +
+        MovesLogLine(*options_.Number, first.ProgramName(), second.ProgramName(), result->Columns) +
         "\r\n";
     std::string times;
     for (std::uint32_t ms : result->MoveMs) times += std::to_string(ms) + " ";

@@ -179,7 +179,7 @@ int HeadlessTournament::Play(const RunRequest& request, const TResumePlan* plan)
   roster_.ProcessMessages = [this] {
     if (!stop_.Urgent()) return;
     for (int id = 1; id <= roster_.Count(); ++id)
-      if (roster_.Players[id] && roster_.Players[id]->Running) roster_.Players[id]->Abort();
+      if (roster_.Players[id] && roster_.Players[id]->Running()) roster_.Players[id]->Abort();
   };
   TPlayOptions options;
   options.Jobs = request.Jobs;

@@ -30,7 +30,7 @@ Command InfoCommand() {
               return ExitFailed;
             }
             // The author line comes from the program: no control byte reaches the terminal.
-            io.Out << Printable(runner.Author) << '\n';
+            io.Out << Printable(runner.Author()) << '\n';
             return ExitOk;
           }};
 }

@@ -39,7 +39,7 @@ Command MoveCommand() {
               PrintFailureReason(io, runner);
               return ExitFailed;
             }
-            io.Out << BoardRowsText(runner.ResultBoard);
+            io.Out << BoardRowsText(runner.ResultBoard());
             return ExitOk;
           }};
 }

@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     const bool inSandbox = sandboxedRunner.MakeMove(1, empty);
     const auto t3 = Clock::now();
     if (!moved || !spawned || !inSandbox) {
-      std::fprintf(stderr, "round %d failed: %s\n", i, runner.LastError.c_str());
+      std::fprintf(stderr, "round %d failed: %s\n", i, runner.LastError().c_str());
       return 1;
     }
     if (i < 20) continue;  // warm-up

@@ -39,7 +39,7 @@ zolva::TSandboxSettings Settings(bool sandboxed) {
 double TimedMove(zolva::TZolvaApp& runner) {
   const auto start = Clock::now();
   if (!runner.MakeMove(1, zolva::TBoard{})) {
-    std::fprintf(stderr, "move failed: %s\n", runner.LastError.c_str());
+    std::fprintf(stderr, "move failed: %s\n", runner.LastError().c_str());
     return -1;
   }
   return Ms(Clock::now() - start);

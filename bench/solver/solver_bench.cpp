@@ -394,7 +394,7 @@ void WholeMoves(int pieces, std::size_t count, unsigned seed, bool outer, bool c
     const auto start = Clock::now();
     const bool moved = runner.MakeMove(player, board);
     worst = std::max(worst, Since(start));
-    if (!moved) std::printf("  FAILED: %s\n", runner.LastError.c_str());
+    if (!moved) std::printf("  FAILED: %s\n", runner.LastError().c_str());
   }
   std::printf(
       "  the slowest alone, key 0x%llx, as the runner starts solver.exe: at most %.1f ms "
@@ -415,7 +415,7 @@ void ProgramWallTime() {
     const double ms = Since(start);
     slowest = std::max(slowest, ms);
     std::printf("  %2zu pieces: %7.1f ms%s%s\n", std::strlen(moves), ms,
-                moved ? "" : "  FAILED: ", moved ? "" : runner.LastError.c_str());
+                moved ? "" : "  FAILED: ", moved ? "" : runner.LastError().c_str());
   }
   std::printf("  slowest move: %.1f ms (the limit is 3000 ms)\n", slowest);
 }
@@ -459,14 +459,14 @@ void StoredPositions() {
     const auto start = Clock::now();
     const bool moved = runner.MakeMove(pieces % 2 == 0 ? 1 : 2, board);
     const double ms = Since(start);
-    const int col = moved ? PlayedColumn(board, runner.ResultBoard) : -1;
+    const int col = moved ? PlayedColumn(board, runner.ResultBoard()) : -1;
     const int score = col >= 0 ? stored.Columns[col] : Full;
     ++count;
     if (score != Full && (stored.Score < 0 || Outcome(score) == Outcome(stored.Score)))
       ++kept;
     else
       std::printf("  moves %s: column %d does not keep the outcome%s%s\n", stored.Moves, col,
-                  moved ? "" : ", failed: ", moved ? "" : runner.LastError.c_str());
+                  moved ? "" : ", failed: ", moved ? "" : runner.LastError().c_str());
     exact += score == stored.Score;
     slowestByPieces[pieces] = std::max(slowestByPieces[pieces], ms);
     if (ms > slowest) {

@@ -75,8 +75,8 @@ int main(int argc, char** argv) {
   const zolva::TBoard empty;
   const auto p0 = Clock::now();
   if (!runner.MakeMove(1, empty)) {
-    std::fprintf(stderr, "first move failed: %s %s\n", runner.LastError.c_str(),
-                 runner.StartRefusal.c_str());
+    std::fprintf(stderr, "first move failed: %s %s\n", runner.LastError().c_str(),
+                 runner.StartRefusal().c_str());
     return 1;
   }
   const double preparation = Ms(Clock::now() - p0);
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     const bool spawned = BareMove(wine.Wine, program, folder, empty);
     const auto t2 = Clock::now();
     if (!moved || !spawned) {
-      std::fprintf(stderr, "round %d failed: %s\n", i, runner.LastError.c_str());
+      std::fprintf(stderr, "round %d failed: %s\n", i, runner.LastError().c_str());
       return 1;
     }
     if (i < 5) continue;  // warm-up

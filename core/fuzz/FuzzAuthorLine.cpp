@@ -52,9 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace zolva::fuzz;
   static Fixture fixture;
   fixture.Answer.assign(reinterpret_cast<const char*>(data), size);
-  fixture.Runner.Author = "(none)";
   Require(fixture.Runner.QueryAuthor(), "an info query with an answer file succeeds");
-  const std::string& author = fixture.Runner.Author;
+  const std::string& author = fixture.Runner.Author();
   Require(author.find_first_of("\r\n") == std::string::npos, "an author holds no line end", author);
   Require(FirstLine(fixture.Answer).compare(0, author.size(), author) == 0,
           "the author is the start of the first line", author);

@@ -66,13 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Position& position = fixture.Positions[data[0] % fixture.Positions.size()];
   fixture.Answer.assign(reinterpret_cast<const char*>(data) + 1, size - 1);
   const bool accepted = fixture.Runner.MakeMove(position.Player, position.Board);
-  const bool oneDrop = IsOneDrop(position.Board, fixture.Runner.ResultBoard, position.Player);
+  const bool oneDrop = IsOneDrop(position.Board, fixture.Runner.ResultBoard(), position.Player);
   if (accepted) {
     Require(oneDrop, "an accepted move is one legal drop", fixture.Answer);
-    Require(fixture.Runner.LastError.empty(), "an accepted move leaves no failure text");
+    Require(fixture.Runner.LastError().empty(), "an accepted move leaves no failure text");
   } else {
-    Require(IsMoveFailureText(fixture.Runner.LastError), "a refused move leaves a failure text",
-            fixture.Runner.LastError);
+    Require(IsMoveFailureText(fixture.Runner.LastError()), "a refused move leaves a failure text",
+            fixture.Runner.LastError());
     Require(!IsOneDrop(position.Board, ReadMoveAnswer(fixture.Answer), position.Player),
             "an answer that reads as one legal drop is accepted", fixture.Answer);
   }

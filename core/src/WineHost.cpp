@@ -17,6 +17,8 @@
 #include <map>
 #include <sstream>
 
+#include "WinePrefixLines.h"
+
 extern char** environ;
 
 namespace zolva {
@@ -24,12 +26,8 @@ namespace {
 
 constexpr const char* WineMissing = "Wine is not installed";
 constexpr const char* PreparingWine = "Preparing Wine...";
-// Written once the prefix has everything the kit sets in it.
-constexpr const char* ReadyMark = ".zolva-prepared";
-// Generous: a first wineboot takes seconds, on a slow disk much more.
-constexpr int PrefixSetupLimitMs = 300000;
-constexpr int ServerStartLimitMs = 30000;
-constexpr int WarmUpLimitMs = 120000;
+// A list Wine reads as a whole: the user's own entries are kept after the kit's.
+constexpr const char* OverridesVariable = "WINEDLLOVERRIDES";
 
 std::function<void(const std::string&)>& Notice() {
   static std::function<void(const std::string&)> notice;
@@ -254,6 +252,29 @@ std::vector<pid_t> DescendantProcesses(std::uint64_t sinceTicks) {
   return DescendantsOf({::getpid()}, sinceTicks);
 }
 
+namespace {
+
+// The lines of one kind in the prefix's description, each without its kind.
+std::vector<std::vector<std::string>> LinesOf(const std::string& kind) {
+  std::vector<std::vector<std::string>> found;
+  for (const auto& line : WinePrefixLines) {
+    if (line[0] != kind) continue;
+    std::vector<std::string> words;
+    for (const char* const* word = line + 1; *word; ++word) words.emplace_back(*word);
+    found.push_back(std::move(words));
+  }
+  return found;
+}
+
+std::string Joined(std::vector<std::string>::const_iterator from,
+                   std::vector<std::string>::const_iterator to) {
+  std::string text;
+  for (; from != to; ++from) text += (text.empty() ? "" : " ") + *from;
+  return text;
+}
+
+}  // namespace
+
 TWineHost& TWineHost::Shared() {
   static TWineHost host;
   return host;
@@ -269,7 +290,7 @@ const TWineInstall& TWineHost::Install() const {
 TWineHost::~TWineHost() {
   if (!startedServer_) return;
   // Ends the server and Wine's processes of this prefix, all of which are ours to end.
-  RunTool({install_.Wineserver, "-k"}, Environment(), false, 10000);
+  for (const auto& step : LinesOf("stop")) RunStep(step, Environment(), false);
   const std::uint64_t giveUp = NowMs() + 2000;
   for (pid_t pid : own_)
     while (::waitpid(pid, nullptr, WNOHANG) == 0 && NowMs() < giveUp) {
@@ -288,6 +309,17 @@ bool TWineHost::Prepare(std::string& failure) {
   return prepared_;
 }
 
+// `step` is SECONDS TOOL ARGS..., the tool named as on PATH.
+int TWineHost::RunStep(const std::vector<std::string>& step, const std::vector<std::string>& env,
+                       bool ownSession) const {
+  const std::string& tool = step[1];
+  std::vector<std::string> argv(step.begin() + 1, step.end());
+  argv[0] = tool == "wineserver" ? install_.Wineserver
+            : tool == "wineboot" ? install_.Wineboot
+                                 : install_.Wine;
+  return RunTool(argv, env, ownSession, std::stoi(step[0]) * 1000);
+}
+
 bool TWineHost::PrepareOnce(std::string& failure) {
   if (Install().Wine.empty()) {
     failure = WineMissing;
@@ -301,27 +333,21 @@ bool TWineHost::PrepareOnce(std::string& failure) {
   std::error_code ignored;
   if (std::filesystem::create_directories(prefix_, ignored))
     std::filesystem::permissions(prefix_, std::filesystem::perms::owner_all, ignored);
-  // Persistent, so that a person thinking for a while does not make the next move cold.
   // A server already up for the prefix refuses; it then stays whoever's it is.
-  startedServer_ = RunTool({install_.Wineserver, "-p"}, env, true, ServerStartLimitMs) == 0;
-  if (!std::filesystem::exists(prefix_ + "/" + ReadyMark, ignored)) {
-    RunTool({install_.Wineboot, "-i"}, env, false, PrefixSetupLimitMs);
-    // No display is needed: GUI programs draw nowhere and still answer.
-    RunTool({install_.Wine, "reg", "add", "HKCU\\Software\\Wine\\Drivers", "/v", "Graphics", "/d",
-             "null", "/f"},
-            env, false, WarmUpLimitMs);
-    // A crashing contestant loses at once instead of waiting in a debugger's dialog.
-    RunTool({install_.Wine, "reg", "add", "HKCU\\Software\\Wine\\WineDbg", "/v", "ShowCrashDialog",
-             "/t", "REG_DWORD", "/d", "0", "/f"},
-            env, false, WarmUpLimitMs);
-    std::ofstream(prefix_ + "/" + ReadyMark) << "prepared by the Zolvadrop referee kit\n";
+  for (const auto& step : LinesOf("server")) startedServer_ = RunStep(step, env, true) == 0;
+  for (const auto& mark : LinesOf("mark")) {
+    const std::string markPath = prefix_ + "/" + mark.front();
+    if (std::filesystem::exists(markPath, ignored)) continue;
+    for (const auto& step : LinesOf("prepare")) RunStep(step, env, false);
+    std::ofstream(markPath) << Joined(mark.begin() + 1, mark.end()) << "\n";
   }
   // The warm-up starts Wine's own services, which then belong to the kit.
-  const int warmUp = RunTool({install_.Wine, "cmd.exe", "/c", "exit"}, env, false, WarmUpLimitMs);
+  bool warm = true;
+  for (const auto& step : LinesOf("warmup")) warm = RunStep(step, env, false) == 0 && warm;
   for (pid_t pid : DescendantProcesses())
     if (std::find(before.begin(), before.end(), pid) == before.end()) own_.insert(pid);
   Tell("");
-  if (warmUp != 0) {
+  if (!warm) {
     failure = "Wine could not be started in " + prefix_;
     return false;
   }
@@ -329,19 +355,27 @@ bool TWineHost::PrepareOnce(std::string& failure) {
 }
 
 std::vector<std::string> TWineHost::Environment() const {
+  const std::vector<std::vector<std::string>> set = LinesOf("env");
+  auto isSet = [&set](const char* entry) {
+    for (const auto& variable : set)
+      if (StartsWith(entry, (variable[0] + "=").c_str())) return true;
+    return false;
+  };
+  const std::string overridesAt = std::string(OverridesVariable) + "=";
   std::vector<std::string> env;
-  std::string overrides = "winemenubuilder.exe=d";
+  std::string ownOverrides;
   for (char** entry = environ; *entry; ++entry) {
-    if (StartsWith(*entry, "WINEDLLOVERRIDES=")) {
-      overrides += std::string(";") + (*entry + 17);
+    if (StartsWith(*entry, overridesAt.c_str())) {
+      ownOverrides += std::string(";") + (*entry + overridesAt.size());
       continue;
     }
-    if (StartsWith(*entry, "WINEPREFIX=") || StartsWith(*entry, "WINEDEBUG=")) continue;
+    if (StartsWith(*entry, "WINEPREFIX=") || isSet(*entry)) continue;
     env.emplace_back(*entry);
   }
   env.push_back("WINEPREFIX=" + prefix_);
-  env.push_back("WINEDEBUG=-all");
-  env.push_back("WINEDLLOVERRIDES=" + overrides);
+  for (const auto& variable : set)
+    env.push_back(variable[0] + "=" + variable[1] +
+                  (variable[0] == OverridesVariable ? ownOverrides : ""));
   return env;
 }
 

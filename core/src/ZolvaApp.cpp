@@ -57,66 +57,66 @@ TZolvaApp::~TZolvaApp() {
   // A runner destroyed by a handler inside its own wait: the wait sees it and touches
   // nothing of the runner again.
   *alive_ = false;
-  if (Running && ProcessHandle != IProcessLauncher::NoProcess) {
-    launcher_->Terminate(ProcessHandle, 1);
-    launcher_->Close(ProcessHandle);
+  if (running_ && processHandle_ != IProcessLauncher::NoProcess) {
+    launcher_->Terminate(processHandle_, 1);
+    launcher_->Close(processHandle_);
   }
 }
 
 void TZolvaApp::SetProgram(const std::string& path) {
   if (path.empty() || !FileExists(path)) {
-    ProgramPath.clear();
-    ProgramDir.clear();
-    ProgramName.clear();
+    programPath_.clear();
+    programDir_.clear();
+    programName_.clear();
     return;
   }
   // A bare file name has no folder part, which then fails the query.
   TProgramPathParts parts = SplitProgramPath(path);
-  ProgramPath = path;
-  ProgramDir = std::move(parts.Dir);
-  ProgramName = std::move(parts.Name);
+  programPath_ = path;
+  programDir_ = std::move(parts.Dir);
+  programName_ = std::move(parts.Name);
 }
 
 bool TZolvaApp::SetLauncher(std::shared_ptr<IProcessLauncher> launcher) {
-  if (Running) return false;
+  if (running_) return false;
   launcher_ = std::move(launcher);
   return true;
 }
 
 std::string TZolvaApp::QuestionFolder() const {
   // The program and folder as RunOnce starts them, so the launcher prepares that one.
-  const bool held = Folder && Folder->Held();
-  const std::string folder = held ? Folder->Resolved() : ProgramDir;
+  const bool held = folder_ && folder_->Held();
+  const std::string folder = held ? folder_->Resolved() : programDir_;
   const std::string exchange =
-      launcher_->ExchangeFolder(held ? folder + ProgramName : ProgramPath, folder);
+      launcher_->ExchangeFolder(held ? folder + programName_ : programPath_, folder);
   return exchange == folder ? Dir() : exchange;
 }
 
 bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameters, bool show,
                            std::uint32_t timeout, const std::string& folder) {
-  TimedOut = false;
-  Running = true;
-  Aborted = false;
-  LastRunMs = 0;
-  LastStrayProcesses = 0;
-  LastLimit.clear();
-  LastEnd = {};
-  FailureReason.clear();
+  timedOut_ = false;
+  running_ = true;
+  aborted_ = false;
+  lastRunMs_ = 0;
+  lastStrayProcesses_ = 0;
+  lastLimit_.clear();
+  lastEnd_ = {};
+  failureReason_.clear();
   IProcessLauncher::Handle process = IProcessLauncher::NoProcess;
   try {
     process = launcher_->Start(file, parameters, show, folder);
   } catch (...) {
-    Running = false;
+    running_ = false;
     throw;
   }
-  StartFailed = process == IProcessLauncher::NoProcess;
-  StartRefusal = StartFailed ? launcher_->StartRefusal() : std::string();
-  FailureReason = StartRefusal;
-  if (StartFailed) {
-    Running = false;
+  startFailed_ = process == IProcessLauncher::NoProcess;
+  startRefusal_ = startFailed_ ? launcher_->StartRefusal() : std::string();
+  failureReason_ = startRefusal_;
+  if (startFailed_) {
+    running_ = false;
     return false;
   }
-  ProcessHandle = process;
+  processHandle_ = process;
   // Kept here, so that a runner destroyed by the hook leaves the wait something to use.
   const std::shared_ptr<IProcessLauncher> launcher = launcher_;
   const std::shared_ptr<bool> alive = alive_;
@@ -129,7 +129,7 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
   for (;;) {
     if (WaitServingEvents) {
       // The same slices, with the events served during each rather than after it.
-      WaitServingEvents(descriptor, descriptor < 0 ? PollSliceMs : WaitSliceMs, Aborted);
+      WaitServingEvents(descriptor, descriptor < 0 ? PollSliceMs : WaitSliceMs, aborted_);
       last = launcher->Wait(process, 0);
     } else {
       last = launcher->Wait(process, WaitSliceMs);
@@ -137,130 +137,131 @@ bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameter
     }
     // The destructor has ended the process and released it.
     if (!*alive) return false;
-    if (Aborted) break;
+    if (aborted_) break;
     if (last != IProcessLauncher::WaitResult::TimedOut) break;
     if (static_cast<std::uint32_t>(TickCount() - start) > timeout) break;
   }
   // A modal box opened between slices can hold the wait past the limit while the
   // program has long finished; a program that has ended is not a time-out.
-  if (last == IProcessLauncher::WaitResult::TimedOut && !Aborted) last = launcher->Wait(process, 0);
+  if (last == IProcessLauncher::WaitResult::TimedOut && !aborted_)
+    last = launcher->Wait(process, 0);
   bool result = true;
   if (last == IProcessLauncher::WaitResult::TimedOut) {
-    TimedOut = true;
+    timedOut_ = true;
     launcher->Terminate(process, 1);
     result = false;
   }
-  LastRunMs = TickCount() - start;
-  Running = false;
+  lastRunMs_ = TickCount() - start;
+  running_ = false;
   launcher->Close(process);
-  LastEnd = launcher->LastEnd();
-  ProcessHandle = IProcessLauncher::NoProcess;
-  LastStrayProcesses = launcher->StrayProcesses();
-  LastLimit = launcher->LimitReached();
+  lastEnd_ = launcher->LastEnd();
+  processHandle_ = IProcessLauncher::NoProcess;
+  lastStrayProcesses_ = launcher->StrayProcesses();
+  lastLimit_ = launcher->LimitReached();
   return result;
 }
 
 void TZolvaApp::ClearExchangeNames() {
   // Whatever a contestant left at the two names goes; what cannot go is our failure. A
   // question file of our own stays, to be written again in place.
-  const std::string question = ExchangeDir + QuestionFileName;
+  const std::string question = exchangeDir_ + QuestionFileName;
   if (!IsOwnPlainFile(question)) RaiseIfFailed(ClearName(question), QuestionFileName);
-  RaiseIfFailed(ClearName(ExchangeDir + AnswerFileName), AnswerFileName);
+  RaiseIfFailed(ClearName(exchangeDir_ + AnswerFileName), AnswerFileName);
 }
 
 // Notes what the query came to, with what the program left after a failure.
 bool TZolvaApp::Finish(TQueryOutcome outcome) {
   result_.Outcome = outcome;
-  result_.Ms = LastRunMs;
+  result_.Ms = lastRunMs_;
   result_.Wrote.reset();
   if (outcome != TQueryOutcome::Answered && outcome != TQueryOutcome::NoProgram)
-    result_.Wrote = ReadFileHead(ExchangeDir + AnswerFileName);
+    result_.Wrote = ReadFileHead(exchangeDir_ + AnswerFileName);
   return outcome == TQueryOutcome::Answered;
 }
 
 // Why a run came to no answer at all.
 TQueryOutcome TZolvaApp::Unanswered() const {
-  if (Aborted) return TQueryOutcome::Aborted;
-  return TimedOut ? TQueryOutcome::TimedOut : TQueryOutcome::NotExecuted;
+  if (aborted_) return TQueryOutcome::Aborted;
+  return timedOut_ ? TQueryOutcome::TimedOut : TQueryOutcome::NotExecuted;
 }
 
-std::string TZolvaApp::Dir() const { return Folder ? Folder->Where() : ProgramDir; }
+std::string TZolvaApp::Dir() const { return folder_ ? folder_->Where() : programDir_; }
 
 bool TZolvaApp::RunOnce() {
   // A held folder's program is started by the folder's name of now: the path given may
   // lead elsewhere by then, and the child cannot share our descriptor.
-  if (Folder && Folder->Held()) {
-    const std::string folder = Folder->Resolved();
-    return RunProgram(folder + ProgramName, "", false, ContestantTimeLimitMs, folder);
+  if (folder_ && folder_->Held()) {
+    const std::string folder = folder_->Resolved();
+    return RunProgram(folder + programName_, "", false, ContestantTimeLimitMs, folder);
   }
-  return RunProgram(ProgramPath, "", false, ContestantTimeLimitMs, ProgramDir);
+  return RunProgram(programPath_, "", false, ContestantTimeLimitMs, programDir_);
 }
 
 bool TZolvaApp::QueryAuthor() {
-  FailureReason.clear();
+  failureReason_.clear();
   // A query that fails before its program starts took no time.
-  LastRunMs = 0;
+  lastRunMs_ = 0;
   return Finish(Info());
 }
 
 bool TZolvaApp::EnterExchangeFolder() {
-  ExchangeDir = Dir();
-  if (!FolderReachable(ExchangeDir)) return false;
+  exchangeDir_ = Dir();
+  if (!FolderReachable(exchangeDir_)) return false;
   // In a sandbox, the program's own view of the folder: its writes stay in its layer.
-  ExchangeDir = QuestionFolder();
+  exchangeDir_ = QuestionFolder();
   return true;
 }
 
 TQueryOutcome TZolvaApp::Info() {
-  if (ProgramPath.empty()) return TQueryOutcome::NoProgram;
+  if (programPath_.empty()) return TQueryOutcome::NoProgram;
   if (!EnterExchangeFolder()) return TQueryOutcome::NotExecuted;
   ClearExchangeNames();
-  RaiseIfFailed(WriteFresh(ExchangeDir + QuestionFileName, InfoQuestion()), QuestionFileName);
+  RaiseIfFailed(WriteFresh(exchangeDir_ + QuestionFileName, InfoQuestion()), QuestionFileName);
   if (!RunOnce()) return Unanswered();
-  const AnswerFile answer = ReadAnswer(ExchangeDir + AnswerFileName, AnswerReadLimit);
+  const AnswerFile answer = ReadAnswer(exchangeDir_ + AnswerFileName, AnswerReadLimit);
   if (answer.Kind == AnswerKind::Missing) {
-    FailureReason = DescribeEndWithoutAnswer(LastEnd, ProgramPath);
+    failureReason_ = DescribeEndWithoutAnswer(lastEnd_, programPath_);
     return TQueryOutcome::NoOutput;
   }
   if (answer.Kind == AnswerKind::NotAFile) return TQueryOutcome::BadOutput;
   RaiseIfFailed(answer.Status, AnswerFileName);
-  Author = ReadAuthorLine(answer.Bytes);
+  author_ = ReadAuthorLine(answer.Bytes);
   return TQueryOutcome::Answered;
 }
 
 bool TZolvaApp::MakeMove(std::uint8_t player, TBoard board) {
-  LastRunMs = 0;
-  LastError.clear();
-  FailureReason.clear();
+  lastRunMs_ = 0;
+  lastError_.clear();
+  failureReason_.clear();
   const TQueryOutcome outcome = Move(player, board);
   // No program set leaves no failure text: nothing was asked.
-  LastError = outcome == TQueryOutcome::NoProgram ? std::string() : FailureText(outcome);
+  lastError_ = outcome == TQueryOutcome::NoProgram ? std::string() : FailureText(outcome);
   return Finish(outcome);
 }
 
 TQueryOutcome TZolvaApp::Move(std::uint8_t player, const TBoard& board) {
-  if (ProgramPath.empty()) return TQueryOutcome::NoProgram;
+  if (programPath_.empty()) return TQueryOutcome::NoProgram;
   if (!EnterExchangeFolder()) return TQueryOutcome::NotExecuted;
   ClearExchangeNames();
   // A failed question is only looked at once the answer is in; an earlier ending wins.
-  FileStatus io = WriteFresh(ExchangeDir + QuestionFileName, MoveQuestion(player, board));
+  FileStatus io = WriteFresh(exchangeDir_ + QuestionFileName, MoveQuestion(player, board));
   if (!RunOnce()) return Unanswered();
-  const AnswerFile answer = ReadAnswer(ExchangeDir + AnswerFileName, AnswerReadLimit);
+  const AnswerFile answer = ReadAnswer(exchangeDir_ + AnswerFileName, AnswerReadLimit);
   if (answer.Kind == AnswerKind::Missing) {
-    FailureReason = DescribeEndWithoutAnswer(LastEnd, ProgramPath);
+    failureReason_ = DescribeEndWithoutAnswer(lastEnd_, programPath_);
     return TQueryOutcome::NoOutput;
   }
   if (answer.Kind == AnswerKind::NotAFile) io.Error = io ? EINVAL : io.Error;
-  ResultBoard = ReadMoveAnswer(answer.Bytes);
+  resultBoard_ = ReadMoveAnswer(answer.Bytes);
   if (io) io = answer.Status;
   if (!io) return TQueryOutcome::BadOutput;
-  if (!IsLegalMove(board, ResultBoard, player)) return TQueryOutcome::IllegalMove;
+  if (!IsLegalMove(board, resultBoard_, player)) return TQueryOutcome::IllegalMove;
   return TQueryOutcome::Answered;
 }
 
 bool TZolvaApp::Abort() {
-  Aborted = true;
-  return Running;
+  aborted_ = true;
+  return running_;
 }
 
 }  // namespace zolva

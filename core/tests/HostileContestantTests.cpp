@@ -101,10 +101,10 @@ Innocent AskInnocent(TempFolder& folder) {
   Innocent seen;
   TZolvaApp runner(folder.AddContestant("left-innocent.exe", "Ann"));
   seen.Moved = runner.MakeMove(2, Bottom1());
-  seen.Board = runner.ResultBoard;
-  seen.Question = Describe(runner.ExchangeDir + QuestionFileName).substr(5);
+  seen.Board = runner.ResultBoard();
+  seen.Question = Describe(runner.ExchangeDir() + QuestionFileName).substr(5);
   seen.Answered = runner.QueryAuthor();
-  seen.Author = runner.Author;
+  seen.Author = runner.Author();
   return seen;
 }
 
@@ -157,26 +157,26 @@ TEST_P(HostileContestant, IsContained) {
 
   const Clock::time_point start = Clock::now();
   if (c.Kind == Query::Move) {
-    EXPECT_EQ(runner.MakeMove(2, Bottom1()), c.TextId == 0) << runner.LastError;
-    EXPECT_EQ(runner.LastError, c.TextId ? LangText(c.TextId) : "");
+    EXPECT_EQ(runner.MakeMove(2, Bottom1()), c.TextId == 0) << runner.LastError();
+    EXPECT_EQ(runner.LastError(), c.TextId ? LangText(c.TextId) : "");
   } else {
     EXPECT_EQ(runner.QueryAuthor(), c.Answers);
     if (c.Answers) {
       const bool differs = sandboxed && c.SandboxedAuthorBytes >= 0;
-      EXPECT_EQ(runner.Author.size(),
+      EXPECT_EQ(runner.Author().size(),
                 differs ? static_cast<std::size_t>(c.SandboxedAuthorBytes) : c.AuthorBytes);
     }
   }
   // A guard against a hang, not a measure of speed: the limit is 3000 ms.
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(8));
-  EXPECT_EQ(runner.LastStrayProcesses, sandboxed && c.SandboxedStrays >= 0
-                                           ? static_cast<std::uint32_t>(c.SandboxedStrays)
-                                           : c.Strays);
+  EXPECT_EQ(runner.LastStrayProcesses(), sandboxed && c.SandboxedStrays >= 0
+                                             ? static_cast<std::uint32_t>(c.SandboxedStrays)
+                                             : c.Strays);
   ExpectOnlySandboxesLeft(sandboxed ? 1 : 0);
 
   // Nothing it started is left to write into the folder later (in a sandbox, into the
   // folder as the program sees it).
-  const std::string answerPath = runner.ExchangeDir + AnswerFileName;
+  const std::string answerPath = runner.ExchangeDir() + AnswerFileName;
   const std::string answer = Describe(answerPath);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_EQ(Describe(answerPath), answer);
@@ -281,8 +281,8 @@ TEST(Sweep, EndsEscapersOfAQueryAskedFromAnotherThread) {
     bool moved = false;
     std::thread asking([&] { moved = runner.MakeMove(2, Bottom1()); });
     asking.join();
-    EXPECT_TRUE(moved) << runner.LastError;
-    EXPECT_EQ(runner.LastStrayProcesses, c.Strays);
+    EXPECT_TRUE(moved) << runner.LastError();
+    EXPECT_EQ(runner.LastStrayProcesses(), c.Strays);
     ExpectNoChildren();
   }
   idle = true;
@@ -317,7 +317,7 @@ TEST(Sweep, SparesChildrenStartedBeforeTheQuery) {
   TempFolder folder;
   TZolvaApp escaping(folder.AddContestant("escapesetsid.exe"), launcher);
   EXPECT_TRUE(escaping.MakeMove(2, Bottom1()));
-  EXPECT_EQ(escaping.LastStrayProcesses, 1u);
+  EXPECT_EQ(escaping.LastStrayProcesses(), 1u);
   EXPECT_EQ(::waitpid(own, nullptr, WNOHANG), 0) << "the older child was ended";
   ::kill(own, SIGKILL);
   ::waitpid(own, nullptr, 0);
@@ -334,8 +334,8 @@ TEST(CgroupByDefault, TakesEveryProgramFromItsFirstQuery) {
   TZolvaApp again(folder.AddContestant("cgroup-b.exe"), launcher);
   ASSERT_TRUE(first.QueryAuthor());
   ASSERT_TRUE(again.QueryAuthor());
-  EXPECT_NE(first.Author.find("/zolva-"), std::string::npos) << first.Author;
-  EXPECT_EQ(again.Author, first.Author) << "one cgroup for the launcher's whole life";
+  EXPECT_NE(first.Author().find("/zolva-"), std::string::npos) << first.Author();
+  EXPECT_EQ(again.Author(), first.Author()) << "one cgroup for the launcher's whole life";
   ExpectNoChildren();
 }
 
@@ -355,7 +355,7 @@ TEST(Sweep, EndsAnOrphanThatComesBackAfterItsQuery) {
   ASSERT_EQ(::posix_spawnp(&late, "sleep", nullptr, nullptr, argv, environ), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_TRUE(runner.MakeMove(2, Bottom1()));
-  EXPECT_EQ(runner.LastStrayProcesses, 1u);
+  EXPECT_EQ(runner.LastStrayProcesses(), 1u);
   ExpectNoChildren();
 }
 
@@ -366,7 +366,7 @@ TEST(FullDisk, QuestionThatCannotBeWrittenIsAnIncorrectOutputFile) {
   // A full disk: the 51-byte question fails; blind's answer gets its first bytes out.
   testing::FileSizeLimit full(20);
   EXPECT_FALSE(runner.MakeMove(2, Bottom1()));
-  EXPECT_EQ(runner.LastError, LangText(38));
+  EXPECT_EQ(runner.LastError(), LangText(38));
   ExpectNoChildren();
 }
 
@@ -404,7 +404,7 @@ TEST(PlantedProgram, FifoAtTheProgramsPathCannotBeExecuted) {
       FAIL() << "the start waited on the FIFO";
     }
     EXPECT_FALSE(query.get());
-    EXPECT_EQ(runner.LastError, LangText(35));
+    EXPECT_EQ(runner.LastError(), LangText(35));
   }
 }
 

@@ -93,20 +93,20 @@ TEST_F(Runner, MoveQueryFailures) {
     TempFolder own;
     const std::string path = own.AddContestant(c.Program);
     TZolvaApp runner(path);
-    ASSERT_EQ(runner.ProgramPath, path);
+    ASSERT_EQ(runner.ProgramPath(), path);
     c.Prepare(own, path);
     EXPECT_FALSE(runner.MakeMove(2, Bottom1()));
-    EXPECT_EQ(runner.LastError, c.TextId ? LangText(c.TextId) : "");
-    EXPECT_EQ(runner.TimedOut, c.TimedOut);
+    EXPECT_EQ(runner.LastError(), c.TextId ? LangText(c.TextId) : "");
+    EXPECT_EQ(runner.TimedOut(), c.TimedOut);
     const TQueryResult& result = runner.LastResult();
     EXPECT_EQ(result.Outcome, c.Outcome);
-    EXPECT_EQ(FailureText(result.Outcome), runner.LastError);
-    EXPECT_EQ(result.Ms, runner.LastRunMs);
+    EXPECT_EQ(FailureText(result.Outcome), runner.LastError());
+    EXPECT_EQ(result.Ms, runner.LastRunMs());
     const Left left = !result.Wrote        ? Left::NoFile
                       : result.Wrote->empty() ? Left::Empty
                                               : Left::Bytes;
     EXPECT_EQ(left, c.Wrote);
-    EXPECT_FALSE(runner.Running);
+    EXPECT_FALSE(runner.Running());
     ExpectNoChildren();
   }
 }
@@ -119,8 +119,8 @@ TEST_F(Runner, ProgramWithoutTheRunBitCannotBeExecuted) {
   ::chmod(path.c_str(), 0644);
   TZolvaApp runner(path);
   EXPECT_FALSE(runner.MakeMove(2, Bottom1()));
-  EXPECT_EQ(runner.LastError, LangText(35));
-  EXPECT_FALSE(runner.TimedOut);
+  EXPECT_EQ(runner.LastError(), LangText(35));
+  EXPECT_FALSE(runner.TimedOut());
   ExpectNoChildren();
 }
 
@@ -142,9 +142,9 @@ TEST_F(Runner, AcceptedAnswerFormats) {
     TZolvaApp runner(folder.AddContestant(c.Program));
     TBoard expected = Bottom1();
     expected.At(4, 0) = 2;
-    ASSERT_TRUE(runner.MakeMove(2, Bottom1())) << runner.LastError;
-    EXPECT_EQ(runner.ResultBoard, expected);
-    EXPECT_EQ(runner.LastError, "");
+    ASSERT_TRUE(runner.MakeMove(2, Bottom1())) << runner.LastError();
+    EXPECT_EQ(runner.ResultBoard(), expected);
+    EXPECT_EQ(runner.LastError(), "");
   }
 }
 
@@ -161,7 +161,7 @@ TEST_F(Runner, FailureTextFollowsTheLanguage) {
   CurrentLanguage = 3;
   EXPECT_FALSE(runner.MakeMove(1, TBoard{}));
   CurrentLanguage = 0;
-  EXPECT_EQ(runner.LastError, "Програма совершила неправильный ход.");
+  EXPECT_EQ(runner.LastError(), "Програма совершила неправильный ход.");
 }
 
 TEST_F(Runner, ChildLeftRunningIsEnded) {
@@ -204,11 +204,13 @@ TEST_F(Runner, InfoQuery) {
   };
   for (const AuthorCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    TempFolder own;
-    TZolvaApp runner(own.AddContestant(c.Program, c.AuthorFile));
-    runner.Author = "earlier";
+    // The runner first learns an author from another program; SetProgram keeps it.
+    TempFolder earlier, own;
+    TZolvaApp runner(earlier.AddContestant("left.exe", "earlier"));
+    ASSERT_TRUE(runner.QueryAuthor());
+    runner.SetProgram(own.AddContestant(c.Program, c.AuthorFile));
     EXPECT_EQ(runner.QueryAuthor(), c.Answers);
-    EXPECT_EQ(runner.Author, c.Author);
+    EXPECT_EQ(runner.Author(), c.Author);
     EXPECT_EQ(runner.LastResult().Outcome, c.Outcome);
     ExpectNoChildren();
   }
@@ -221,10 +223,12 @@ TEST_F(Runner, InfoQueryEmptyAnswerGivesEmptyAuthor) {
   folder.Write("empty.exe", "#!/bin/sh\n: > ZOLVA.VAL\n");
   const std::string path = folder.File("empty.exe");
   ::chmod(path.c_str(), 0755);
-  TZolvaApp runner(path);
-  runner.Author = "earlier";
+  TempFolder earlier;
+  TZolvaApp runner(earlier.AddContestant("left.exe", "earlier"));
+  ASSERT_TRUE(runner.QueryAuthor());
+  runner.SetProgram(path);
   EXPECT_TRUE(runner.QueryAuthor());
-  EXPECT_EQ(runner.Author, "");
+  EXPECT_EQ(runner.Author(), "");
 }
 
 TEST_F(Runner, InfoQueryWithoutFolderReturnsFalse) {
@@ -242,7 +246,7 @@ TEST_F(Runner, QueriesLeaveTheCurrentFolderAlone) {
   const std::filesystem::path there = std::filesystem::current_path();
   TZolvaApp runner(folder.AddContestant("left.exe", "Ann"));
   EXPECT_TRUE(runner.QueryAuthor());
-  EXPECT_EQ(runner.Author, "Ann");
+  EXPECT_EQ(runner.Author(), "Ann");
   EXPECT_TRUE(runner.MakeMove(1, TBoard{}));
   EXPECT_EQ(std::filesystem::current_path(), there);
   EXPECT_TRUE(folder.Exists(QuestionFileName));
@@ -271,7 +275,7 @@ TEST(FolderReachable, AsAChangeIntoItWouldBe) {
 TEST_F(Runner, NoProgram) {
   TZolvaApp runner;
   EXPECT_FALSE(runner.MakeMove(1, TBoard{}));
-  EXPECT_EQ(runner.LastError, "");
+  EXPECT_EQ(runner.LastError(), "");
   EXPECT_EQ(runner.LastResult().Outcome, TQueryOutcome::NoProgram);
   // Asked for words, a program that is not there cannot be executed.
   EXPECT_EQ(FailureText(runner.LastResult().Outcome), LangText(35));
@@ -281,17 +285,17 @@ TEST_F(Runner, NoProgram) {
 TEST_F(Runner, SetProgram) {
   const std::string path = folder.AddContestant("left.exe");
   TZolvaApp runner(path);
-  EXPECT_EQ(runner.ProgramDir, folder.Path());
-  EXPECT_EQ(runner.ProgramName, "left.exe");
+  EXPECT_EQ(runner.ProgramDir(), folder.Path());
+  EXPECT_EQ(runner.ProgramName(), "left.exe");
   std::filesystem::create_directory(folder.File("dir.exe"));
   for (const std::string& missing :
        {folder.File("missing.exe"), folder.File("dir.exe"), std::string()}) {
     SCOPED_TRACE(missing);
     runner.SetProgram(path);
     runner.SetProgram(missing);
-    EXPECT_EQ(runner.ProgramPath, "");
-    EXPECT_EQ(runner.ProgramDir, "");
-    EXPECT_EQ(runner.ProgramName, "");
+    EXPECT_EQ(runner.ProgramPath(), "");
+    EXPECT_EQ(runner.ProgramDir(), "");
+    EXPECT_EQ(runner.ProgramName(), "");
   }
 }
 
@@ -307,9 +311,9 @@ TEST_F(Runner, AbortFromThePumpEndsTheWait) {
   EXPECT_FALSE(runner.MakeMove(1, TBoard{}));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
   EXPECT_EQ(pumps, 2);
-  EXPECT_TRUE(runner.Aborted);
-  EXPECT_TRUE(runner.TimedOut);
-  EXPECT_EQ(runner.LastError, "");
+  EXPECT_TRUE(runner.Aborted());
+  EXPECT_TRUE(runner.TimedOut());
+  EXPECT_EQ(runner.LastError(), "");
   EXPECT_EQ(runner.LastResult().Outcome, TQueryOutcome::Aborted);
   ExpectNoChildren();
 }
@@ -322,15 +326,15 @@ TEST_F(Runner, AbortAfterTheProgramEndedLetsTheQuerySucceed) {
   // The fixture answers within the first slice; the abort comes after that wait.
   runner.ProcessMessages = [&] { runner.Abort(); };
   EXPECT_TRUE(runner.MakeMove(1, TBoard{}));
-  EXPECT_TRUE(runner.Aborted);
-  EXPECT_FALSE(runner.TimedOut);
+  EXPECT_TRUE(runner.Aborted());
+  EXPECT_FALSE(runner.TimedOut());
 }
 
 TEST_F(Runner, AbortWhileIdleChangesNothing) {
   TZolvaApp runner(folder.AddContestant("left.exe"));
   EXPECT_FALSE(runner.Abort());
   EXPECT_TRUE(runner.MakeMove(1, TBoard{}));
-  EXPECT_FALSE(runner.Aborted);
+  EXPECT_FALSE(runner.Aborted());
 }
 
 TEST_F(Runner, ProgramThatEndedWhileTheWaitWasHeldUpIsNoTimeOut) {
@@ -342,8 +346,8 @@ TEST_F(Runner, ProgramThatEndedWhileTheWaitWasHeldUpIsNoTimeOut) {
     held = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(3200));
   };
-  EXPECT_TRUE(runner.MakeMove(1, TBoard{})) << runner.LastError;
-  EXPECT_FALSE(runner.TimedOut);
+  EXPECT_TRUE(runner.MakeMove(1, TBoard{})) << runner.LastError();
+  EXPECT_FALSE(runner.TimedOut());
   ExpectNoChildren();
 }
 
@@ -363,15 +367,17 @@ TEST_F(Runner, LastRunTimeCoversTheWholeRun) {
   for (const TimeCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TZolvaApp runner(folder.AddContestant(c.Program));
-    runner.LastRunMs = 99999;
     runner.MakeMove(1, TBoard{});
-    EXPECT_GE(runner.LastRunMs, c.AtLeast);
-    EXPECT_LT(runner.LastRunMs, c.Below);
+    EXPECT_GE(runner.LastRunMs(), c.AtLeast);
+    EXPECT_LT(runner.LastRunMs(), c.Below);
   }
-  TZolvaApp missing;
-  missing.LastRunMs = 99999;
+  // A start that fails after a query that took time: none of that time is left.
+  TempFolder other;
+  TZolvaApp missing(other.AddContestant("slow400.exe"));
+  missing.MakeMove(1, TBoard{});
+  ASSERT_GT(missing.LastRunMs(), 0u);
   EXPECT_FALSE(missing.RunProgram(folder.File("none.exe"), "", false, 3000, folder.Path()));
-  EXPECT_EQ(missing.LastRunMs, 0u);
+  EXPECT_EQ(missing.LastRunMs(), 0u);
 }
 
 // The system's launcher, passed through; the tests' launchers change one thing of it.
@@ -408,8 +414,8 @@ class SlowStartLauncher final : public ForwardingLauncher {
 TEST_F(Runner, LastRunTimeLeavesOutTheLaunchersPreparation) {
   TZolvaApp runner(std::make_shared<SlowStartLauncher>());
   runner.SetProgram(folder.AddContestant("left.exe"));
-  ASSERT_TRUE(runner.MakeMove(1, TBoard{})) << runner.LastError;
-  EXPECT_LT(runner.LastRunMs, 600u);
+  ASSERT_TRUE(runner.MakeMove(1, TBoard{})) << runner.LastError();
+  EXPECT_LT(runner.LastRunMs(), 600u);
 }
 
 // The program runs until the fifth pump lets it go, so the pump must have run between the
@@ -423,10 +429,10 @@ TEST_F(Runner, PumpRunsBetweenSlicesOfALongWait) {
   runner.ProcessMessages = [&] {
     if (++pumps == PumpsBeforeTheGo) folder.Write("gate.exe.go", "go");
   };
-  EXPECT_TRUE(runner.MakeMove(1, TBoard{})) << runner.LastError;
+  EXPECT_TRUE(runner.MakeMove(1, TBoard{})) << runner.LastError();
   EXPECT_GE(pumps, PumpsBeforeTheGo);
   // Every slice but the last lasted the whole slice.
-  EXPECT_LE(pumps, static_cast<int>(runner.LastRunMs / WaitSliceMs) + 2) << runner.LastRunMs;
+  EXPECT_LE(pumps, static_cast<int>(runner.LastRunMs() / WaitSliceMs) + 2) << runner.LastRunMs();
 }
 
 struct TimeLimitCase {
@@ -447,9 +453,9 @@ TEST_P(TimeLimit, MoveQuery) {
   const TimeLimitCase& c = GetParam();
   TempFolder folder;
   TZolvaApp runner(folder.AddContestant(c.Program));
-  EXPECT_EQ(runner.MakeMove(1, TBoard{}), c.TextId == 0) << runner.LastError;
-  EXPECT_EQ(runner.LastError, c.TextId ? LangText(c.TextId) : "");
-  EXPECT_EQ(runner.TimedOut, c.TextId != 0);
+  EXPECT_EQ(runner.MakeMove(1, TBoard{}), c.TextId == 0) << runner.LastError();
+  EXPECT_EQ(runner.LastError(), c.TextId ? LangText(c.TextId) : "");
+  EXPECT_EQ(runner.TimedOut(), c.TextId != 0);
 }
 
 #ifdef _WIN32
@@ -525,11 +531,11 @@ TEST_P(EventWait, ReplacesTheSlices) {
       ::poll(&ended, 1, static_cast<int>(ms));
     };
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(runner.MakeMove(1, TBoard{}), c.Succeeds) << runner.LastError;
+    EXPECT_EQ(runner.MakeMove(1, TBoard{}), c.Succeeds) << runner.LastError();
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(runner.LastError, c.TextId ? LangText(c.TextId) : "");
-    EXPECT_EQ(runner.TimedOut, c.TimedOut);
-    EXPECT_EQ(runner.Aborted, c.AbortOnCall != 0);
+    EXPECT_EQ(runner.LastError(), c.TextId ? LangText(c.TextId) : "");
+    EXPECT_EQ(runner.TimedOut(), c.TimedOut);
+    EXPECT_EQ(runner.Aborted(), c.AbortOnCall != 0);
     if (c.AbortOnCall) {
       EXPECT_EQ(calls, c.AbortOnCall);
     }
@@ -594,7 +600,7 @@ TEST(RunnerReasons, FailureReasonSaysHowAProgramEndedWithoutAnAnswer) {
     TempFolder folder;
     TZolvaApp runner(folder.AddContestant(c.Program));
     runner.MakeMove(1, TBoard{});
-    EXPECT_EQ(runner.FailureReason, c.Reason);
+    EXPECT_EQ(runner.FailureReason(), c.Reason);
   }
 }
 
@@ -605,15 +611,15 @@ TEST(RunnerReasons, FailureReasonOfAProgramThatDidNotStart) {
   folder.Write("bob.exe", "#!/bin/sh\n");
   TZolvaApp runner(folder.File("bob.exe"));
   EXPECT_FALSE(runner.MakeMove(1, TBoard{}));
-  EXPECT_EQ(runner.LastError, LangText(35));
-  EXPECT_EQ(runner.FailureReason, "not executable: chmod +x bob.exe");
+  EXPECT_EQ(runner.LastError(), LangText(35));
+  EXPECT_EQ(runner.FailureReason(), "not executable: chmod +x bob.exe");
   // A later query that works leaves no reason behind.
   ::chmod(folder.File("bob.exe").c_str(), 0755);
   EXPECT_FALSE(runner.QueryAuthor());
-  EXPECT_EQ(runner.FailureReason, "exited with status 0, nothing written");
+  EXPECT_EQ(runner.FailureReason(), "exited with status 0, nothing written");
   runner.SetProgram(folder.AddContestant("left.exe", "Ann"));
   EXPECT_TRUE(runner.QueryAuthor());
-  EXPECT_EQ(runner.FailureReason, "");
+  EXPECT_EQ(runner.FailureReason(), "");
 }
 #endif
 

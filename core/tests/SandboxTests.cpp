@@ -146,22 +146,22 @@ TEST_P(SandboxedHostile, IsContained) {
     const auto launcher = ContestantLauncher(TSandboxSettings{});
     // The rival keeps a private data file in its own layer before the hostile one runs.
     TZolvaApp keeper(rival, launcher);
-    ASSERT_TRUE(keeper.MakeMove(2, WithOwnPieces(0))) << keeper.LastError;
+    ASSERT_TRUE(keeper.MakeMove(2, WithOwnPieces(0))) << keeper.LastError();
     TZolvaApp runner(program, launcher);
     for (int query = 1; query <= row.Queries; ++query) {
       SCOPED_TRACE("query " + std::to_string(query));
       EXPECT_EQ(runner.MakeMove(2, WithOwnPieces(query - 1)), row.TextId == Accepted)
-          << runner.LastError;
-      EXPECT_EQ(runner.LastError, row.TextId ? LangText(row.TextId) : "");
-      EXPECT_NE(runner.LastLimit.find(row.Limit), std::string::npos) << runner.LastLimit;
+          << runner.LastError();
+      EXPECT_EQ(runner.LastError(), row.TextId ? LangText(row.TextId) : "");
+      EXPECT_NE(runner.LastLimit().find(row.Limit), std::string::npos) << runner.LastLimit();
       if (!*row.Limit) {
-        EXPECT_EQ(runner.LastLimit, "");
+        EXPECT_EQ(runner.LastLimit(), "");
       }
       // Two sandboxes, each with bubblewrap and its helper: nothing of the query lives on.
       EXPECT_EQ(DescendantProcesses().size(), 4u);
     }
     // The rival still finds its own file, and plays on.
-    EXPECT_TRUE(keeper.MakeMove(2, WithOwnPieces(1))) << keeper.LastError;
+    EXPECT_TRUE(keeper.MakeMove(2, WithOwnPieces(1))) << keeper.LastError();
   }
   errno = 0;
   EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG | __WALL), -1);
@@ -202,7 +202,7 @@ TEST(SandboxedProgram, RebuiltBetweenQueriesRunsAnew) {
   TempFolder folder;
   const std::string program = folder.AddContestant("left.exe");
   TZolvaApp runner(program, ContestantLauncher(TSandboxSettings{}));
-  EXPECT_TRUE(runner.MakeMove(2, Bottom1())) << runner.LastError;
+  EXPECT_TRUE(runner.MakeMove(2, Bottom1())) << runner.LastError();
   std::filesystem::remove(program);
   {
     std::ofstream rebuilt(program, std::ios::binary);
@@ -210,7 +210,7 @@ TEST(SandboxedProgram, RebuiltBetweenQueriesRunsAnew) {
   }
   std::filesystem::permissions(program, std::filesystem::perms::owner_all);
   EXPECT_FALSE(runner.MakeMove(2, Bottom1()));
-  EXPECT_EQ(runner.LastError, LangText(NoOutputText));
+  EXPECT_EQ(runner.LastError(), LangText(NoOutputText));
 }
 
 // With the sandbox turned off the same launcher call gives the plain one: the question
@@ -222,7 +222,7 @@ TEST(SandboxSettings, OffRunsInTheFolderItself) {
   TZolvaApp runner(folder.AddContestant("left.exe"), ContestantLauncher(off));
   FillTextTable();
   EXPECT_TRUE(runner.MakeMove(2, Bottom1()));
-  EXPECT_EQ(runner.ExchangeDir, folder.Path());
+  EXPECT_EQ(runner.ExchangeDir(), folder.Path());
   EXPECT_EQ(folder.Read("ZOLVA.SIS"), MoveQuestion(2, Bottom1()));
 }
 

@@ -54,8 +54,8 @@ TEST_F(WindowsRunner, ProgramPathWithForwardSlashesPlays) {
   for (char& c : path)
     if (c == '\\') c = '/';
   TZolvaApp runner(path);
-  EXPECT_EQ(runner.ProgramName, "left.exe");
-  EXPECT_TRUE(runner.MakeMove(1, TBoard{})) << runner.LastError;
+  EXPECT_EQ(runner.ProgramName(), "left.exe");
+  EXPECT_TRUE(runner.MakeMove(1, TBoard{})) << runner.LastError();
 }
 
 TEST_F(WindowsRunner, NamesInAnyCaseAreTheSameFile) {
@@ -63,12 +63,12 @@ TEST_F(WindowsRunner, NamesInAnyCaseAreTheSameFile) {
   // The program is named in capitals, and answers in "zolva.val".
   const std::string path = folder.Path() + "LOWER.EXE";
   TZolvaApp runner(path);
-  ASSERT_EQ(runner.ProgramPath, path);
-  EXPECT_EQ(runner.ProgramName, "LOWER.EXE");
+  ASSERT_EQ(runner.ProgramPath(), path);
+  EXPECT_EQ(runner.ProgramName(), "LOWER.EXE");
   TBoard expected;
   expected.At(5, 0) = 1;
-  ASSERT_TRUE(runner.MakeMove(1, TBoard{})) << runner.LastError;
-  EXPECT_EQ(runner.ResultBoard, expected);
+  ASSERT_TRUE(runner.MakeMove(1, TBoard{})) << runner.LastError();
+  EXPECT_EQ(runner.ResultBoard(), expected);
 }
 
 TEST_F(WindowsRunner, ChildrenLeaveNothingAfterTheQuery) {
@@ -76,7 +76,7 @@ TEST_F(WindowsRunner, ChildrenLeaveNothingAfterTheQuery) {
     SCOPED_TRACE(c.How);
     TempFolder own;
     TZolvaApp runner(own.AddContestant(c.Program));
-    ASSERT_TRUE(runner.MakeMove(1, TBoard{})) << runner.LastError;
+    ASSERT_TRUE(runner.MakeMove(1, TBoard{})) << runner.LastError();
     const std::string answer = own.Read("ZOLVA.VAL");
     // The child would have written its mark (or a junk answer) 300 ms after its start.
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
@@ -100,9 +100,9 @@ TEST_F(WindowsRunner, JobHoldsTheMemoryLimit) {
   for (const Case& c : {Case{"hog.exe", false}, Case{"left.exe", true}}) {
     SCOPED_TRACE(c.Program);
     TZolvaApp runner(folder.AddContestant(c.Program), ContestantLauncher(settings));
-    EXPECT_EQ(runner.MakeMove(1, TBoard{}), c.Plays) << runner.LastError;
-    EXPECT_EQ(runner.LastError, c.Plays ? "" : LangText(37));
-    EXPECT_EQ(runner.LastLimit, c.Plays ? "" : "the memory limit (256 MiB)");
+    EXPECT_EQ(runner.MakeMove(1, TBoard{}), c.Plays) << runner.LastError();
+    EXPECT_EQ(runner.LastError(), c.Plays ? "" : LangText(37));
+    EXPECT_EQ(runner.LastLimit(), c.Plays ? "" : "the memory limit (256 MiB)");
   }
 }
 

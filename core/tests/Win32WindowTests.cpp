@@ -17,7 +17,7 @@ TEST(WindowsWindow, WindowOfAProgramDoesNotStopItsAnswer) {
   // Wine loads its window machinery once per server; on a loaded machine that alone can
   // outlast the limit, so the first answer only warms it up and the second one counts.
   runner.MakeMove(1, TBoard{});
-  EXPECT_TRUE(runner.MakeMove(1, TBoard{})) << runner.LastError;
+  EXPECT_TRUE(runner.MakeMove(1, TBoard{})) << runner.LastError();
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "TempFolder.h"
 #include "WindowsEscapes.h"
@@ -104,6 +106,47 @@ TEST(ProgramFiles, HeaderDecidesHowTheProgramIsStarted) {
   }
 }
 
+// The user's own Wine settings against the kit's: the kit's quiet and its menu builder off
+// always hold, the user's DLL overrides are kept after the kit's.
+struct EnvironmentCase {
+  const char* Name;
+  const char* OwnDebug;      // nullptr: not set
+  const char* OwnOverrides;  // nullptr: not set
+  std::string Overrides;     // what a Wine program gets
+};
+
+const EnvironmentCase EnvironmentCases[] = {
+    {"NothingOfTheUser", nullptr, nullptr, "winemenubuilder.exe=d"},
+    {"OwnDebugIsReplaced", "+relay", nullptr, "winemenubuilder.exe=d"},
+    {"OwnOverridesComeAfter", nullptr, "mscoree=d", "winemenubuilder.exe=d;mscoree=d"},
+    {"Both", "warn+all", "mshtml=", "winemenubuilder.exe=d;mshtml="},
+};
+
+void SetOrUnset(const char* name, const char* value) {
+  if (value)
+    ::setenv(name, value, 1);
+  else
+    ::unsetenv(name);
+}
+
+TEST(WineEnvironment, KitSettingsWithTheUsersOwn) {
+  const char* debug = std::getenv("WINEDEBUG");
+  const char* overrides = std::getenv("WINEDLLOVERRIDES");
+  const std::string savedDebug = debug ? debug : "", savedOverrides = overrides ? overrides : "";
+  for (const EnvironmentCase& c : EnvironmentCases) {
+    SCOPED_TRACE(c.Name);
+    SetOrUnset("WINEDEBUG", c.OwnDebug);
+    SetOrUnset("WINEDLLOVERRIDES", c.OwnOverrides);
+    std::vector<std::string> wine;
+    for (const std::string& entry : TWineHost::Shared().Environment())
+      if (entry.rfind("WINE", 0) == 0) wine.push_back(entry);
+    EXPECT_EQ(wine, (std::vector<std::string>{"WINEPREFIX=" + KitWinePrefix(), "WINEDEBUG=-all",
+                                              "WINEDLLOVERRIDES=" + c.Overrides}));
+  }
+  SetOrUnset("WINEDEBUG", debug ? savedDebug.c_str() : nullptr);
+  SetOrUnset("WINEDLLOVERRIDES", overrides ? savedOverrides.c_str() : nullptr);
+}
+
 TEST(ProgramFiles, RefusedWindowsProgramIsNotExecutedAndSaysWhy) {
   FillTextTable();
   if (TWineHost::Shared().Install().Has32Bit) GTEST_SKIP() << "32-bit Wine is installed here";
@@ -111,15 +154,15 @@ TEST(ProgramFiles, RefusedWindowsProgramIsNotExecutedAndSaysWhy) {
   folder.Write("old.exe", Mz(0x80, Pe(0x14c)));
   TZolvaApp runner(folder.File("old.exe"));
   EXPECT_FALSE(runner.MakeMove(1, TBoard{}));
-  EXPECT_EQ(runner.LastError, LangText(35));
-  EXPECT_EQ(runner.StartRefusal,
+  EXPECT_EQ(runner.LastError(), LangText(35));
+  EXPECT_EQ(runner.StartRefusal(),
             TWineHost::Shared().Install().Wine.empty() ? "Wine is not installed" : Refused32);
   // A file the system refuses to start gets the kit's reason for that instead.
   folder.Write("text.exe", "no program at all\n");
   runner.SetProgram(folder.File("text.exe"));
   EXPECT_FALSE(runner.MakeMove(1, TBoard{}));
-  EXPECT_EQ(runner.LastError, LangText(35));
-  EXPECT_EQ(runner.StartRefusal, "not executable: chmod +x text.exe");
+  EXPECT_EQ(runner.LastError(), LangText(35));
+  EXPECT_EQ(runner.StartRefusal(), "not executable: chmod +x text.exe");
 }
 
 class WindowsContestant : public ::testing::Test {
@@ -141,19 +184,19 @@ class WindowsContestant : public ::testing::Test {
 
 TEST_F(WindowsContestant, AnswersBothQueries) {
   TZolvaApp runner(folder.AddPeContestant("left.exe", "Wendy Windows"));
-  ASSERT_TRUE(runner.QueryAuthor()) << runner.StartRefusal;
-  EXPECT_EQ(runner.Author, "Wendy Windows");
+  ASSERT_TRUE(runner.QueryAuthor()) << runner.StartRefusal();
+  EXPECT_EQ(runner.Author(), "Wendy Windows");
   TBoard expected;
   expected.At(5, 0) = 2;
-  ASSERT_TRUE(runner.MakeMove(2, TBoard{})) << runner.LastError << runner.StartRefusal;
-  EXPECT_EQ(runner.ResultBoard, expected);
+  ASSERT_TRUE(runner.MakeMove(2, TBoard{})) << runner.LastError() << runner.StartRefusal();
+  EXPECT_EQ(runner.ResultBoard(), expected);
   ExpectOnlyWineLeft();
 }
 
 TEST_F(WindowsContestant, StartsInItsOwnFolder) {
   // "blind" answers without reading the question, so only the folder can make it right.
   TZolvaApp runner(folder.AddPeContestant("blind.exe"));
-  ASSERT_TRUE(runner.MakeMove(1, TBoard{})) << runner.LastError;
+  ASSERT_TRUE(runner.MakeMove(1, TBoard{})) << runner.LastError();
 }
 
 TEST_F(WindowsContestant, HangIsEndedAtTheTimeLimit) {
@@ -163,8 +206,8 @@ TEST_F(WindowsContestant, HangIsEndedAtTheTimeLimit) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(runner.MakeMove(1, TBoard{}));
   const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_EQ(runner.LastError, LangText(36));
-  EXPECT_TRUE(runner.TimedOut);
+  EXPECT_EQ(runner.LastError(), LangText(36));
+  EXPECT_TRUE(runner.TimedOut());
   EXPECT_GE(took, std::chrono::milliseconds(3000));
   EXPECT_LE(took, std::chrono::milliseconds(3300));
   ExpectOnlyWineLeft();
@@ -175,7 +218,7 @@ TEST_F(WindowsContestant, ChildrenLeaveNothingAfterTheQuery) {
     SCOPED_TRACE(c.How);
     TempFolder own;
     TZolvaApp runner(own.AddPeContestant(c.Program));
-    ASSERT_TRUE(runner.MakeMove(1, TBoard{})) << runner.LastError;
+    ASSERT_TRUE(runner.MakeMove(1, TBoard{})) << runner.LastError();
     const std::string answer = own.Read("ZOLVA.VAL");
     ExpectOnlyWineLeft();
     // The child would have written its mark (or a junk answer) 300 ms after its start.

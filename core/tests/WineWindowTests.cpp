@@ -18,7 +18,7 @@ TEST(WindowsGuiContestant, AnswersWithoutADisplay) {
   if (testing::PeGuiFixturePath().empty()) GTEST_SKIP() << "mingw-w64 did not build the fixture";
   testing::TempFolder folder;
   TZolvaApp runner(folder.AddProgram(testing::PeGuiFixturePath(), "window.exe"));
-  ASSERT_TRUE(runner.MakeMove(1, TBoard{})) << runner.LastError << runner.StartRefusal;
+  ASSERT_TRUE(runner.MakeMove(1, TBoard{})) << runner.LastError() << runner.StartRefusal();
   for (pid_t pid : DescendantProcesses())
     EXPECT_TRUE(TWineHost::Shared().IsOwnProcess(pid)) << "process " << pid << " left";
 }

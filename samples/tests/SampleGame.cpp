@@ -24,11 +24,11 @@ TGameRecord PlayGame(TZolvaApp& first, TZolvaApp& second) {
         std::max(record.SlowestMoveMs[player], static_cast<int>(elapsed.count()));
     if (!moved) {
       record.FailedPlayer = player;
-      record.Failure = mover.LastError;
+      record.Failure = mover.LastError();
       return record;
     }
-    record.Moves += static_cast<char>('0' + PlayedColumn(board, mover.ResultBoard));
-    board = mover.ResultBoard;
+    record.Moves += static_cast<char>('0' + PlayedColumn(board, mover.ResultBoard()));
+    board = mover.ResultBoard();
     record.Outcome = EvaluateBoard(board).Outcome;
   }
   return record;

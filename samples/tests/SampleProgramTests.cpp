@@ -66,7 +66,7 @@ TEST_P(SampleProgram, AnswersTheInfoQueryWithItsAuthor) {
   TempFolder folder;
   TZolvaApp runner(folder.AddProgram(program.Program.Path, program.Program.Name));
   ASSERT_TRUE(runner.QueryAuthor());
-  EXPECT_EQ(runner.Author, program.Author);
+  EXPECT_EQ(runner.Author(), program.Author);
   EXPECT_EQ(folder.Read("ZOLVA.VAL"), std::string(program.Author) + "\r\n");
 }
 

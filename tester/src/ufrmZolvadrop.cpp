@@ -226,7 +226,7 @@ void TfrmZolvadrop::SetLanguage() {
   frmMoveList->SetLanguage();
   PlaceInformationLines();
   SetStatus(QString());
-  SetProg(Runner.ProgramPath);
+  SetProg(Runner.ProgramPath());
   SetAuthor(KnownAuthor());
 }
 
@@ -250,7 +250,7 @@ void TfrmZolvadrop::WidenToFit() {
 
 QString TfrmZolvadrop::KnownAuthor() const {
   // The runner keeps the last author it read even when its program is gone.
-  return Runner.ProgramPath.empty() ? QString() : QString::fromStdString(Runner.Author);
+  return Runner.ProgramPath().empty() ? QString() : QString::fromStdString(Runner.Author());
 }
 
 void TfrmZolvadrop::mnuLangClick(QAction* sender) {

@@ -28,7 +28,7 @@ QString ReportText(const TCheckReport& report) {
 
 void TfrmZolvadrop::mnuCheckClick() {
   if (busy_ || closing_) return;
-  if (Runner.ProgramPath.empty()) {
+  if (Runner.ProgramPath().empty()) {
     Box(Text(TextNeedProgram), Text(TextNeedProgramCaption), QMessageBox::Information);
     return;
   }
@@ -39,7 +39,7 @@ void TfrmZolvadrop::mnuCheckClick() {
 
   QProgressDialog progress(this);
   progress.setWindowTitle(CheckBoxCaption);
-  progress.setLabelText(QStringLiteral("Checking %1...").arg(FileNamePart(Runner.ProgramPath)));
+  progress.setLabelText(QStringLiteral("Checking %1...").arg(FileNamePart(Runner.ProgramPath())));
   progress.setRange(0, CheckSteps());
   progress.setMinimumDuration(0);
   progress.setAutoClose(false);
@@ -56,7 +56,7 @@ void TfrmZolvadrop::mnuCheckClick() {
   TCheckReport report;
   QString ioError;
   try {
-    report = RunCheck(Runner.ProgramPath, launcher_, control);
+    report = RunCheck(Runner.ProgramPath(), launcher_, control);
   } catch (const std::exception& error) {
     // The exchange files could not be prepared: the tester's failure, not the program's.
     ioError = QString::fromLocal8Bit(error.what());

@@ -19,7 +19,7 @@ using namespace tester;
 
 void TfrmZolvadrop::mnuSandboxClick() {
   // A query in progress keeps the launcher it started with; the setting waits for it.
-  if (busy_ || closing_ || Runner.Running) {
+  if (busy_ || closing_ || Runner.Running()) {
     mnuSandbox->setChecked(!mnuSandbox->isChecked());
     return;
   }
@@ -52,9 +52,9 @@ void TfrmZolvadrop::mnuChooseClick() {
     BoardView->SetLocked(false);
     return;
   }
-  const std::string previous = Runner.ProgramPath;
+  const std::string previous = Runner.ProgramPath();
   Runner.SetProgram(chosen);
-  SetProg(Runner.ProgramPath);
+  SetProg(Runner.ProgramPath());
   SetAuthor(Text(TextReading));
   SetStatus(Text(TextGettingInfo));
   repaint();
@@ -63,8 +63,8 @@ void TfrmZolvadrop::mnuChooseClick() {
   if (!QueryAuthor(ioError)) {
     // Closed during the query: the program ends, nothing is restored or shown.
     if (closing_) return;
-    const std::string refusal = Runner.StartRefusal;
-    const std::string reason = Runner.FailureReason;
+    const std::string refusal = Runner.StartRefusal();
+    const std::string reason = Runner.FailureReason();
     Runner.SetProgram(previous);
     // The box says what it always said; the kit's own reason waits behind its details.
     const MessageRequest wrongFile{this, WithRefusal(Text(TextWrongFile), refusal),
@@ -77,7 +77,7 @@ void TfrmZolvadrop::mnuChooseClick() {
     else
       Box(ioError, WindowCaption, QMessageBox::Critical);
   }
-  SetProg(Runner.ProgramPath);
+  SetProg(Runner.ProgramPath());
   SetAuthor(KnownAuthor());
   SetStatus(QString());
   repaint();

@@ -19,10 +19,10 @@ void TfrmZolvadrop::btnNewGameClick() { mnuNewClick(); }
 
 void TfrmZolvadrop::mnuNewClick() {
   if (busy_ || closing_) return;
-  if (Runner.ProgramPath.empty()) {
+  if (Runner.ProgramPath().empty()) {
     Box(Text(TextNeedProgram), Text(TextNeedProgramCaption), QMessageBox::Information);
     mnuChooseClick();
-    if (closing_ || Runner.ProgramPath.empty()) return;
+    if (closing_ || Runner.ProgramPath().empty()) return;
   }
   if (HumanSide != 0) {
     if (Box(Text(TextAbortGame), Text(TextAbortGameCaption), QMessageBox::Question,
@@ -57,8 +57,8 @@ void TfrmZolvadrop::NewGame(std::uint8_t side) {
     return;
   }
   // The opening move cannot end the game, so its outcome is not looked at.
-  RecordMove(true, MoveColumn(GameBoard, Runner.ResultBoard));
-  GameBoard = Runner.ResultBoard;
+  RecordMove(true, MoveColumn(GameBoard, Runner.ResultBoard()));
+  GameBoard = Runner.ResultBoard();
   ShowBoard();
   ToMove = Opponent(ToMove);
   SetStatus(Text(TextYourTurn));
@@ -85,8 +85,8 @@ void TfrmZolvadrop::BoardColumnChosen(std::int32_t column) {
     ContestantFailed(Opponent(ToMove));
     return;
   }
-  RecordMove(true, MoveColumn(GameBoard, Runner.ResultBoard));
-  GameBoard = Runner.ResultBoard;
+  RecordMove(true, MoveColumn(GameBoard, Runner.ResultBoard()));
+  GameBoard = Runner.ResultBoard();
   ShowBoard();
   ToMove = Opponent(ToMove);
   if (BoardView->Outcome == OutcomeNone) {
@@ -117,7 +117,7 @@ bool TfrmZolvadrop::RunMove() {
 
 void TfrmZolvadrop::ContestantFailed(std::uint8_t winner) {
   // An aborted run means the window is closing: nothing is reported.
-  if (Runner.Aborted || closing_) return;
+  if (Runner.Aborted() || closing_) return;
   if (!fileError_.isEmpty()) {
     // The game stops without a winner, as after a file error of the tournament.
     Box(fileError_, WindowCaption, QMessageBox::Critical);
@@ -129,10 +129,9 @@ void TfrmZolvadrop::ContestantFailed(std::uint8_t winner) {
   const TQueryOutcome outcome = Runner.LastResult().Outcome;
   if (outcome != TQueryOutcome::NoProgram && outcome != TQueryOutcome::Aborted)
     dialogs_.MessageWithDetails(
-        MessageRequest{this,
-                       WithRefusal(QString::fromStdString(FailureText(outcome)),
-                                   Runner.StartRefusal),
-                       Text(TextStatusCaption), QMessageBox::Information},
+        MessageRequest{
+            this, WithRefusal(QString::fromStdString(FailureText(outcome)), Runner.StartRefusal()),
+            Text(TextStatusCaption), QMessageBox::Information},
         FailureDetails());
   GameOver(winner);
 }
@@ -141,9 +140,11 @@ QString TfrmZolvadrop::FailureDetails() const {
   const TQueryResult& query = Runner.LastResult();
   QStringList lines{QString::fromStdString(FailureText(query.Outcome))};
   // The kit's own words beside the failure text: a missing execute bit, an exit status.
-  if (!Runner.FailureReason.empty()) lines << QString::fromUtf8(EscapeControlBytes(Runner.FailureReason));
+  if (!Runner.FailureReason().empty())
+    lines << QString::fromUtf8(EscapeControlBytes(Runner.FailureReason()));
   // The sandbox's limit it ran into.
-  if (!Runner.LastLimit.empty()) lines << Text(TextLimit).arg(QString::fromStdString(Runner.LastLimit));
+  if (!Runner.LastLimit().empty())
+    lines << Text(TextLimit).arg(QString::fromStdString(Runner.LastLimit()));
   // A program that could not be started took no time and wrote nothing.
   if (query.Outcome == TQueryOutcome::NotExecuted) return lines.join(QLatin1Char('\n'));
   lines << Text(TextTimeTaken).arg(query.Ms) << Text(TextProgramWrote);
@@ -161,7 +162,7 @@ QString TfrmZolvadrop::FailureDetails() const {
 
 void TfrmZolvadrop::RecordMove(bool byProgram, std::int32_t column) {
   const std::optional<std::uint32_t> time =
-      byProgram ? std::optional<std::uint32_t>(Runner.LastRunMs) : std::nullopt;
+      byProgram ? std::optional<std::uint32_t>(Runner.LastRunMs()) : std::nullopt;
   Moves.push_back({ToMove, byProgram, column, time});
   frmMoveList->SetMoves(Moves);
 }

@@ -205,7 +205,7 @@ void GameFlowTest::contestantFails() {
     const std::string path = rig.ChooseContestant(name);
     if (setup == Setup::DeletedAfterChoice) std::filesystem::remove(path);
   }
-  QVERIFY(!rig.Window.Runner.ProgramPath.empty());
+  QVERIFY(!rig.Window.Runner.ProgramPath().empty());
   rig.Dialogs.Messages.clear();
 
   rig.StartGame(opening ? TfrmChoice::ResultNo : TfrmChoice::ResultYes);
@@ -428,9 +428,9 @@ void GameFlowTest::closeDuringRun() {
 
   QCOMPARE(running, 1);
   QCOMPARE(rig.WaitSlices, 1);  // the wait ended in the slice the window closed in
-  QVERIFY(rig.Window.Runner.Aborted);
-  QVERIFY(rig.Window.Runner.TimedOut);
-  QVERIFY(rig.Window.Runner.LastError.empty());
+  QVERIFY(rig.Window.Runner.Aborted());
+  QVERIFY(rig.Window.Runner.TimedOut());
+  QVERIFY(rig.Window.Runner.LastError().empty());
   QVERIFY(rig.Dialogs.Messages.empty());
   QCOMPARE(rig.Window.HumanSide, std::uint8_t(opening ? 2 : 1));
   QCOMPARE(ProcessesIn(rig.Folder.Path()), 0);

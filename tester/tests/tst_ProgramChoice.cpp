@@ -108,7 +108,7 @@ void ProgramChoiceTest::cancelledOrDeclinedChangesNothing() {
   QVERIFY(!rig.Window.BoardView->Locked);
   QCOMPARE(Describe(rig.Dialogs.Messages),
            fileChosen ? QStringList{Confirmation("left.exe")} : QStringList{});
-  QVERIFY(rig.Window.Runner.ProgramPath.empty());
+  QVERIFY(rig.Window.Runner.ProgramPath().empty());
   QVERIFY(!rig.Folder.Exists("ZOLVA.SIS"));  // the program was not asked anything
   QCOMPARE(rig.Window.lblProg->text(), QStringLiteral("not specified"));
   QCOMPARE(rig.Window.lblAuthor->text(), QStringLiteral("not available"));
@@ -149,7 +149,7 @@ void ProgramChoiceTest::acceptedProgramShown() {
   const std::string path = rig.ChooseContestant(file.toStdString(), author.toStdString());
 
   QCOMPARE(Describe(rig.Dialogs.Messages), QStringList{Confirmation(file)});
-  QCOMPARE(rig.Window.Runner.ProgramPath, path);
+  QCOMPARE(rig.Window.Runner.ProgramPath(), path);
   QCOMPARE(rig.Window.lblProg->text(), file);
   QCOMPARE(rig.Window.lblAuthor->text(), shownAuthor);
   QCOMPARE(rig.Window.lblProg->textFormat(), Qt::PlainText);
@@ -164,7 +164,7 @@ void ProgramChoiceTest::emptyAuthorLineIsAccepted() {
   rig.Choose(path);
 
   QCOMPARE(Describe(rig.Dialogs.Messages), QStringList{Confirmation("blank.exe")});
-  QCOMPARE(rig.Window.Runner.ProgramPath, path);
+  QCOMPARE(rig.Window.Runner.ProgramPath(), path);
   QCOMPARE(rig.Window.lblProg->text(), QStringLiteral("blank.exe"));
   QCOMPARE(rig.Window.lblAuthor->text(), QStringLiteral("not available"));
 }
@@ -197,7 +197,7 @@ void ProgramChoiceTest::failedQueryWithNoneBefore() {
   QString wrongFile = WrongFile;
   if (!refusal.isEmpty()) wrongFile.replace(" | 2 |", "\n\n" + refusal + " | 2 |");
   QCOMPARE(Describe(rig.Dialogs.Messages), QStringList({Confirmation(file), wrongFile}));
-  QVERIFY(rig.Window.Runner.ProgramPath.empty());
+  QVERIFY(rig.Window.Runner.ProgramPath().empty());
   QCOMPARE(rig.Window.lblProg->text(), QStringLiteral("not specified"));
   QCOMPARE(rig.Window.lblAuthor->text(), QStringLiteral("not available"));
   QCOMPARE(rig.Window.lblStatus->text(), QString());
@@ -211,7 +211,7 @@ void ProgramChoiceTest::failedQueryRestoresPrevious() {
 
   QCOMPARE(rig.Dialogs.Messages.back().Text,
            QStringLiteral("Most probably you selected a wrong file. Please, select another one."));
-  QCOMPARE(rig.Window.Runner.ProgramPath, first);
+  QCOMPARE(rig.Window.Runner.ProgramPath(), first);
   QCOMPARE(rig.Window.lblProg->text(), QStringLiteral("left.exe"));
   QCOMPARE(rig.Window.lblAuthor->text(), QStringLiteral("First Author"));
   QCOMPARE(rig.Window.lblStatus->text(), QString());
@@ -232,7 +232,7 @@ void ProgramChoiceTest::refusedWindowsProgramWarningSaysWhy() {
            QStringLiteral("Most probably you selected a wrong file. Please, select another one.\n\n"
                           "a Windows program for a processor other than x86"));
   QCOMPARE(rig.Dialogs.Messages.back().Icon, QMessageBox::Warning);
-  QVERIFY(rig.Window.Runner.ProgramPath.empty());
+  QVERIFY(rig.Window.Runner.ProgramPath().empty());
 }
 
 void ProgramChoiceTest::previousProgramGoneAfterFailure() {
@@ -242,7 +242,7 @@ void ProgramChoiceTest::previousProgramGoneAfterFailure() {
   rig.ChooseContestant("noinfo.exe");
 
   // No program is in force, so no author is shown for it either.
-  QVERIFY(rig.Window.Runner.ProgramPath.empty());
+  QVERIFY(rig.Window.Runner.ProgramPath().empty());
   QCOMPARE(rig.Window.lblProg->text(), QStringLiteral("not specified"));
   QCOMPARE(rig.Window.lblAuthor->text(), QStringLiteral("not available"));
 }
@@ -283,7 +283,7 @@ void ProgramChoiceTest::exchangeFileErrorKeepsPrevious() {
   QCOMPARE(error.Icon, QMessageBox::Critical);
   QCOMPARE(error.Caption, QStringLiteral("Zolvadrop"));
   QVERIFY(!error.Text.isEmpty());
-  QCOMPARE(rig.Window.Runner.ProgramPath, first);
+  QCOMPARE(rig.Window.Runner.ProgramPath(), first);
   QCOMPARE(rig.Window.lblProg->text(), QStringLiteral("left.exe"));
   QCOMPARE(rig.Window.lblAuthor->text(), QStringLiteral("First Author"));
   QCOMPARE(rig.Window.lblStatus->text(), QString());

@@ -110,12 +110,12 @@ class TBattery {
     report_.Lines.push_back({verdict, std::move(check), std::move(detail), std::move(wrote)});
   }
   void Ran() {
-    if (runner_.StartFailed) return;
+    if (runner_.StartFailed()) return;
     times_.push_back(runner_.LastResult().Ms);
     const std::optional<std::uint32_t> strays = StrayProcessesAfterLastQuery(runner_);
     if (!strays) strays_.reset();
     if (strays && strays_) *strays_ += *strays;
-    if (limit_.empty()) limit_ = runner_.LastLimit;
+    if (limit_.empty()) limit_ = runner_.LastLimit();
   }
   void JudgeMove(const std::string& check, const std::string& what, const TCheckPosition& position,
                  const TBoard& board);
@@ -161,13 +161,13 @@ void TBattery::InfoQuery() {
   }
   const std::string took = Milliseconds(runner_.LastResult().Ms);
   if (tries == 1)
-    Add(TVerdict::Pass, "info query", "author " + Quoted(runner_.Author) + " (" + took + ")");
+    Add(TVerdict::Pass, "info query", "author " + Quoted(runner_.Author()) + " (" + took + ")");
   else
     Add(TVerdict::Warn, "info query",
-        "author " + Quoted(runner_.Author) + ", but only on try " + std::to_string(tries) + " of " +
+        "author " + Quoted(runner_.Author()) + ", but only on try " + std::to_string(tries) + " of " +
             triesText + "; the tester asks once (" + took + ")");
-  const std::optional<std::string> answer = ReadFileHead(runner_.ExchangeDir + AnswerFileName);
-  for (TCheckLine& line : AuthorChecks(runner_.Author, answer.value_or(std::string())))
+  const std::optional<std::string> answer = ReadFileHead(runner_.ExchangeDir() + AnswerFileName);
+  for (TCheckLine& line : AuthorChecks(runner_.Author(), answer.value_or(std::string())))
     report_.Lines.push_back(std::move(line));
 }
 
@@ -220,7 +220,7 @@ void TBattery::Refused(int number, const std::string& what, const std::string& f
 
 void TBattery::JudgeMove(const std::string& check, const std::string& what,
                          const TCheckPosition& position, const TBoard& board) {
-  const TBoard& after = runner_.ResultBoard;
+  const TBoard& after = runner_.ResultBoard();
   const std::string played = what + ": column " + std::to_string(MoveColumn(board, after));
   const std::string took = " (" + Milliseconds(runner_.LastResult().Ms) + ")";
   const std::uint8_t player = position.Player;
@@ -263,14 +263,14 @@ TBoard BoardOf(const TCheckPosition& position) {
 }
 
 std::string RefusalNote(const TZolvaApp& runner) {
-  if (runner.FailureReason.empty()) return {};
-  return " (" + EscapeControlBytes(runner.FailureReason) + ")";
+  if (runner.FailureReason().empty()) return {};
+  return " (" + EscapeControlBytes(runner.FailureReason()) + ")";
 }
 
 // The sandbox's limit the program ran into, named beside the verdict.
 std::string LimitNote(const TZolvaApp& runner) {
-  if (runner.LastLimit.empty()) return {};
-  return " (" + runner.LastLimit + ")";
+  if (runner.LastLimit().empty()) return {};
+  return " (" + runner.LastLimit() + ")";
 }
 
 std::string WhyNoAuthor(const TZolvaApp& runner) {
@@ -425,7 +425,7 @@ TCheckReport RunCheck(const std::string& path, std::shared_ptr<IProcessLauncher>
   TCheckReport report;
   report.Program = path;
   TZolvaApp runner(path, std::move(launcher));
-  if (std::optional<TCheckLine> name = FileNameCheck(runner.ProgramName))
+  if (std::optional<TCheckLine> name = FileNameCheck(runner.ProgramName()))
     report.Lines.push_back(std::move(*name));
   const std::function<bool()> cancelled = [&] {
     return control.Cancelled && control.Cancelled();
@@ -447,7 +447,7 @@ TCheckReport RunCheck(const std::string& path, std::shared_ptr<IProcessLauncher>
     if (control.Starting) control.Starting(step);
     return true;
   };
-  const std::vector<std::string> before = FolderEntries(runner.ProgramDir);
+  const std::vector<std::string> before = FolderEntries(runner.ProgramDir());
   TBattery battery(runner, report, cancelled);
   report.Cancelled = true;
   if (!starting(0)) return report;
@@ -462,7 +462,7 @@ TCheckReport RunCheck(const std::string& path, std::shared_ptr<IProcessLauncher>
   report.Cancelled = false;
   report.Lines.push_back(TimeCheck(battery.Times()));
   report.Lines.push_back(LeftoverFilesCheck(
-      before, FolderEntries(runner.ExchangeDir.empty() ? runner.ProgramDir : runner.ExchangeDir)));
+      before, FolderEntries(runner.ExchangeDir().empty() ? runner.ProgramDir() : runner.ExchangeDir())));
   if (const std::optional<std::uint32_t> strays = battery.Strays()) {
     if (*strays == 0)
       report.Lines.push_back({TVerdict::Pass, "processes left behind", "none", {}});

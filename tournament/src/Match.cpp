@@ -33,8 +33,8 @@ std::optional<TGameResult> PlayMatch(TZolvaApp& first, TZolvaApp& second,
       game.Text = LossText(side, FailureText(query.Outcome));
       return game;
     }
-    game.Columns += static_cast<char>('0' + MoveColumn(board, mover.ResultBoard));
-    board = mover.ResultBoard;
+    game.Columns += static_cast<char>('0' + MoveColumn(board, mover.ResultBoard()));
+    board = mover.ResultBoard();
     outcome = show(board);
     side = Opponent(side);
     if (hooks.ProcessMessages) hooks.ProcessMessages();

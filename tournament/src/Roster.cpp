@@ -34,7 +34,7 @@ const std::string& TRoster::Author(int id) const { return rows_.at(id - 1).Autho
 
 bool TRoster::Busy() const {
   for (int id = 1; id <= Count(); ++id)
-    if (Players[id] && Players[id]->Running) return true;
+    if (Players[id] && Players[id]->Running()) return true;
   return false;
 }
 
@@ -52,7 +52,7 @@ bool TRoster::AddItem(const std::string& fileName) {
   const int id = Count();
   if (Events.RowAdded) Events.RowAdded(id, fileName);
   auto runner = std::make_unique<TZolvaApp>(Folder + fileName, launcher_);
-  runner->Folder = HeldFolder();
+  runner->SetFolder(HeldFolder());
   // Through the roster, so a hook set after the load reaches every runner.
   runner->ProcessMessages = [this] { Notify(ProcessMessages); };
   runner->WaitServingEvents = WaitServingEvents;
@@ -73,12 +73,12 @@ bool TRoster::AddItem(const std::string& fileName) {
     throw;
   }
   if (!answered) {
-    LastRefusal = query.FailureReason;
+    LastRefusal = query.FailureReason();
     removeRow();
     return false;
   }
-  rows_.back().Author = query.Author;
-  if (Events.AuthorSet) Events.AuthorSet(id, query.Author);
+  rows_.back().Author = query.Author();
+  if (Events.AuthorSet) Events.AuthorSet(id, query.Author());
   return true;
 }
 

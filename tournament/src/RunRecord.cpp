@@ -5,6 +5,7 @@
 
 #include "zolva/ContestantFolder.h"
 #include "zolva/GameRecord.h"
+#include "zolva/ListedRoster.h"
 #include "zolva/ResultsTable.h"
 #include "zolva/Resume.h"
 #include "zolva/Roster.h"
@@ -14,45 +15,19 @@
 namespace zolva {
 namespace {
 
-bool EndsWithExe(const std::string& text) {
-  if (text.size() < 4) return false;
-  std::string tail = text.substr(text.size() - 4);
-  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return tail == ".exe";
-}
-
-bool AllDigits(const std::string& text) {
-  return !text.empty() && text.find_first_not_of("-0123456789") == std::string::npos;
-}
-
-// "id,author,file" or, after a finished run, "id,author,file,total". The author may hold
-// commas, so the file name is taken from the end; a name with a comma cannot be told apart.
-std::optional<TRecordedContestant> RosterLine(const std::string& line, int id) {
-  const std::string number = std::to_string(id) + ",";
-  if (line.compare(0, number.size(), number) != 0) return std::nullopt;
-  std::string rest = line.substr(number.size());
-  const std::size_t last = rest.find_last_of(',');
-  if (last == std::string::npos) return std::nullopt;
-  if (!EndsWithExe(rest) && AllDigits(rest.substr(last + 1))) rest.erase(last);
-  const std::size_t comma = rest.find_last_of(',');
-  if (comma == std::string::npos) return std::nullopt;
-  return TRecordedContestant{rest.substr(0, comma), rest.substr(comma + 1)};
-}
-
-std::vector<TRecordedContestant> ReadRoster(const std::string& bytes) {
-  std::vector<TRecordedContestant> roster;
-  const std::vector<std::string> lines = CompleteLines(bytes);
-  if (lines.size() > MaxContestants)
-    throw TNoRun("COMPETITORS.CSV lists " + std::to_string(lines.size()) +
-                 " contestants; a run has at most " + std::to_string(MaxContestants));
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::optional<TRecordedContestant> row = RosterLine(lines[i], static_cast<int>(i) + 1);
-    if (!row)
-      throw TNoRun("COMPETITORS.CSV line " + std::to_string(i + 1) + " is no roster line: \"" +
-                   lines[i] + "\"");
-    roster.push_back(*row);
+// The roster as COMPETITORS.CSV lists it, read as every step that needs a run's roster
+// reads it: where the programs are still in the folder, their names tell where each line's
+// author ends, commas and all.
+std::vector<TRecordedContestant> ReadRoster(const std::string& folder, const std::string& bytes) {
+  TRoster listed;
+  try {
+    LoadListedRoster(listed, folder, bytes);
+  } catch (const TListedRosterRefused& refused) {
+    throw TNoRun(refused.what());
   }
-  if (roster.empty()) throw TNoRun("COMPETITORS.CSV lists no contestant");
+  std::vector<TRecordedContestant> roster;
+  for (int id = 1; id <= listed.Count(); ++id)
+    roster.push_back({listed.Author(id), listed.FileName(id)});
   return roster;
 }
 
@@ -178,7 +153,7 @@ TRunRecord ReadRunRecord(const std::string& folder) {
         "was started)");
   TRunRecord run;
   run.FolderName = LastPart(folder);
-  run.Contestants = ReadRoster(*files.Competitors);
+  run.Contestants = ReadRoster(path, *files.Competitors);
   ReadGames(run, *files.GamesLog, files.MovesLog);
   run.LoggedAt = WrittenAt(path + GamesLogFileName);
   const AnswerFile results = ReadAnswer(path + ResultsFileName, 1);

@@ -9,7 +9,7 @@ std::optional<std::uint32_t> StrayProcessesAfterLastQuery(const TZolvaApp& runne
   static_cast<void>(runner);
   return std::nullopt;
 #else
-  return runner.LastStrayProcesses;
+  return runner.LastStrayProcesses();
 #endif
 }
 

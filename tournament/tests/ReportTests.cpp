@@ -151,6 +151,40 @@ TEST_F(Report, OutsideTextStaysText) {
   EXPECT_TRUE(Has(page, "\"m\":\"152404123\""));
 }
 
+// COMPETITORS.CSV read as the run's other steps read it: an author line or a file name with a
+// comma is told apart by the programs in the folder; without them, the shortest ".exe" name.
+TEST_F(Report, CommasInAuthorsAndFileNames) {
+  struct Case {
+    const char* Name;
+    std::string Author;  // the first contestant's
+    std::string File;
+    bool Programs;      // the programs are still in the folder
+    std::string Shown;  // the author as the standings show it
+    bool Replays;       // game 1 matched its MOVES.LOG line
+  } cases[] = {
+      {"CommaInAuthor", "Ann, Jr.", "ann.exe", true, "Ann, Jr.", true},
+      {"CommaInAuthorWithoutPrograms", "Ann, Jr.", "ann.exe", false, "Ann, Jr.", true},
+      {"CommaInFileName", "Ann", "a,b.exe", true, "Ann", true},
+      {"CommaInBoth", "Ann, Jr.", "a,b.exe", true, "Ann, Jr.", true},
+      // Nothing tells "Ann" with "a,b.exe" from "Ann,a" with "b.exe": the shorter name is taken.
+      {"CommaInFileNameWithoutPrograms", "Ann", "a,b.exe", false, "Ann,a", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempFolder folder;
+    if (c.Programs) {
+      folder.Write(c.File, "x");
+      folder.Write("bob.exe", "x");
+    }
+    folder.Write("COMPETITORS.CSV", "1," + c.Author + "," + c.File + "\r\n2,Bob,bob.exe\r\n");
+    folder.Write("GAMES.LOG", "\r\n" + c.Shown + " VS Bob - Player 1 won.\r\n");
+    folder.Write("MOVES.LOG", "\r\n1. " + c.File + " VS bob.exe: 152404123\r\n");
+    const std::string page = ReportOf(folder);
+    EXPECT_TRUE(Has(page, "<td class=\"text\">" + c.Shown + "</td><td>3</td>"));
+    EXPECT_EQ(Has(page, "\"m\":\"152404123\""), c.Replays);
+  }
+}
+
 TEST_F(Report, InterruptedAndLiveRunsShowTheGamesSoFar) {
   struct Case {
     const char* Name;
@@ -247,7 +281,7 @@ TEST_F(Report, NoRunIsRefusedAndNothingIsWritten) {
        "COMPETITORS.CSV lists no contestant"},
       {"NotARoster",
        {{"COMPETITORS.CSV", "Ann,ann.exe\r\n"}, {"GAMES.LOG", "\r\n"}},
-       "COMPETITORS.CSV line 1 is no roster line"},
+       "line 1 of COMPETITORS.CSV is not \"1,AUTHOR,FILE.exe\" but \"Ann,ann.exe\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

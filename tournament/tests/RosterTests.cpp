@@ -67,7 +67,7 @@ TEST_F(Roster, AddItemAcceptsWhoeverAnswersOneOfThreeInfoQueries) {
       EXPECT_EQ(roster.Author(expectedId), offer.ExpectedAuthor);
       EXPECT_EQ(roster.FileName(expectedId), offer.FileName);
       ASSERT_TRUE(roster.Players[expectedId]);
-      EXPECT_EQ(roster.Players[expectedId]->ProgramPath, folder.File(offer.FileName));
+      EXPECT_EQ(roster.Players[expectedId]->ProgramPath(), folder.File(offer.FileName));
       EXPECT_EQ(events, (std::vector<std::string>{
                             "add " + std::to_string(expectedId) + " " + offer.FileName,
                             "author " + std::to_string(expectedId) + " " + offer.ExpectedAuthor}));

@@ -384,7 +384,7 @@ TEST(Match, WithoutHooksTheBoardIsEvaluatedHere) {
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(result->Result, 1);
   EXPECT_EQ(result->Text, "Player 1 won.");
-  EXPECT_EQ(first.ResultBoard.At(2, 0), 1) << "four in column 0 ended the game at once";
+  EXPECT_EQ(first.ResultBoard().At(2, 0), 1) << "four in column 0 ended the game at once";
 }
 
 struct TimesCase {

@@ -36,9 +36,9 @@ class WineStatusTest : public QObject {
     // longer than the limit, and the preparation (what is checked here) comes once however often.
     bool answered = false;
     for (int tries = 0; tries < 3 && !answered; ++tries) answered = runner.QueryAuthor();
-    QVERIFY2(answered, runner.LastError.c_str());
+    QVERIFY2(answered, runner.LastError().c_str());
     watch.stop();
-    QCOMPARE(runner.Author, std::string("Wendy"));
+    QCOMPARE(runner.Author(), std::string("Wendy"));
     // The first event served is the one the notice serves, to paint its text.
     QCOMPARE(seen, (QStringList{"Preparing Wine...", "Click Start"}));
     QCOMPARE(status.text(), QStringLiteral("Click Start"));

@@ -68,6 +68,8 @@ class TWineHost {
  private:
   TWineHost();
   bool PrepareOnce(std::string& failure);
+  int RunStep(const std::vector<std::string>& step, const std::vector<std::string>& env,
+              bool ownSession) const;
 
   mutable std::once_flag installFound_;
   mutable TWineInstall install_;

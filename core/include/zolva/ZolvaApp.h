@@ -114,43 +114,52 @@ class TZolvaApp {
       std::function<void(int descriptor, std::uint32_t milliseconds, const bool& stop)>;
   TEventWait WaitServingEvents;
 
-  bool TimedOut = false;
-  std::string ProgramPath;
-  std::string ProgramDir;
-  std::string ProgramName;
+  // The last query's program was still running at the limit, and was ended.
+  bool TimedOut() const { return timedOut_; }
+  // The program's path, its folder with the trailing separator, and its file name; all
+  // empty when no program is set. SetProgram sets them.
+  const std::string& ProgramPath() const { return programPath_; }
+  const std::string& ProgramDir() const { return programDir_; }
+  const std::string& ProgramName() const { return programName_; }
   // When set, the folder the queries run in, opened once (by the roster, for all of its
   // runners): ProgramDir is then only its name.
-  std::shared_ptr<const TFolderHandle> Folder;
-  std::string Author;
-  bool Running = false;
-  bool Aborted = false;
-  IProcessLauncher::Handle ProcessHandle = IProcessLauncher::NoProcess;
-  std::string LastError;
-  TBoard ResultBoard;
+  const std::shared_ptr<const TFolderHandle>& Folder() const { return folder_; }
+  void SetFolder(std::shared_ptr<const TFolderHandle> folder) { folder_ = std::move(folder); }
+  // The author line of the last successful info query; a failed one leaves it.
+  const std::string& Author() const { return author_; }
+  // A query's program is being waited for.
+  bool Running() const { return running_; }
+  // Abort() ended the last wait.
+  bool Aborted() const { return aborted_; }
+  // Why the last move query failed, in the language of then: texts 35 to 39; empty after
+  // a success, an abort, or with no program set.
+  const std::string& LastError() const { return lastError_; }
+  // The board of the last move answer.
+  const TBoard& ResultBoard() const { return resultBoard_; }
   // Whether the last RunProgram failed to start its program, so a caller can tell
   // "could not be executed" from "wrote no answer" after a failed info query.
-  bool StartFailed = false;
+  bool StartFailed() const { return startFailed_; }
   // Why it failed to start, when the kit can say more than text 35 does; for standard
   // error and warnings only, never for the game log.
-  std::string StartRefusal;
+  const std::string& StartRefusal() const { return startRefusal_; }
   // The kit's own words for why the last query got no answer, beside LastError (or the
   // info query's false): StartRefusal when the program did not start, else how it ended
   // without writing ZOLVA.VAL. Empty when there is nothing to add; never for the game log.
-  std::string FailureReason;
+  const std::string& FailureReason() const { return failureReason_; }
   // How the program of the last RunProgram ended, as far as the system said.
-  TProcessEnd LastEnd;
+  const TProcessEnd& LastEnd() const { return lastEnd_; }
   // Milliseconds from the start to the end of the last RunProgram's program; 0 when it
   // could not be started.
-  std::uint32_t LastRunMs = 0;
+  std::uint32_t LastRunMs() const { return lastRunMs_; }
   // How many processes other than the contestant itself the clean-up after the last
   // query found and killed.
-  std::uint32_t LastStrayProcesses = 0;
+  std::uint32_t LastStrayProcesses() const { return lastStrayProcesses_; }
   // The sandbox's limit that the last query's program ran into, for the verdict's details
   // ("it reached the file size limit (64 MiB)"); empty when none.
-  std::string LastLimit;
+  const std::string& LastLimit() const { return lastLimit_; }
   // Where the last query's ZOLVA.SIS and ZOLVA.VAL are: ProgramDir, or the program's own
   // view of it in its sandbox (valid while the runner lives), for reports on what it wrote.
-  std::string ExchangeDir;
+  const std::string& ExchangeDir() const { return exchangeDir_; }
 
  private:
   void ClearExchangeNames();
@@ -166,6 +175,25 @@ class TZolvaApp {
   bool Finish(TQueryOutcome outcome);
 
   TQueryResult result_;
+  bool timedOut_ = false;
+  std::string programPath_;
+  std::string programDir_;
+  std::string programName_;
+  std::shared_ptr<const TFolderHandle> folder_;
+  std::string author_;
+  bool running_ = false;
+  bool aborted_ = false;
+  IProcessLauncher::Handle processHandle_ = IProcessLauncher::NoProcess;
+  std::string lastError_;
+  TBoard resultBoard_;
+  bool startFailed_ = false;
+  std::string startRefusal_;
+  std::string failureReason_;
+  TProcessEnd lastEnd_;
+  std::uint32_t lastRunMs_ = 0;
+  std::uint32_t lastStrayProcesses_ = 0;
+  std::string lastLimit_;
+  std::string exchangeDir_;
 
   std::shared_ptr<IProcessLauncher> launcher_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
