@@ -33,6 +33,8 @@
 #include <thread>
 #include <vector>
 
+#include "zolva/CpuAffinity.h"
+
 extern char** environ;
 
 namespace {
@@ -55,16 +57,6 @@ std::string Slurp(const std::string& path) {
 std::string LoadAverage() {
   std::string text = Slurp("/proc/loadavg");
   return text.substr(0, text.find(' ', text.find(' ', text.find(' ') + 1) + 1));
-}
-
-std::vector<int> AllowedCpus() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  std::vector<int> cpus;
-  if (::sched_getaffinity(0, sizeof set, &set) != 0) return cpus;
-  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-    if (CPU_ISSET(cpu, &set)) cpus.push_back(cpu);
-  return cpus;
 }
 
 void MakeFolder(const std::string& folder, const std::string& contestant) {
@@ -140,7 +132,7 @@ class Run {
     std::vector<std::string> args = {zolvaref_, "game", "--number", std::to_string(game_ % 870 + 1),
                                      "--record", Record(game_), "--times", Record(game_) + ".ms"};
     if (affinity) {
-      static const std::vector<int> cpus = AllowedCpus();
+      static const std::vector<int> cpus = zolva::AllowedCpus();
       args.push_back("--cpu");
       args.push_back(std::to_string(cpus[static_cast<std::size_t>(slot) % cpus.size()]));
     }
@@ -203,7 +195,7 @@ int main(int argc, char** argv) {
   }
   const std::string contestant = std::filesystem::absolute(argv[1]).string();
   const std::string zolvaref = std::filesystem::absolute(argv[2]).string();
-  const int cores = argc > 3 ? std::atoi(argv[3]) : static_cast<int>(AllowedCpus().size());
+  const int cores = argc > 3 ? std::atoi(argv[3]) : static_cast<int>(zolva::AllowedCpus().size());
   const std::filesystem::path work =
       std::filesystem::temp_directory_path() / ("zolva-fairness-bench-" + std::to_string(::getpid()));
   const std::string folder = work.string() + "/cup/", records = work.string() + "/";

@@ -9,6 +9,9 @@ namespace zolva {
 constexpr int BoardRows = 6;
 constexpr int BoardCols = 6;
 constexpr int BoardCells = BoardRows * BoardCols;
+// A contestant's answer must come within this time of its start: the one rule of the game's
+// protocol that is a number, which the sample contestants plan their moves by too.
+constexpr std::uint32_t ContestantTimeLimitMs = 3000;
 
 // Cell (row, col) is byte row * 6 + col. Row 0 is the top, row 5 the bottom:
 //

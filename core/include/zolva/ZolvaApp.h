@@ -15,7 +15,6 @@
 
 namespace zolva {
 
-constexpr std::uint32_t ContestantTimeLimitMs = 3000;
 constexpr std::uint32_t WaitSliceMs = 100;
 // With an event wait but no descriptor to wait on, the process is looked at this often.
 constexpr std::uint32_t PollSliceMs = 10;

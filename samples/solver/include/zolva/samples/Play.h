@@ -1,7 +1,9 @@
 #pragma once
 // The solver contestant's choice of a move.
 
-#include "zolva/ZolvaApp.h"
+#include <chrono>
+
+#include "zolva/Board.h"
 #include "zolva/samples/Solver.h"
 
 namespace zolva::samples {
