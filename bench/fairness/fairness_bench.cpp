@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "MachineState.h"
 #include "zolva/CpuAffinity.h"
 
 extern char** environ;
@@ -47,17 +48,8 @@ const char* const Opponent = "left-opponent.exe";
 const char* const ThreadHog = "hog300-threads.exe";
 const char* const SessionHog = "hogs300-sessions.exe";
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
-
-std::string LoadAverage() {
-  std::string text = Slurp("/proc/loadavg");
-  return text.substr(0, text.find(' ', text.find(' ', text.find(' ') + 1) + 1));
-}
+using zolva::bench::LoadAverage;
+using zolva::bench::Slurp;
 
 void MakeFolder(const std::string& folder, const std::string& contestant) {
   std::filesystem::create_directories(folder);

@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "MachineState.h"
 #include "BareSpawn.h"
 
 extern char** environ;
@@ -44,17 +45,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int Contestants = 30;
 const std::string Question = "1\r\n000000\r\n000000\r\n000000\r\n000000\r\n000000\r\n000000\r\n";
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
-
-std::string LoadAverage() {
-  std::string text = Slurp("/proc/loadavg");
-  return text.substr(0, text.find(' ', text.find(' ', text.find(' ') + 1) + 1));
-}
+using zolva::bench::LoadAverage;
+using zolva::bench::Slurp;
 
 std::string FileSystemOf(const std::string& path) {
   struct statfs info {};

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "MachineState.h"
 #include "BareSpawn.h"
 
 namespace {
@@ -23,17 +24,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int Contestants = 8;
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
-
-std::string LoadAverage() {
-  std::string text = Slurp("/proc/loadavg");
-  return text.substr(0, text.find(' ', text.find(' ', text.find(' ') + 1) + 1));
-}
+using zolva::bench::LoadAverage;
+using zolva::bench::Slurp;
 
 void MakeFolder(const std::string& folder, const std::string& fixture) {
   std::filesystem::create_directories(folder);
