@@ -130,26 +130,32 @@ TEST(ZolvarefWindowsPrograms, FirstQueriesOnAFreshPrefixAnswerInTime) {
   EXPECT_EQ(ProcessesOfPrefix(prefix), 0);
 }
 
+// The same files with the sandbox on (each Windows program then runs Wine inside its own)
+// and off.
 TEST(ZolvarefWindowsPrograms, MixedTournamentGivesTheNativeOnesFiles) {
   if (!WineInstalled()) GTEST_SKIP() << "Wine is not installed";
   if (PeFixturePath().empty()) GTEST_SKIP() << "mingw-w64 did not build the fixture";
-  TempFolder folder;
-  // The first and the last are Windows programs, the middle one a Linux one.
-  const auto& known = zolva::testing::KnownContestants;
-  folder.AddPeContestant(known[0].FileName, known[0].Author);
-  folder.AddContestant(known[1].FileName, known[1].Author);
-  folder.AddPeContestant(known[2].FileName, known[2].Author);
-  const CommandResult result = RunCommand({Zolvaref, "tournament", folder.Path()});
-  EXPECT_EQ(result.ExitCode, 0) << result.Err;
-  EXPECT_EQ(result.Err,
-            "Preparing Wine...\n"
-            "zolvaref: warning: seq121540044152230351_5442x2.exe: its author line \"Bob, Jr.\" "
-            "has a comma, which shifts the columns of its rows in COMPETITORS.CSV and "
-            "RESULTS.CSV\n");
-  EXPECT_EQ(folder.Read("GAMES.LOG"), zolva::testing::KnownGamesLog);
-  EXPECT_EQ(folder.Read("RESULTS.CSV"), zolva::testing::KnownResults);
-  EXPECT_EQ(folder.Read("COMPETITORS.CSV"), zolva::testing::KnownCompetitorsAfter);
-  EXPECT_EQ(folder.Read("MOVES.LOG"), zolva::testing::KnownMovesLog);
+  for (const char* sandbox : {"ZOLVA_SANDBOX=off", "ZOLVA_SANDBOX=on"}) {
+    SCOPED_TRACE(sandbox);
+    TempFolder folder;
+    // The first and the last are Windows programs, the middle one a Linux one.
+    const auto& known = zolva::testing::KnownContestants;
+    folder.AddPeContestant(known[0].FileName, known[0].Author);
+    folder.AddContestant(known[1].FileName, known[1].Author);
+    folder.AddPeContestant(known[2].FileName, known[2].Author);
+    const CommandResult result =
+        RunCommand({"/usr/bin/env", sandbox, Zolvaref, "tournament", folder.Path()});
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(result.Err,
+              "Preparing Wine...\n"
+              "zolvaref: warning: seq121540044152230351_5442x2.exe: its author line \"Bob, Jr.\" "
+              "has a comma, which shifts the columns of its rows in COMPETITORS.CSV and "
+              "RESULTS.CSV\n");
+    EXPECT_EQ(folder.Read("GAMES.LOG"), zolva::testing::KnownGamesLog);
+    EXPECT_EQ(folder.Read("RESULTS.CSV"), zolva::testing::KnownResults);
+    EXPECT_EQ(folder.Read("COMPETITORS.CSV"), zolva::testing::KnownCompetitorsAfter);
+    EXPECT_EQ(folder.Read("MOVES.LOG"), zolva::testing::KnownMovesLog);
+  }
 }
 
 // Whether `pid` is a process that has not ended (a zombie has).

@@ -79,6 +79,10 @@ bool SandboxPidsCgroup::Enter(pid_t pid) const {
   return WriteText(folder_ + "/cgroup.procs", std::to_string(pid));
 }
 
+bool SandboxPidsCgroup::SetLimit(std::uint32_t limit) const {
+  return WriteText(folder_ + "/pids.max", std::to_string(limit));
+}
+
 std::uint64_t SandboxPidsCgroup::Refusals() const {
   std::ifstream events(folder_ + "/pids.events");
   std::string key;

@@ -22,6 +22,8 @@ class SandboxPidsCgroup {
 
   // Moves `pid` in; its later children are born inside.
   bool Enter(pid_t pid) const;
+  // Changes the limit: a Windows program's sandbox adds Wine's own threads to it.
+  bool SetLimit(std::uint32_t limit) const;
   // How often a fork has been refused for the limit since the cgroup was made.
   std::uint64_t Refusals() const;
 

@@ -4,8 +4,15 @@
 // (no ptrace, no /proc/1/mem or /proc/1/fd for the contestant), and as process 1 of its
 // namespace it gets no signal it has no handler for, SIGKILL included.
 //
-// Usage: zolva-sandbox <memory bytes> <processes> <file bytes> <open files>; 0 leaves a
-// limit off. The limits are the helper's own, so every program inherits them.
+// Usage: zolva-sandbox <memory bytes> <processes> <file bytes> <open files> [wine]; 0 leaves
+// a limit off. The limits are the helper's own, so every program inherits them.
+//
+// With "wine" the sandbox runs Windows programs: Wine's server and services are started
+// once ('A' requests) and kept, since starting them costs half a second a query. A
+// contestant could run code of its own in them (Windows lets one process write to another
+// and start threads in it), so they are stopped whenever no query runs: whatever it
+// planted runs only in its own time. Its files in /tmp (the server's socket) are spared by
+// the clear-up, everything else there goes as usual.
 
 #include <errno.h>
 #include <fcntl.h>
@@ -24,9 +31,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SandboxProtocol.h"
@@ -34,6 +45,9 @@
 namespace {
 
 using namespace zolva::sandbox;
+
+// The address space Wine's processes reserve beyond what they use.
+constexpr unsigned long long WineReservedBytes = 3ull << 30;
 
 bool ReadAll(int fd, void* data, std::size_t size) {
   char* bytes = static_cast<char*>(data);
@@ -72,9 +86,50 @@ std::vector<std::string> Fields(const std::string& payload) {
   return fields;
 }
 
+// What the clear-up leaves of /tmp and /dev/shm: Wine's server's folders, socket and lock,
+// by device and inode (each tmpfs counts its own), with the rights they had. A lock is an
+// empty file and is kept empty.
+using SparedEntries = std::map<std::pair<dev_t, ino_t>, mode_t>;
+
 // Empties a folder of the sandbox's own (its /tmp, its /dev/shm) without crossing into a
 // mount below it: the contestant's folder may be mounted under /tmp.
-void Clear(const std::string& folder, dev_t device) {
+void Clear(const std::string& folder, dev_t device, const SparedEntries& spared) {
+  DIR* listing = ::opendir(folder.c_str());
+  if (!listing) return;
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(listing);
+  for (const std::string& name : names) {
+    const std::string path = folder + "/" + name;
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 || info.st_dev != device) continue;
+    const auto kept = spared.find({info.st_dev, info.st_ino});
+    if (kept != spared.end()) {
+      if ((info.st_mode & 07777) != (kept->second & 07777)) ::chmod(path.c_str(), kept->second & 07777);
+      if (S_ISREG(info.st_mode) && info.st_size != 0) ::truncate(path.c_str(), 0);
+      if (S_ISDIR(info.st_mode)) Clear(path, device, spared);
+      continue;
+    }
+    if (S_ISDIR(info.st_mode)) {
+      ::chmod(path.c_str(), 0700);
+      Clear(path, device, spared);
+      ::rmdir(path.c_str());  // fails, as it should, on a folder that leads to a mount
+    } else {
+      ::unlink(path.c_str());
+    }
+  }
+}
+
+void ClearFolder(const char* folder, const SparedEntries& spared) {
+  struct stat info;
+  if (::lstat(folder, &info) == 0 && S_ISDIR(info.st_mode)) Clear(folder, info.st_dev, spared);
+}
+
+// The folders, sockets and empty files below `folder` on its own device, by path.
+void Survey(const std::string& folder, dev_t device, std::map<std::string, struct stat>& found) {
   DIR* listing = ::opendir(folder.c_str());
   if (!listing) return;
   std::vector<std::string> names;
@@ -88,18 +143,12 @@ void Clear(const std::string& folder, dev_t device) {
     struct stat info;
     if (::lstat(path.c_str(), &info) != 0 || info.st_dev != device) continue;
     if (S_ISDIR(info.st_mode)) {
-      ::chmod(path.c_str(), 0700);
-      Clear(path, device);
-      ::rmdir(path.c_str());  // fails, as it should, on a folder that leads to a mount
-    } else {
-      ::unlink(path.c_str());
+      found[path] = info;
+      Survey(path, device, found);
+    } else if (S_ISSOCK(info.st_mode) || (S_ISREG(info.st_mode) && info.st_size == 0)) {
+      found[path] = info;
     }
   }
-}
-
-void ClearFolder(const char* folder) {
-  struct stat info;
-  if (::lstat(folder, &info) == 0 && S_ISDIR(info.st_mode)) Clear(folder, info.st_dev);
 }
 
 // The sandbox's IPC namespace outlives a query: its shared memory, semaphores and
@@ -128,9 +177,77 @@ void RemoveSystemVObjects() {
   }
 }
 
+// Windows's own temporary folders in the Windows program's layer of the prefix: its /tmp,
+// emptied like the sandbox's after every query.
+void ClearWineTemporary() {
+  const std::string drive = std::string(WinePrefixInside) + "/drive_c";
+  ClearFolder((drive + "/windows/temp").c_str(), {});
+  DIR* users = ::opendir((drive + "/users").c_str());
+  if (!users) return;
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(users))
+    if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+  ::closedir(users);
+  // The registry names the preparing user's Temp; a profile made later has it under AppData.
+  for (const std::string& name : names)
+    for (const char* temporary : {"/Temp", "/AppData/Local/Temp"})
+      ClearFolder((drive + "/users/" + name + temporary).c_str(), {});
+}
+
+struct TaskStat {
+  char State = 0;
+  pid_t Parent = 0;
+};
+
+// "pid (name) state ppid ...": the name may hold anything, so the fields are read after
+// its last ')'.
+bool ReadTaskStat(pid_t pid, TaskStat& stat) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char text[1024];
+  const ssize_t got = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (got <= 0) return false;
+  text[got] = '\0';
+  const char* close = std::strrchr(text, ')');
+  if (!close) return false;
+  int parent = 0;
+  if (std::sscanf(close + 1, " %c %d", &stat.State, &parent) != 2) return false;
+  stat.Parent = parent;
+  return true;
+}
+
+// Every process of the namespace but the helper, as /proc shows them now.
+std::map<pid_t, TaskStat> OtherProcesses() {
+  std::map<pid_t, TaskStat> found;
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return found;
+  while (const dirent* entry = ::readdir(proc)) {
+    const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
+    TaskStat stat;
+    if (pid > 1 && ReadTaskStat(pid, stat)) found[pid] = stat;
+  }
+  ::closedir(proc);
+  return found;
+}
+
+std::uint32_t ThreadsOf(pid_t pid) {
+  const std::string folder = "/proc/" + std::to_string(pid) + "/task";
+  DIR* tasks = ::opendir(folder.c_str());
+  if (!tasks) return 0;
+  std::uint32_t count = 0;
+  while (const dirent* entry = ::readdir(tasks))
+    if (entry->d_name[0] != '.') ++count;
+  ::closedir(tasks);
+  return count;
+}
+
 class Helper {
  public:
-  explicit Helper(int childSignals) : childSignals_(childSignals) {}
+  Helper(int childSignals, unsigned long long processes)
+      : childSignals_(childSignals), processes_(processes) {}
 
   // Serves requests until the referee closes its pipe.
   void Serve() {
@@ -167,10 +284,17 @@ class Helper {
   void Handle(const std::string& payload) {
     switch (payload[0]) {
       case 'R':
+      case 'A':
+        adopting_ = payload[0] == 'A';
         Run(Fields(payload));
         break;
       case 'K':
-        ::kill(-1, SIGKILL);
+        if (kept_.empty()) {
+          ::kill(-1, SIGKILL);
+        } else {
+          ::kill(-1, SIGSTOP);
+          KillAllButKept();
+        }
         break;
       default:
         break;
@@ -207,6 +331,9 @@ class Helper {
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes,
                              POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // Wine's kept processes go on while a query runs (the program needs them); nothing
+    // else is left to reach.
+    if (!kept_.empty()) ::kill(-1, SIGCONT);
     pid_t pid = 0;
     const int error = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -230,20 +357,89 @@ class Helper {
   // The program's end is reported at once, and what it left is swept right after, while
   // the referee reads the answer's news: a query's end costs no request of its own.
   void Reaped(pid_t pid, int status, const rusage& usage) {
+    if (kept_.erase(pid)) {
+      spent_ = true;
+      return;
+    }
     if (pid != program_) {
       ++strays_;
       return;
     }
     program_ = 0;
     Reply(Ended, status, static_cast<std::int32_t>(usage.ru_maxrss));
-    if (!sweeping_) Sweep();
+    if (adopting_) {
+      Adopt();
+    } else if (!sweeping_) {
+      Sweep();
+    }
+  }
+
+  // What a step of Wine's own left running is kept, with its files in /tmp and /dev/shm;
+  // the process limit then counts the contestant's processes on top of its threads.
+  void Adopt() {
+    adopting_ = false;
+    std::uint32_t threads = 0;
+    for (const auto& [pid, stat] : OtherProcesses()) {
+      if (stat.State == 'Z') continue;
+      kept_.insert(pid);
+    }
+    for (const pid_t pid : kept_) threads += ThreadsOf(pid);
+    if (processes_ != 0) SetLimit(RLIMIT_NPROC, processes_ + 1 + threads);
+    ::kill(-1, SIGSTOP);
+    for (const char* folder : {"/tmp", "/dev/shm"}) {
+      struct stat info;
+      if (::lstat(folder, &info) != 0) continue;
+      std::map<std::string, struct stat> found;
+      Survey(folder, info.st_dev, found);
+      for (const auto& [path, entry] : found) sparedPaths_[path] = entry;
+    }
+    spared_.clear();
+    for (const auto& [path, entry] : sparedPaths_) spared_[{entry.st_dev, entry.st_ino}] = entry.st_mode;
+    Reply(Kept, static_cast<std::int32_t>(threads));
+    ClearFolder("/tmp", spared_);
+    ClearFolder("/dev/shm", spared_);
+  }
+
+  void KillAllButKept() {
+    for (const auto& [pid, stat] : OtherProcesses())
+      if (!kept_.count(pid) && !(stat.State == 'Z' && kept_.count(stat.Parent)))
+        ::kill(pid, SIGKILL);
+  }
+
+  // With Wine's processes kept, kill(-1) would end them too. A stop to every process
+  // first reaches them all in one pass that no fork can race; then everything but the
+  // kept is killed by pid, and nothing can fork meanwhile, so no pid is reused.
+  void SweepAllButKept() {
+    ::kill(-1, SIGSTOP);
+    for (;;) {
+      ReapAvailable();
+      bool left = false;
+      for (const auto& [pid, stat] : OtherProcesses()) {
+        // A zombie of a kept (and stopped) process is reaped by that process later.
+        if (kept_.count(pid) || (stat.State == 'Z' && kept_.count(stat.Parent))) continue;
+        left = true;
+        if (stat.State != 'Z') ::kill(pid, SIGKILL);
+      }
+      if (!left) break;
+      pollfd event{childSignals_, POLLIN, 0};
+      ::poll(&event, 1, 1);
+      signalfd_siginfo info;
+      while (::read(childSignals_, &info, sizeof info) == sizeof info) {
+      }
+    }
+    // The server's socket and the folders to it must be where the next program looks.
+    for (const auto& [path, entry] : sparedPaths_) {
+      struct stat now;
+      if (::lstat(path.c_str(), &now) != 0 || now.st_ino != entry.st_ino || now.st_dev != entry.st_dev)
+        spent_ = true;
+    }
   }
 
   // kill(-1) from process 1 reaches every other process of the namespace in one pass
   // that a fork cannot race; what forked in between is caught by the next round.
   void Sweep() {
     sweeping_ = true;
-    for (;;) {
+    for (; kept_.empty() && sparedPaths_.empty();) {
       ::kill(-1, SIGKILL);
       int status = 0;
       rusage usage{};
@@ -252,21 +448,29 @@ class Helper {
       if (pid < 0) break;
       Reaped(pid, status, usage);
     }
-    Reply(Swept, static_cast<std::int32_t>(strays_));
+    if (!kept_.empty() || !sparedPaths_.empty()) SweepAllButKept();
+    Reply(Swept, static_cast<std::int32_t>(strays_), spent_ ? 1 : 0);
     // Nothing of this query is left for the next to find but what it wrote to its layer.
     // No process is left to look, and the next program starts only once this is done, so
     // the referee need not wait for it.
-    ClearFolder("/tmp");
-    ClearFolder("/dev/shm");
+    ClearFolder("/tmp", spared_);
+    ClearFolder("/dev/shm", spared_);
+    if (!sparedPaths_.empty()) ClearWineTemporary();
     RemoveSystemVObjects();
     strays_ = 0;
     sweeping_ = false;
   }
 
   int childSignals_;
+  unsigned long long processes_;
   pid_t program_ = 0;
   std::uint32_t strays_ = 0;
   bool sweeping_ = false;
+  bool adopting_ = false;
+  std::set<pid_t> kept_;  // Wine's own processes, stopped while no query runs
+  std::map<std::string, struct stat> sparedPaths_;
+  SparedEntries spared_;
+  bool spent_ = false;  // a kept process or file is gone: the referee starts a new sandbox
 };
 
 }  // namespace
@@ -275,17 +479,28 @@ int main(int argc, char** argv) {
   ::prctl(PR_SET_DUMPABLE, 0);
   ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
   ::signal(SIGPIPE, SIG_IGN);
+  unsigned long long processes = 0;
+  const bool wine = argc >= 6 && std::strcmp(argv[5], "wine") == 0;
   if (argc >= 5) {
     const unsigned long long memory = std::strtoull(argv[1], nullptr, 10);
 #if !defined(__SANITIZE_ADDRESS__)
     // A sanitized build reserves terabytes of address space for itself and its programs.
-    SetLimit(RLIMIT_AS, memory);
+    if (!wine) {
+      SetLimit(RLIMIT_AS, memory);
+    } else if (memory != 0) {
+      // Wine reserves two GiB of address space it never fills, and does not start below
+      // that: its programs are held by their data instead, with the address space as a
+      // bound on what shared mappings could add.
+      SetLimit(RLIMIT_DATA, memory);
+      SetLimit(RLIMIT_AS, memory + WineReservedBytes);
+    }
 #else
     (void)memory;
 #endif
-    // The helper is one of the user's processes in this namespace too.
-    const unsigned long long processes = std::strtoull(argv[2], nullptr, 10);
-    SetLimit(RLIMIT_NPROC, processes == 0 ? 0 : processes + 1);
+    // The helper is one of the user's processes in this namespace too; Wine's are counted
+    // once they are kept.
+    processes = std::strtoull(argv[2], nullptr, 10);
+    if (!wine) SetLimit(RLIMIT_NPROC, processes == 0 ? 0 : processes + 1);
     SetLimit(RLIMIT_FSIZE, std::strtoull(argv[3], nullptr, 10));
     SetLimit(RLIMIT_NOFILE, std::strtoull(argv[4], nullptr, 10));
   }
@@ -297,7 +512,7 @@ int main(int argc, char** argv) {
   if (childSignals < 0) return 1;
   ::fcntl(RequestDescriptor, F_SETFD, FD_CLOEXEC);
   ::fcntl(ReplyDescriptor, F_SETFD, FD_CLOEXEC);
-  Helper(childSignals).Serve();
+  Helper(childSignals, processes).Serve();
   ::kill(-1, SIGKILL);
   return 0;
 }
