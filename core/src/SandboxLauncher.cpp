@@ -249,11 +249,12 @@ SandboxLauncher::Box* SandboxLauncher::SandboxFor(const std::string& file,
   const TLaunchPlan plan = PlanLaunch(
       format, path, format == ProgramFormat::Other ? TWineInstall{} : TWineHost::Shared().Install());
   if (plan.Argv.empty()) return nullptr;
+  if (plan.ThroughWine && !wineFailure_.empty()) return nullptr;
   // Without a prepared prefix the platform launcher tries Wine itself, and says why not.
-  std::string unprepared;
-  if (plan.ThroughWine &&
-      (!wineFailure_.empty() || !TWineHost::Shared().PreparePrefix(unprepared)))
+  if (plan.ThroughWine && !TWineHost::Shared().PreparePrefix(wineFailure_)) {
+    TellSandboxFailure("Windows contestants run without a sandbox: " + wineFailure_);
     return nullptr;
+  }
   const std::string absolute = AbsoluteFolder(folder);
   std::unique_ptr<Box>& box = boxes_[path];
   if (!box) {
