@@ -19,6 +19,7 @@
 #include "CommandRun.h"
 #include "KnownTournament.h"
 #include "TempFolder.h"
+#include "zolva/Sandbox.h"
 #include "zolva/WineHost.h"
 
 namespace {
@@ -156,6 +157,30 @@ TEST(ZolvarefWindowsPrograms, MixedTournamentGivesTheNativeOnesFiles) {
     EXPECT_EQ(folder.Read("COMPETITORS.CSV"), zolva::testing::KnownCompetitorsAfter);
     EXPECT_EQ(folder.Read("MOVES.LOG"), zolva::testing::KnownMovesLog);
   }
+}
+
+// A Wine that the sandbox cannot show (here a `wine` in a folder of the user's own): its
+// Windows contestants run as without the sandbox, and zolvaref says so once.
+TEST(ZolvarefWindowsPrograms, WineOutsideTheSandboxsViewRunsUnsandboxedSayingSo) {
+  if (!WineInstalled()) GTEST_SKIP() << "Wine is not installed";
+  if (PeFixturePath().empty()) GTEST_SKIP() << "mingw-w64 did not build the fixture";
+  if (!zolva::SandboxUnavailableReason().empty())
+    GTEST_SKIP() << "no sandbox here: " << zolva::SandboxUnavailableReason();
+  TempFolder own;
+  own.Write("wine", "#!/bin/sh\nexec " + zolva::FindWineInstall().Wine + " \"$@\"\n");
+  std::filesystem::permissions(own.File("wine"), std::filesystem::perms::owner_all);
+  TempFolder folder;
+  const std::string program = folder.AddPeContestant("left.exe", "Wendy");
+  const CommandResult result =
+      RunCommand({"/usr/bin/env", "ZOLVA_SANDBOX=on", "PATH=" + own.Path().substr(0, own.Path().size() - 1) + ":/usr/bin:/bin",
+                  Zolvaref, "game", program, program});
+  EXPECT_EQ(result.ExitCode, 0) << result.Err;
+  const std::string line = "zolvaref: Windows contestants run without a sandbox: Wine did not "
+                           "start in the sandbox (cannot start " + own.File("wine") +
+                           ": No such file or directory)\n";
+  const std::size_t at = result.Err.find(line);
+  ASSERT_NE(at, std::string::npos) << result.Err;
+  EXPECT_EQ(result.Err.find(line, at + 1), std::string::npos) << result.Err;
 }
 
 // Whether `pid` is a process that has not ended (a zombie has).

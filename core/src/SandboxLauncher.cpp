@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 
 #include "SandboxProtocol.h"
 #include "zolva/ProgramFormat.h"
@@ -138,6 +139,34 @@ std::string RunRequest(const std::string& folder, const std::vector<std::string>
 
 void RemoveLayers(const std::string& folder);
 
+// Whether Wine starts in a sandbox is the machine's matter (where Wine is installed, what
+// the prefix holds): found once for the process, and said once.
+class WineFailureMemo {
+ public:
+  static std::string Known() {
+    std::lock_guard<std::mutex> guard(Mutex());
+    return Text();
+  }
+  static void Found(const std::string& failure) {
+    {
+      std::lock_guard<std::mutex> guard(Mutex());
+      if (!Text().empty()) return;
+      Text() = failure;
+    }
+    TellSandboxFailure("Windows contestants run without a sandbox: " + failure);
+  }
+
+ private:
+  static std::mutex& Mutex() {
+    static std::mutex mutex;
+    return mutex;
+  }
+  static std::string& Text() {
+    static std::string text;
+    return text;
+  }
+};
+
 // Layers of referees that were killed outright ("zolva-layers-<pid>-..."): removed once
 // that process is gone.
 void RemoveStaleLayers(const std::string& temporary) {
@@ -249,10 +278,11 @@ SandboxLauncher::Box* SandboxLauncher::SandboxFor(const std::string& file,
   const TLaunchPlan plan = PlanLaunch(
       format, path, format == ProgramFormat::Other ? TWineInstall{} : TWineHost::Shared().Install());
   if (plan.Argv.empty()) return nullptr;
-  if (plan.ThroughWine && !wineFailure_.empty()) return nullptr;
+  if (plan.ThroughWine && !WineFailureMemo::Known().empty()) return nullptr;
   // Without a prepared prefix the platform launcher tries Wine itself, and says why not.
-  if (plan.ThroughWine && !TWineHost::Shared().PreparePrefix(wineFailure_)) {
-    TellSandboxFailure("Windows contestants run without a sandbox: " + wineFailure_);
+  std::string unprepared;
+  if (plan.ThroughWine && !TWineHost::Shared().PreparePrefix(unprepared)) {
+    WineFailureMemo::Found(unprepared);
     return nullptr;
   }
   const std::string absolute = AbsoluteFolder(folder);
@@ -277,9 +307,10 @@ SandboxLauncher::Box* SandboxLauncher::SandboxFor(const std::string& file,
     if (!failure_.empty()) TellSandboxFailure("contestants run without a sandbox: " + failure_);
     return nullptr;
   }
-  if (box->Wine && !StartWine(*box)) {
+  std::string wineFailure;
+  if (box->Wine && !StartWine(*box, wineFailure)) {
     Shut(*box);
-    TellSandboxFailure("Windows contestants run without a sandbox: " + wineFailure_);
+    WineFailureMemo::Found(wineFailure);
     return nullptr;
   }
   named_[{file, folder}] = box.get();
@@ -399,21 +430,38 @@ void SandboxLauncher::LimitProcesses(Box& box, pid_t helper) {
 
 // Wine's server and services, started inside as the prefix's description says and kept;
 // the process limit then allows for their threads.
-bool SandboxLauncher::StartWine(Box& box) {
+bool SandboxLauncher::StartWine(Box& box, std::string& failure) {
   const std::vector<std::string> environment = WineEnvironment();
   std::int32_t threads = 0;
   for (const char* kind : {"server", "warmup"}) {
     for (const auto& [seconds, argv] : TWineHost::Shared().Steps(kind)) {
       const std::uint64_t deadline = NowMs() + static_cast<std::uint64_t>(seconds) * 1000u;
       std::int32_t reply = 0, value = 0;
-      bool done = Send(box, RunRequest(box.Folder, argv, environment, 'A')) &&
-                  Receive(box, reply, value, deadline) && reply == Started && value > 0 &&
-                  Receive(box, reply, value, deadline) && reply == Ended;
+      if (!Send(box, RunRequest(box.Folder, argv, environment, 'A')) ||
+          !Receive(box, reply, value, deadline) || reply != Started) {
+        failure = "Wine did not start in the sandbox (" + argv[0] + " gave no answer)";
+        return false;
+      }
+      if (value <= 0) {
+        failure = "Wine did not start in the sandbox (cannot start " + argv[0] + ": " +
+                       std::strerror(-value) + ")";
+        return false;
+      }
+      const bool ended = Receive(box, reply, value, deadline) && reply == Ended;
       const int status = value;
-      done = done && Receive(box, reply, value, deadline) && reply == Kept;
-      if (!done || !WIFEXITED(status) || (std::string(kind) == "warmup" && WEXITSTATUS(status) != 0)) {
-        wineFailure_ = "Wine did not start in the sandbox (" + argv[0] + " " +
-                       (done ? "ended with " + std::to_string(status) : "gave no answer") + ")";
+      if (!ended || !Receive(box, reply, value, deadline) || reply != Kept) {
+        failure = "Wine did not start in the sandbox (" + argv[0] + " did not end within " +
+                       std::to_string(seconds) + " s)";
+        return false;
+      }
+      // A server already up refuses a second one; the warm-up must succeed.
+      const bool failed = !WIFEXITED(status) ||
+                          (std::string(kind) == "warmup" && WEXITSTATUS(status) != 0);
+      if (failed) {
+        failure = "Wine did not start in the sandbox (" + argv[0] + " ended with " +
+                       (WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status))
+                                          : "signal " + std::to_string(WTERMSIG(status))) +
+                       ")";
         return false;
       }
       threads = value;

@@ -100,7 +100,8 @@ class SandboxLauncher final : public IProcessLauncher {
   bool Send(Box& box, const std::string& payload);
   bool Receive(Box& box, std::int32_t& kind, std::int32_t& value, std::uint64_t deadline,
                std::int32_t* extra = nullptr);
-  bool StartWine(Box& box);
+  // False with `failure` set when Wine does not start inside.
+  bool StartWine(Box& box, std::string& failure);
   void DescribeLimit(const Query& query);
   void LimitProcesses(Box& box, pid_t helper);
 
@@ -121,7 +122,6 @@ class SandboxLauncher final : public IProcessLauncher {
   std::string limit_;
   TProcessEnd lastEnd_;
   std::string failure_;
-  std::string wineFailure_;  // why Windows programs run without a sandbox; empty while they do
 };
 
 }  // namespace zolva
