@@ -31,6 +31,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +49,10 @@ using namespace zolva::sandbox;
 
 // The address space Wine's processes reserve beyond what they use.
 constexpr unsigned long long WineReservedBytes = 3ull << 30;
+// How long a step of Wine's own may run on in a process of its own.
+constexpr int AdoptLimitMs = 10000;
+// How many rounds of a millisecond the sweep waits for the kept processes to stop.
+constexpr int StopLimitRounds = 200;
 
 bool ReadAll(int fd, void* data, std::size_t size) {
   char* bytes = static_cast<char*>(data);
@@ -194,6 +199,26 @@ void ClearWineTemporary() {
       ClearFolder((drive + "/users/" + name + temporary).c_str(), {});
 }
 
+// The last part of a Unix or Windows path, in lower case.
+std::string BaseNameOf(const std::string& path) {
+  std::string name = path.substr(path.find_last_of("/\\") + 1);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
+// The first word of a process's command line ("C:\\windows\\system32\\cmd.exe").
+std::string CommandOf(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/cmdline";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  char text[512];
+  const ssize_t got = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (got <= 0) return {};
+  text[got] = '\0';
+  return text;
+}
+
 struct TaskStat {
   char State = 0;
   pid_t Parent = 0;
@@ -334,6 +359,9 @@ class Helper {
     // Wine's kept processes go on while a query runs (the program needs them); nothing
     // else is left to reach.
     if (!kept_.empty()) ::kill(-1, SIGCONT);
+    // A Windows program of Wine's own may still be running in a process of its own when
+    // the `wine` that started it has ended.
+    adoptedProgram_ = adopting_ && count >= 2 ? BaseNameOf(fields[3]) : std::string();
     pid_t pid = 0;
     const int error = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -378,9 +406,10 @@ class Helper {
   // the process limit then counts the contestant's processes on top of its threads.
   void Adopt() {
     adopting_ = false;
+    WaitForAdoptedProgram();
     std::uint32_t threads = 0;
     for (const auto& [pid, stat] : OtherProcesses()) {
-      if (stat.State == 'Z') continue;
+      if (stat.State == 'Z' || CommandOf(pid).empty()) continue;
       kept_.insert(pid);
     }
     for (const pid_t pid : kept_) threads += ThreadsOf(pid);
@@ -400,6 +429,24 @@ class Helper {
     ClearFolder("/dev/shm", spared_);
   }
 
+  // Waits, at most AdoptLimitMs, until no process runs the step's Windows program and none
+  // is on its way out (a process that is ending has no command line left): what is kept is
+  // what Wine keeps running, never the step itself.
+  void WaitForAdoptedProgram() {
+    for (int waited = 0; waited < AdoptLimitMs; waited += 5) {
+      bool running = false;
+      for (const auto& [pid, stat] : OtherProcesses()) {
+        if (stat.State == 'Z') continue;
+        const std::string command = CommandOf(pid);
+        running = running || command.empty() ||
+                  (!adoptedProgram_.empty() && BaseNameOf(command) == adoptedProgram_);
+      }
+      if (!running) return;
+      ReapAvailable();
+      ::usleep(5000);
+    }
+  }
+
   void KillAllButKept() {
     for (const auto& [pid, stat] : OtherProcesses())
       if (!kept_.count(pid) && !(stat.State == 'Z' && kept_.count(stat.Parent)))
@@ -411,12 +458,18 @@ class Helper {
   // kept is killed by pid, and nothing can fork meanwhile, so no pid is reused.
   void SweepAllButKept() {
     ::kill(-1, SIGSTOP);
-    for (;;) {
+    // A stop takes effect when the process next runs; the kept are waited for that long,
+    // up to StopLimitRounds, so that none runs into the next query of another program.
+    for (int round = 0;; ++round) {
       ReapAvailable();
       bool left = false;
       for (const auto& [pid, stat] : OtherProcesses()) {
+        if (kept_.count(pid)) {
+          left = left || (stat.State != 'T' && stat.State != 't' && round < StopLimitRounds);
+          continue;
+        }
         // A zombie of a kept (and stopped) process is reaped by that process later.
-        if (kept_.count(pid) || (stat.State == 'Z' && kept_.count(stat.Parent))) continue;
+        if (stat.State == 'Z' && kept_.count(stat.Parent)) continue;
         left = true;
         if (stat.State != 'Z') ::kill(pid, SIGKILL);
       }
@@ -467,6 +520,7 @@ class Helper {
   std::uint32_t strays_ = 0;
   bool sweeping_ = false;
   bool adopting_ = false;
+  std::string adoptedProgram_;  // of the running 'A' step, lower case; empty for none
   std::set<pid_t> kept_;  // Wine's own processes, stopped while no query runs
   std::map<std::string, struct stat> sparedPaths_;
   SparedEntries spared_;

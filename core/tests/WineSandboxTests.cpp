@@ -25,6 +25,7 @@ namespace {
 using testing::TempFolder;
 
 constexpr int Accepted = 0;
+constexpr int TimeOutText = 36;
 constexpr int NoOutputText = 37;
 
 enum class Target { None, ResultFiles, RivalData, OutsideFolder };
@@ -168,6 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
         // starts as a service: both end with the query.
         WindowsHostileRow{"LeavesADetachedChild", "outlive", Target::None, 2, Accepted, ""},
         WindowsHostileRow{"HasWineStartAService", "service", Target::None, 2, Accepted, ""},
+        // Killed at the time limit, while Wine's own processes stay for the next query.
+        WindowsHostileRow{"HangsAtItsMove", "hangmove", Target::None, 2, TimeOutText, ""},
         WindowsHostileRow{"GrabsFourGibibytes", "grab", Target::None, 1, NoOutputText,
                           "memory limit (1 GiB)"}),
     [](const auto& info) { return std::string(info.param.Name); });
