@@ -106,10 +106,9 @@ class SandboxLimits : public ::testing::TestWithParam<OptionCase> {
 
 TEST_P(SandboxLimits, AreNamed) {
   const OptionCase& c = GetParam();
-#if defined(__SANITIZE_ADDRESS__)
-  if (c.Err.find("memory") != std::string::npos)
-    GTEST_SKIP() << "a sanitized build runs its programs without the address space limit";
-#endif
+  if (c.Err.find("memory limit") != std::string::npos && !zolva::SandboxCountsResidentMemory())
+    GTEST_SKIP() << "no memory cgroup can be made here: the memory limit is each process's "
+                    "address space";
   TempFolder folder;
   const std::string program = folder.AddContestant(c.Program);
   std::vector<std::string> command = {"env", "ZOLVA_SANDBOX=on", Zolvaref};
@@ -129,7 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"FileSizeOnStandardError", {}, {"move", "@", "1"}, "bigfile.exe", 1,
                    "zolvaref: bigfile.exe: it reached the file size limit (64 MiB)\n"},
         OptionCase{"MemoryAsGivenOnStandardError", {}, {"--memory-limit", "256M", "move", "@", "1"},
-                   "hog.exe", 1, "zolvaref: hog.exe: the memory limit (256 MiB) may have stopped it\n"},
+                   "hog.exe", 1, "zolvaref: hog.exe: it reached the memory limit (256 MiB)\n"},
+        OptionCase{"MemoryInTheCheck", {}, {"--memory-limit", "64M", "check", "@"}, "touch80.exe",
+                   1, "(it reached the memory limit (64 MiB))"},
         // It fails the check for the processes it left, and the limit is named beside.
         OptionCase{"ProcessesInTheCheck", {}, {"--process-limit", "40", "check", "@"},
                    "forkbomb.exe", 1, "WARN sandbox limits: it reached the process limit (40)"},

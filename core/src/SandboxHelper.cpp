@@ -5,7 +5,8 @@
 // namespace it gets no signal it has no handler for, SIGKILL included.
 //
 // Usage: zolva-sandbox <memory bytes> <processes> <file bytes> <open files>; 0 leaves a
-// limit off. The limits are the helper's own, so every program inherits them.
+// limit off. The limits are the helper's own, so every program inherits them; the memory
+// one is each process's address space, for where no memory cgroup holds the sandbox.
 
 #include <errno.h>
 #include <fcntl.h>
@@ -128,9 +129,36 @@ void RemoveSystemVObjects() {
   }
 }
 
+// The kernel's choice when memory runs out. Each program starts as the first to go, so a
+// sandbox that reaches its memory limit loses its program rather than its helper; the
+// helper keeps its own standing, which it may return to without privileges.
+class OomStanding {
+ public:
+  OomStanding() : fd_(::open("/proc/self/oom_score_adj", O_RDWR | O_CLOEXEC)) {
+    char text[16] = {};
+    if (fd_ >= 0 && ::pread(fd_, text, sizeof text - 1, 0) > 0) own_ = text;
+    while (!own_.empty() && (own_.back() == '\n' || own_.back() == ' ')) own_.pop_back();
+    if (own_.empty()) {
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  // Around a spawn: the new program inherits the standing the helper has at the time.
+  void FirstToGo() const { Set("1000"); }
+  void Own() const { Set(own_); }
+
+ private:
+  void Set(const std::string& value) const {
+    if (fd_ >= 0) ::pwrite(fd_, value.data(), value.size(), 0);
+  }
+  int fd_;
+  std::string own_;
+};
+
 class Helper {
  public:
-  explicit Helper(int childSignals) : childSignals_(childSignals) {}
+  Helper(int childSignals, const OomStanding& standing)
+      : childSignals_(childSignals), standing_(standing) {}
 
   // Serves requests until the referee closes its pipe.
   void Serve() {
@@ -208,7 +236,9 @@ class Helper {
     posix_spawnattr_setflags(&attributes,
                              POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
+    standing_.FirstToGo();
     const int error = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+    standing_.Own();
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     strays_ = 0;
@@ -264,6 +294,7 @@ class Helper {
   }
 
   int childSignals_;
+  const OomStanding& standing_;
   pid_t program_ = 0;
   std::uint32_t strays_ = 0;
   bool sweeping_ = false;
@@ -272,6 +303,8 @@ class Helper {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Opened while the helper's /proc files are still its own: not dumpable, they are root's.
+  const OomStanding standing;
   ::prctl(PR_SET_DUMPABLE, 0);
   ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
   ::signal(SIGPIPE, SIG_IGN);
@@ -297,7 +330,7 @@ int main(int argc, char** argv) {
   if (childSignals < 0) return 1;
   ::fcntl(RequestDescriptor, F_SETFD, FD_CLOEXEC);
   ::fcntl(ReplyDescriptor, F_SETFD, FD_CLOEXEC);
-  Helper(childSignals).Serve();
+  Helper(childSignals, standing).Serve();
   ::kill(-1, SIGKILL);
   return 0;
 }
