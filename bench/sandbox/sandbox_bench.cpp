@@ -1,5 +1,7 @@
 // What the sandbox costs a move: MakeMove of an instant contestant in its sandbox against
-// the same MakeMove without one, alternating move by move so both see the same machine;
+// the same MakeMove without one, alternating move by move so both see the same machine
+// (and, where the sandbox counts its memory in a cgroup, the sandbox that limits each
+// process's address space instead, as where no cgroup can be made);
 // and, apart, the first query of a contestant, which starts its sandbox.
 //
 // usage: sandbox_bench CONTESTANT [ROUNDS] [FIRSTS]
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "zolva/Sandbox.h"
@@ -76,17 +79,22 @@ int main(int argc, char** argv) {
     zolva::TZolvaApp inside(program, zolva::ContestantLauncher(Settings(true)));
     zolva::TZolvaApp limited(program, zolva::ContestantLauncher(Settings(true, false)));
     zolva::TZolvaApp outside(program, zolva::ContestantLauncher(Settings(false)));
+    // The sandboxes start first, a clock tick of /proc before the plain launcher's first
+    // program: that launcher ends every child of this process started since, as it would
+    // a contestant's.
+    if (TimedMove(inside) < 0 || (resident && TimedMove(limited) < 0)) return 1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // Each round in a turned order, so that no kind always follows the same other.
+    std::vector<std::pair<zolva::TZolvaApp*, std::vector<double>*>> kinds = {
+        {&inside, &sandboxed}, {&outside, &plain}};
+    if (resident) kinds.push_back({&limited, &addressSpace});
     for (int i = 0; i < rounds + 20; ++i) {
-      // The sandboxes start first: the plain launcher ends every child of this process
-      // started after its own first program, as it would a contestant's.
-      const double in = TimedMove(inside);
-      const double space = resident ? TimedMove(limited) : 0;
-      const double out = TimedMove(outside);
-      if (in < 0 || out < 0 || space < 0) return 1;
-      if (i < 20) continue;  // warm-up
-      sandboxed.push_back(in);
-      plain.push_back(out);
-      addressSpace.push_back(space);
+      for (std::size_t k = 0; k < kinds.size(); ++k) {
+        const auto& [runner, times] = kinds[(i + k) % kinds.size()];
+        const double took = TimedMove(*runner);
+        if (took < 0) return 1;
+        if (i >= 20) times->push_back(took);  // past the warm-up
+      }
     }
   }
   // A new launcher each time: its first query starts the contestant's sandbox.
