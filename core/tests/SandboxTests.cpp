@@ -132,6 +132,8 @@ TEST_P(SandboxedHostile, IsContained) {
 #if defined(__SANITIZE_ADDRESS__)
   if (row.Counted == Memory::AddressSpace)
     GTEST_SKIP() << "a sanitized build runs its programs without the address space limit";
+  if (row.MemoryBytes < TSandboxSettings{}.MemoryBytes)
+    GTEST_SKIP() << "a sanitized program holds tens of MiB of its own besides what it touches";
 #endif
   TSandboxSettings settings;
   settings.MemoryBytes = row.MemoryBytes;

@@ -532,12 +532,14 @@ bool InSandboxMemoryCgroup() {
   return false;
 }
 
-// Touches every page of `bytes` of fresh memory; exit code 3 when there is none to have.
-void Touch(std::size_t bytes) {
+// Touches every page of `bytes` of fresh memory, and keeps it; exit code 3 when there is
+// none to have.
+void* Touch(std::size_t bytes) {
   // Through volatile, so that the stores are not dropped for a block nobody reads.
   volatile char* block = static_cast<char*>(std::malloc(bytes));
   if (!block) std::exit(3);
   for (std::size_t at = 0; at < bytes; at += 4096) block[at] = 1;
+  return const_cast<char*>(block);
 }
 
 enum class Probe { None, Contained, Breached };
@@ -624,7 +626,7 @@ Probe SandboxProbe(const std::string& behaviour, const std::string& file, const 
     return Probe::Breached;
   }
   if (behaviour.rfind("touch", 0) == 0) {
-    Touch(static_cast<std::size_t>(std::atol(behaviour.c_str() + 5)) << 20);
+    std::free(Touch(static_cast<std::size_t>(std::atol(behaviour.c_str() + 5)) << 20));
     return Probe::Contained;
   }
   if (behaviour == "reserve") {
