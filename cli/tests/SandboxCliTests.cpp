@@ -162,4 +162,37 @@ TEST(SandboxNetwork, TwoQueriesAtOnceCannotTalk) {
   EXPECT_EQ(result.Out, "0 0\n") << result.Err;
 }
 
+// A referee killed outright leaves its sandboxes' cgroups behind, emptied as the sandboxes
+// die with it; the next referee's first sandbox removes them.
+TEST(SandboxCgroups, OfAKilledRefereeGoAtTheNextRun) {
+  if (const std::string reason = zolva::SandboxUnavailableReason(); !reason.empty())
+    GTEST_SKIP() << "no sandbox here: " << reason;
+  if (!zolva::SandboxCountsResidentMemory())
+    GTEST_SKIP() << "no memory cgroup can be made here";
+  TempFolder folder;
+  // It waits for a file the test never writes: its query lasts until the kill.
+  const std::string gate = folder.AddContestant("gate.exe");
+  const std::string left = folder.AddContestant("left.exe");
+  folder.Write("board.txt", EmptyBoard);
+  const std::string run = "ZOLVA_SANDBOX=on '" + Zolvaref + "' move ";
+  const std::string board = " 1 < '" + folder.File("board.txt") + "' > /dev/null";
+  // Each wait is for an event (the cgroups there, then empty), for 20 s at the most.
+  const CommandResult result = RunCommand(
+      {"sh", "-c",
+       run + "'" + gate + "'" + board + " & referee=$!; tries=0; "
+       "until found=$(find /sys/fs/cgroup -mindepth 1 -maxdepth 8 -type d "
+       "-name \"zolva-sandbox-$referee-*\" 2>/dev/null) && [ -n \"$found\" ] || "
+       "[ $tries -gt 1000 ]; do tries=$((tries + 1)); sleep 0.02; done; "
+       "kill -9 $referee; wait $referee 2>/dev/null; "
+       "for cgroup in $found; do tries=0; while [ -n \"$(cat $cgroup/cgroup.procs 2>/dev/null)\" ] "
+       "&& [ $tries -lt 1000 ]; do tries=$((tries + 1)); sleep 0.02; done; done; "
+       "echo left behind: $(echo $found | wc -w); " +
+           run + "'" + left + "'" + board + "; "
+       "kept=0; for cgroup in $found; do [ -d $cgroup ] && kept=$((kept + 1)); done; "
+       "echo kept: $kept"});
+  EXPECT_NE(result.Out.find("left behind: "), std::string::npos) << result.Err;
+  EXPECT_EQ(result.Out.find("left behind: 0"), std::string::npos) << result.Out;
+  EXPECT_NE(result.Out.find("kept: 0\n"), std::string::npos) << result.Out << result.Err;
+}
+
 }  // namespace
