@@ -233,9 +233,9 @@ class Helper {
   }
 
   // How every program of `folder` is spawned, made once: the same for each query, so a
-  // query costs the spawn alone. Standard input and output are the one /dev/null; no
-  // signal but the helper's own ignored one needs its default back, since the helper
-  // handles none and its start reset the rest.
+  // query costs the spawn alone. Standard input and output are the one /dev/null. Every
+  // signal gets its default back: glibc's spawn then sets each once, where for one left
+  // out of the set it reads the disposition first.
   void Plan(const std::string& folder) {
     if (planned_ && folder == folder_) return;
     if (planned_) {
@@ -251,8 +251,9 @@ class Helper {
     posix_spawn_file_actions_addchdir_np(&actions_, folder_.c_str());
     sigset_t none, defaults;
     sigemptyset(&none);
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
+    sigfillset(&defaults);
+    sigdelset(&defaults, SIGKILL);
+    sigdelset(&defaults, SIGSTOP);
     posix_spawnattr_setsigmask(&attributes_, &none);
     posix_spawnattr_setsigdefault(&attributes_, &defaults);
     posix_spawnattr_setflags(&attributes_,
@@ -338,9 +339,6 @@ int main(int argc, char** argv) {
   const OomStanding standing;
   ::prctl(PR_SET_DUMPABLE, 0);
   ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
-  // What the referee ignored came down to here: every program starts with the defaults.
-  for (int signal = 1; signal < NSIG; ++signal)
-    if (signal != SIGKILL && signal != SIGSTOP) ::signal(signal, SIG_DFL);
   ::signal(SIGPIPE, SIG_IGN);
   if (argc >= 5) {
     const unsigned long long memory = std::strtoull(argv[1], nullptr, 10);
