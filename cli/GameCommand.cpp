@@ -15,6 +15,7 @@
 
 #include "BoardInput.h"
 #include "Command.h"
+#include "SandboxedOnly.h"
 #include "StopRequest.h"
 #include "TournamentReport.h"
 #include "zolva/ContestantFolder.h"
@@ -25,6 +26,7 @@
 #include "zolva/ParallelGames.h"
 #include "zolva/QuestionFile.h"
 #include "zolva/Resume.h"
+#include "zolva/Sandbox.h"
 #include "zolva/TextFile.h"
 #include "zolva/WorkerFolder.h"
 #include "zolva/WorkerProtocol.h"
@@ -40,6 +42,7 @@ struct GameOptions {
   std::optional<int> Cpu;
   std::vector<std::string> Programs;
   bool Serve = false;  // plays the games its parent asks for on standard input
+  bool Shared = false;  // ... in the contestants' folder itself, beside other workers
   std::string Moves;   // the file each move's column is appended to; empty for none
 };
 
@@ -73,6 +76,8 @@ GameOptions ParseOptions(const std::vector<std::string>& args) {
       options.Copy = false;
     } else if (arg == "--serve") {
       options.Serve = true;
+    } else if (arg == "--shared-folder") {
+      options.Shared = true;
     } else if (arg == "--cpu") {
       const std::string& text = value();
       if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
@@ -90,6 +95,7 @@ GameOptions ParseOptions(const std::vector<std::string>& args) {
       throw UsageError{"--serve takes its games on standard input: no programs, only --cpu"};
     return options;
   }
+  if (options.Shared) throw UsageError{"--shared-folder goes with --serve"};
   if (options.Programs.size() != 2)
     throw UsageError{"wrong number of arguments for 'game': FIRST and SECOND"};
   if (options.Number.has_value() != !options.Record.empty())
@@ -146,11 +152,19 @@ void WriteWhole(const std::string& path, const std::string& bytes) {
 // run of one game at a time.
 class Runners {
  public:
+  Runners() = default;
+  // Each runner's launcher through `wrap`.
+  explicit Runners(
+      std::function<std::shared_ptr<IProcessLauncher>(std::shared_ptr<IProcessLauncher>)> wrap)
+      : wrap_(std::move(wrap)) {}
+
   // `second` is the second side's runner where both sides play the same program.
   TZolvaApp& For(const std::string& path, bool second) {
     std::unique_ptr<TZolvaApp>& runner = runners_[{path, second}];
     if (!runner) {
-      runner = std::make_unique<TZolvaApp>(path);
+      std::shared_ptr<IProcessLauncher> launcher = SystemProcessLauncher();
+      if (wrap_) launcher = wrap_(std::move(launcher));
+      runner = std::make_unique<TZolvaApp>(path, std::move(launcher));
       // Each folder opened once, so the games stay in it whatever a contestant puts at
       // its path.
       std::shared_ptr<const TFolderHandle>& folder = folders_[runner->ProgramDir()];
@@ -163,6 +177,7 @@ class Runners {
   std::map<std::string, std::string> Authors;
 
  private:
+  std::function<std::shared_ptr<IProcessLauncher>(std::shared_ptr<IProcessLauncher>)> wrap_;
   std::map<std::string, std::shared_ptr<const TFolderHandle>> folders_;
   std::map<std::pair<std::string, bool>, std::unique_ptr<TZolvaApp>> runners_;
 };
@@ -344,9 +359,21 @@ std::optional<TGameRequest> NextRequest(std::string& buffer, Streams& io) {
 // A worker of `zolvaref tournament --jobs`: the games its parent asks for, one after
 // another, with the runners kept from game to game. A stop request counts for the
 // worker's whole life, as for a run: its parent asks for no game after one.
-int ServeGames(Streams& io) {
+int ServeGames(Streams& io, bool shared) {
   const StopRequest stop;
   Runners runners;
+  if (shared) {
+    // A worker beside others in the contestants' folder never runs one unsandboxed: it
+    // ends, its runners (and their sandboxes and layers) going first.
+    if (!SandboxSettingsFromEnvironment().Enabled) return WorkerSandboxLost;
+    SetSandboxFailureNotice([&io](const std::string& line) {
+      io.Err << "zolvaref: " << Printable(line) << std::endl;
+      throw SandboxLost{};
+    });
+    runners = Runners([](std::shared_ptr<IProcessLauncher> inner) {
+      return std::make_shared<SandboxedOnly>(std::move(inner));
+    });
+  }
   std::string buffer;
   while (const std::optional<TGameRequest> request = NextRequest(buffer, io)) {
     io.Out << BeginBytes(request->Number) << std::flush;
@@ -361,6 +388,8 @@ int ServeGames(Streams& io) {
     int code = ExitFailed;
     try {
       code = PlayGuarded(game, io, stop, runners, &captured);
+    } catch (const SandboxLost&) {
+      return WorkerSandboxLost;
     } catch (const BadArgument& bad) {
       io.Err << "zolvaref: " << Printable(bad.Message) << '\n';
       code = ExitUsage;
@@ -383,7 +412,7 @@ int PlayOneGame(const std::vector<std::string>& args, Streams& io) {
       return ExitFailed;
     }
   }
-  if (options.Serve) return ServeGames(io);
+  if (options.Serve) return ServeGames(io, options.Shared);
   const StopRequest stop;
   Runners runners;
   return PlayGuarded(options, io, stop, runners);
@@ -393,7 +422,7 @@ int PlayOneGame(const std::vector<std::string>& args, Streams& io) {
 
 Command GameCommand() {
   return {"game",
-          "[--number K --record FILE [--times FILE] [--no-copy]] [--cpu C] FIRST SECOND | --serve",
+          "[--number K --record FILE [--times FILE] [--no-copy]] [--cpu C] FIRST SECOND | --serve [--shared-folder]",
           "Plays one game between two programs, FIRST as player 1. Prints the board after\n"
           "each move, then the result as GAMES.LOG words it: \"Player 1 won.\", \"Draw.\"\n"
           "or \"Player 2 lost: \" and the reason. Ctrl-C abandons the game (exit 130).\n"
@@ -406,7 +435,8 @@ Command GameCommand() {
           "everything they start on CPU C alone. FILE '-' is standard output: the record's\n"
           "two lines, then the times line, and nothing else. --serve is how 'zolvaref\n"
           "tournament --jobs' starts its workers: it plays the games its parent asks for\n"
-          "on standard input, one after another.",
+          "on standard input, one after another; with --shared-folder, in the programs'\n"
+          "own folder, each program only in its sandbox.",
           1,
           11,
           PlayOneGame};

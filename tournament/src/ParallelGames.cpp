@@ -22,6 +22,8 @@
 #include "zolva/ChildProcess.h"
 #include "zolva/CpuAffinity.h"
 #include "zolva/GameRecord.h"
+#include "zolva/ProgramFormat.h"
+#include "zolva/Sandbox.h"
 #include "zolva/WineHost.h"
 #include "zolva/WorkerProtocol.h"
 
@@ -108,9 +110,24 @@ TParallelGames::TParallelGames(const TRoster& roster, int jobs, TStopCount stops
     workers_.back().Folder = scratch_.Path() + "worker-" + std::to_string(w) + "/";
     workers_.back().Cpu = CpuForWorker(cpus, w - 1);
   }
+  if (EverySandboxed()) {
+    shared_ = roster_.HeldFolder()->Resolved();
+    return;
+  }
   // The first copy now, so that a folder too big to copy is refused before any game; the
   // others when their worker gets its first game, so the first game need not wait for them.
   CopyFor(workers_.front());
+}
+
+// Whether every contestant will run in a sandbox: the sandbox is asked for and works
+// here, and no contestant is a Windows or DOS program (those run outside it).
+bool TParallelGames::EverySandboxed() const {
+  if (!SandboxSettingsFromEnvironment().Enabled || !SandboxUnavailableReason().empty())
+    return false;
+  for (int id = 1; id <= roster_.Count(); ++id)
+    if (ReadProgramFormat(roster_.HeldPath() + roster_.FileName(id)) != ProgramFormat::Other)
+      return false;
+  return true;
 }
 
 void TParallelGames::CopyFor(Worker& worker) {
@@ -238,13 +255,15 @@ void TParallelGames::Spawn(Worker& worker, int gameIndex) {
     return TWorkerFailed("cannot start the worker of game " + std::to_string(gameIndex + 1) +
                          ": " + std::strerror(error));
   };
+  worker.Shared = !shared_.empty();
   try {
-    CopyFor(worker);
+    if (!worker.Shared) CopyFor(worker);
   } catch (const std::filesystem::filesystem_error& error) {
     throw TWorkerFailed("cannot copy the contestants' folder for the workers: " +
                         std::string(error.what()));
   }
   std::vector<std::string> args = {program_, "game", "--serve"};
+  if (worker.Shared) args.push_back("--shared-folder");
   if (worker.Cpu >= 0) args.insert(args.end(), {"--cpu", std::to_string(worker.Cpu)});
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
@@ -309,9 +328,10 @@ void TParallelGames::Spawn(Worker& worker, int gameIndex) {
 
 void TParallelGames::Assign(Worker& worker, int gameIndex) {
   const TPairing& game = schedule_.Game(gameIndex);
+  const std::string& folder = worker.Shared ? shared_ : worker.Folder;
   const std::string request =
-      RequestBytes({gameIndex + 1, worker.Folder + roster_.FileName(game.First),
-                    worker.Folder + roster_.FileName(game.Second), MovesPath(gameIndex)});
+      RequestBytes({gameIndex + 1, folder + roster_.FileName(game.First),
+                    folder + roster_.FileName(game.Second), MovesPath(gameIndex)});
   worker.Game = gameIndex;
   worker.Begun = false;
   worker.Errors.clear();
@@ -363,10 +383,14 @@ void TParallelGames::Finished(Worker& worker, int code, const std::string& bytes
   if (moves_) std::filesystem::remove(MovesPath(gameIndex));
 }
 
-void TParallelGames::Ended(Worker& worker, int /*status*/) {
+void TParallelGames::Ended(Worker& worker, int status) {
   const int gameIndex = worker.Game;
   const bool begun = worker.Begun;
   const bool proven = worker.Played > 0;
+  // Nothing of its game was kept: it is played again, and from now on each worker plays
+  // in a copy of its own.
+  const bool sandboxLost =
+      worker.Shared && WIFEXITED(status) && WEXITSTATUS(status) == WorkerSandboxLost;
   // Whatever the worker wrote is in the pipes by now; a process it left holding them
   // (none should) is not waited for.
   Drain(worker);
@@ -375,10 +399,16 @@ void TParallelGames::Ended(Worker& worker, int /*status*/) {
   worker.Game = -1;
   worker.Begun = false;
   EndWineLeftovers();
+  if (sandboxLost) {
+    const std::string line = LastLine(worker.Errors);
+    if (!shared_.empty() && !line.empty())
+      TellSandboxFailure(line.rfind("zolvaref: ", 0) == 0 ? line.substr(10) : line);
+    shared_.clear();
+  }
   if (gameIndex < 0 || stops_() > 0) return;
   // A worker that had played before and ended before it took this game lost nothing of
   // it: a fresh one plays it. One that never played says why it cannot.
-  if (!begun && proven) {
+  if ((!begun && proven) || sandboxLost) {
     Spawn(worker, gameIndex);
     Assign(worker, gameIndex);
     return;

@@ -1,9 +1,12 @@
 #pragma once
 // Up to N games at once on one machine: each worker is a `zolvaref game --serve` process
-// that lives for the run, playing game after game in a copy of the contestants' folder of
-// its own and keeping its contestants' runners (and sandboxes) from one game to the next;
-// the results are handed on in schedule order, a game that ends early waiting for the
-// ones before it.
+// that lives for the run, playing game after game and keeping its contestants' runners
+// (and sandboxes) from one game to the next; the results are handed on in schedule order,
+// a game that ends early waiting for the ones before it.
+//
+// Where every contestant runs in a sandbox, each sees the folder read-only with its writes
+// in a layer of its own, so the workers all play in the contestants' folder itself. Where
+// any could run without one, each worker plays in a copy of the folder of its own.
 
 #include <sys/types.h>
 
@@ -69,7 +72,8 @@ class TParallelGames {
 
  private:
   struct Worker {
-    std::string Folder;
+    std::string Folder;  // its copy of the folder
+    bool Shared = false;  // the process plays in the contestants' folder itself
     pid_t Pid = -1;  // the process, while it lives
     int PidFd = -1;  // readable once the worker has ended; -1 where the kernel has none
     int Game = -1;   // the game it plays, -1 while it waits for one
@@ -86,6 +90,7 @@ class TParallelGames {
     int Cpu = -1;  // the CPU it plays on alone, -1 for any
     bool Copied = false;  // its copy of the folder is made
   };
+  bool EverySandboxed() const;
   void CopyFor(Worker& worker);
   void WaitForAnEnd();
   void Dispatch();
@@ -100,6 +105,9 @@ class TParallelGames {
   static void CloseAll(Worker& worker);
 
   const TRoster& roster_;
+  // Where the workers play in the contestants' folder: that folder as they reach it;
+  // empty while each plays in a copy.
+  std::string shared_;
   TSchedule schedule_;
   TStopCount stops_;
   TWorkerExits exits_;
@@ -122,6 +130,10 @@ class TParallelGames {
 
 // The number of workers `--jobs 0` stands for: one per core.
 int JobsForCores();
+
+// The exit code of a worker playing in the contestants' folder itself when a contestant
+// could not be run in its sandbox: it ends rather than run that one there unsandboxed.
+inline constexpr int WorkerSandboxLost = 75;
 
 // Set for a worker to the parent's process id: a worker whose parent is gone stops.
 inline constexpr const char* WorkerParentVariable = "ZOLVAREF_WORKER_OF";
