@@ -131,13 +131,16 @@ TEST(ZolvarefWindowsPrograms, FirstQueriesOnAFreshPrefixAnswerInTime) {
   EXPECT_EQ(ProcessesOfPrefix(prefix), 0);
 }
 
-// The same files with the sandbox on (each Windows program then runs Wine inside its own)
-// and off.
+// The same files with the sandbox on (each Windows program then runs Wine inside its own,
+// in games at once too, where the workers play in the folder itself) and off.
 TEST(ZolvarefWindowsPrograms, MixedTournamentGivesTheNativeOnesFiles) {
   if (!WineInstalled()) GTEST_SKIP() << "Wine is not installed";
   if (PeFixturePath().empty()) GTEST_SKIP() << "mingw-w64 did not build the fixture";
-  for (const char* sandbox : {"ZOLVA_SANDBOX=off", "ZOLVA_SANDBOX=on"}) {
-    SCOPED_TRACE(sandbox);
+  const std::pair<const char*, const char*> runs[] = {
+      {"ZOLVA_SANDBOX=off", "--jobs=1"}, {"ZOLVA_SANDBOX=on", "--jobs=1"},
+      {"ZOLVA_SANDBOX=on", "--jobs=3"}};
+  for (const auto& [sandbox, jobs] : runs) {
+    SCOPED_TRACE(std::string(sandbox) + " " + jobs);
     TempFolder folder;
     // The first and the last are Windows programs, the middle one a Linux one.
     const auto& known = zolva::testing::KnownContestants;
@@ -145,7 +148,7 @@ TEST(ZolvarefWindowsPrograms, MixedTournamentGivesTheNativeOnesFiles) {
     folder.AddContestant(known[1].FileName, known[1].Author);
     folder.AddPeContestant(known[2].FileName, known[2].Author);
     const CommandResult result =
-        RunCommand({"/usr/bin/env", sandbox, Zolvaref, "tournament", folder.Path()});
+        RunCommand({"/usr/bin/env", sandbox, Zolvaref, "tournament", jobs, folder.Path()});
     EXPECT_EQ(result.ExitCode, 0) << result.Err;
     EXPECT_EQ(result.Err,
               "Preparing Wine...\n"
