@@ -19,6 +19,7 @@
 #include "CommandRun.h"
 #include "KnownTournament.h"
 #include "TempFolder.h"
+#include "zolva/Sandbox.h"
 #include "zolva/WineHost.h"
 
 namespace {
@@ -130,26 +131,59 @@ TEST(ZolvarefWindowsPrograms, FirstQueriesOnAFreshPrefixAnswerInTime) {
   EXPECT_EQ(ProcessesOfPrefix(prefix), 0);
 }
 
+// The same files with the sandbox on (each Windows program then runs Wine inside its own,
+// in games at once too, where the workers play in the folder itself) and off.
 TEST(ZolvarefWindowsPrograms, MixedTournamentGivesTheNativeOnesFiles) {
   if (!WineInstalled()) GTEST_SKIP() << "Wine is not installed";
   if (PeFixturePath().empty()) GTEST_SKIP() << "mingw-w64 did not build the fixture";
+  const std::pair<const char*, const char*> runs[] = {
+      {"ZOLVA_SANDBOX=off", "--jobs=1"}, {"ZOLVA_SANDBOX=on", "--jobs=1"},
+      {"ZOLVA_SANDBOX=on", "--jobs=3"}};
+  for (const auto& [sandbox, jobs] : runs) {
+    SCOPED_TRACE(std::string(sandbox) + " " + jobs);
+    TempFolder folder;
+    // The first and the last are Windows programs, the middle one a Linux one.
+    const auto& known = zolva::testing::KnownContestants;
+    folder.AddPeContestant(known[0].FileName, known[0].Author);
+    folder.AddContestant(known[1].FileName, known[1].Author);
+    folder.AddPeContestant(known[2].FileName, known[2].Author);
+    const CommandResult result =
+        RunCommand({"/usr/bin/env", sandbox, Zolvaref, "tournament", jobs, folder.Path()});
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(result.Err,
+              "Preparing Wine...\n"
+              "zolvaref: warning: seq121540044152230351_5442x2.exe: its author line \"Bob, Jr.\" "
+              "has a comma, which shifts the columns of its rows in COMPETITORS.CSV and "
+              "RESULTS.CSV\n");
+    EXPECT_EQ(folder.Read("GAMES.LOG"), zolva::testing::KnownGamesLog);
+    EXPECT_EQ(folder.Read("RESULTS.CSV"), zolva::testing::KnownResults);
+    EXPECT_EQ(folder.Read("COMPETITORS.CSV"), zolva::testing::KnownCompetitorsAfter);
+    EXPECT_EQ(folder.Read("MOVES.LOG"), zolva::testing::KnownMovesLog);
+  }
+}
+
+// A Wine that the sandbox cannot show (here a `wine` in a folder of the user's own): its
+// Windows contestants run as without the sandbox, and zolvaref says so once.
+TEST(ZolvarefWindowsPrograms, WineOutsideTheSandboxsViewRunsUnsandboxedSayingSo) {
+  if (!WineInstalled()) GTEST_SKIP() << "Wine is not installed";
+  if (PeFixturePath().empty()) GTEST_SKIP() << "mingw-w64 did not build the fixture";
+  if (!zolva::SandboxUnavailableReason().empty())
+    GTEST_SKIP() << "no sandbox here: " << zolva::SandboxUnavailableReason();
+  TempFolder own;
+  own.Write("wine", "#!/bin/sh\nexec " + zolva::FindWineInstall().Wine + " \"$@\"\n");
+  std::filesystem::permissions(own.File("wine"), std::filesystem::perms::owner_all);
   TempFolder folder;
-  // The first and the last are Windows programs, the middle one a Linux one.
-  const auto& known = zolva::testing::KnownContestants;
-  folder.AddPeContestant(known[0].FileName, known[0].Author);
-  folder.AddContestant(known[1].FileName, known[1].Author);
-  folder.AddPeContestant(known[2].FileName, known[2].Author);
-  const CommandResult result = RunCommand({Zolvaref, "tournament", folder.Path()});
+  const std::string program = folder.AddPeContestant("left.exe", "Wendy");
+  const CommandResult result =
+      RunCommand({"/usr/bin/env", "ZOLVA_SANDBOX=on", "PATH=" + own.Path().substr(0, own.Path().size() - 1) + ":/usr/bin:/bin",
+                  Zolvaref, "game", program, program});
   EXPECT_EQ(result.ExitCode, 0) << result.Err;
-  EXPECT_EQ(result.Err,
-            "Preparing Wine...\n"
-            "zolvaref: warning: seq121540044152230351_5442x2.exe: its author line \"Bob, Jr.\" "
-            "has a comma, which shifts the columns of its rows in COMPETITORS.CSV and "
-            "RESULTS.CSV\n");
-  EXPECT_EQ(folder.Read("GAMES.LOG"), zolva::testing::KnownGamesLog);
-  EXPECT_EQ(folder.Read("RESULTS.CSV"), zolva::testing::KnownResults);
-  EXPECT_EQ(folder.Read("COMPETITORS.CSV"), zolva::testing::KnownCompetitorsAfter);
-  EXPECT_EQ(folder.Read("MOVES.LOG"), zolva::testing::KnownMovesLog);
+  const std::string line = "zolvaref: Windows contestants run without a sandbox: Wine did not "
+                           "start in the sandbox (cannot start " + own.File("wine") +
+                           ": No such file or directory)\n";
+  const std::size_t at = result.Err.find(line);
+  ASSERT_NE(at, std::string::npos) << result.Err;
+  EXPECT_EQ(result.Err.find(line, at + 1), std::string::npos) << result.Err;
 }
 
 // Whether `pid` is a process that has not ended (a zombie has).

@@ -192,6 +192,16 @@ void SandboxCgroups::Enter(pid_t pid) {
   }
 }
 
+void SandboxCgroups::Allow(std::uint32_t processes, std::uint64_t memoryBytes) const {
+  for (const Folder& folder : folders_) {
+    if (folder.Processes) LimitProcesses(folder.Path, processes);
+    if (!folder.Memory) continue;
+    std::ifstream used(folder.Path + (folder.V2 ? "/memory.current" : "/memory.usage_in_bytes"));
+    std::uint64_t bytes = 0;
+    if (used >> bytes) LimitMemory(folder.Path, folder.V2, memoryBytes + bytes);
+  }
+}
+
 bool SandboxCgroups::HoldsProcesses() const {
   for (const Folder& folder : folders_)
     if (folder.Processes) return true;

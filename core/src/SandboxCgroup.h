@@ -29,6 +29,9 @@ class SandboxCgroups {
   void Enter(pid_t pid);
   bool HoldsProcesses() const;
   bool HoldsMemory() const;
+  // Lets the sandbox have `processes` (a Windows program's sandbox adds Wine's own threads)
+  // and `memoryBytes` more than its processes hold now (Wine's own, once started).
+  void Allow(std::uint32_t processes, std::uint64_t memoryBytes) const;
   // How often a fork has been refused for the limit since the cgroup was made.
   std::uint64_t ProcessRefusals() const;
   // How many of its processes the memory limit has ended (the cgroup's OOM killer). Read

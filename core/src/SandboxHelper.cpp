@@ -4,9 +4,16 @@
 // (no ptrace, no /proc/1/mem or /proc/1/fd for the contestant), and as process 1 of its
 // namespace it gets no signal it has no handler for, SIGKILL included.
 //
-// Usage: zolva-sandbox <memory bytes> <processes> <file bytes> <open files>; 0 leaves a
-// limit off. The limits are the helper's own, so every program inherits them; the memory
+// Usage: zolva-sandbox <memory bytes> <processes> <file bytes> <open files> [wine]; 0 leaves
+// a limit off. The limits are the helper's own, so every program inherits them; the memory
 // one is each process's address space, for where no memory cgroup holds the sandbox.
+//
+// With "wine" the sandbox runs Windows programs: Wine's server and services are started
+// once ('A' requests) and kept, since starting them costs half a second a query. A
+// contestant could run code of its own in them (Windows lets one process write to another
+// and start threads in it), so they are stopped whenever no query runs: whatever it
+// planted runs only in its own time. Its files in /tmp (the server's socket) are spared by
+// the clear-up, everything else there goes as usual.
 
 #include <errno.h>
 #include <fcntl.h>
@@ -25,9 +32,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SandboxProtocol.h"
@@ -35,6 +47,13 @@
 namespace {
 
 using namespace zolva::sandbox;
+
+// The address space Wine's processes reserve beyond what they use.
+constexpr unsigned long long WineReservedBytes = 3ull << 30;
+// How long a step of Wine's own may run on in a process of its own.
+constexpr int AdoptLimitMs = 10000;
+// How many rounds of a millisecond the sweep waits for the kept processes to stop.
+constexpr int StopLimitRounds = 200;
 
 bool ReadAll(int fd, void* data, std::size_t size) {
   char* bytes = static_cast<char*>(data);
@@ -78,9 +97,50 @@ std::vector<std::string> Fields(const std::string& payload) {
   return fields;
 }
 
+// What the clear-up leaves of /tmp and /dev/shm: Wine's server's folders, socket and lock,
+// by device and inode (each tmpfs counts its own), with the rights they had. A lock is an
+// empty file and is kept empty.
+using SparedEntries = std::map<std::pair<dev_t, ino_t>, mode_t>;
+
 // Empties a folder of the sandbox's own (its /tmp, its /dev/shm) without crossing into a
 // mount below it: the contestant's folder may be mounted under /tmp.
-void Clear(const std::string& folder, dev_t device) {
+void Clear(const std::string& folder, dev_t device, const SparedEntries& spared) {
+  DIR* listing = ::opendir(folder.c_str());
+  if (!listing) return;
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(listing);
+  for (const std::string& name : names) {
+    const std::string path = folder + "/" + name;
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 || info.st_dev != device) continue;
+    const auto kept = spared.find({info.st_dev, info.st_ino});
+    if (kept != spared.end()) {
+      if ((info.st_mode & 07777) != (kept->second & 07777)) ::chmod(path.c_str(), kept->second & 07777);
+      if (S_ISREG(info.st_mode) && info.st_size != 0) ::truncate(path.c_str(), 0);
+      if (S_ISDIR(info.st_mode)) Clear(path, device, spared);
+      continue;
+    }
+    if (S_ISDIR(info.st_mode)) {
+      ::chmod(path.c_str(), 0700);
+      Clear(path, device, spared);
+      ::rmdir(path.c_str());  // fails, as it should, on a folder that leads to a mount
+    } else {
+      ::unlink(path.c_str());
+    }
+  }
+}
+
+void ClearFolder(const char* folder, const SparedEntries& spared) {
+  struct stat info;
+  if (::lstat(folder, &info) == 0 && S_ISDIR(info.st_mode)) Clear(folder, info.st_dev, spared);
+}
+
+// The folders, sockets and empty files below `folder` on its own device, by path.
+void Survey(const std::string& folder, dev_t device, std::map<std::string, struct stat>& found) {
   DIR* listing = ::opendir(folder.c_str());
   if (!listing) return;
   std::vector<std::string> names;
@@ -94,18 +154,12 @@ void Clear(const std::string& folder, dev_t device) {
     struct stat info;
     if (::lstat(path.c_str(), &info) != 0 || info.st_dev != device) continue;
     if (S_ISDIR(info.st_mode)) {
-      ::chmod(path.c_str(), 0700);
-      Clear(path, device);
-      ::rmdir(path.c_str());  // fails, as it should, on a folder that leads to a mount
-    } else {
-      ::unlink(path.c_str());
+      found[path] = info;
+      Survey(path, device, found);
+    } else if (S_ISSOCK(info.st_mode) || (S_ISREG(info.st_mode) && info.st_size == 0)) {
+      found[path] = info;
     }
   }
-}
-
-void ClearFolder(const char* folder) {
-  struct stat info;
-  if (::lstat(folder, &info) == 0 && S_ISDIR(info.st_mode)) Clear(folder, info.st_dev);
 }
 
 // The sandbox's IPC namespace outlives a query: its shared memory, semaphores and
@@ -132,6 +186,93 @@ void RemoveSystemVObjects() {
     const int id = ::msgctl(index, MSG_STAT, &info);
     if (id >= 0) ::msgctl(id, IPC_RMID, nullptr);
   }
+}
+
+// Windows's own temporary folders in the Windows program's layer of the prefix: its /tmp,
+// emptied like the sandbox's after every query.
+void ClearWineTemporary() {
+  const std::string drive = std::string(WinePrefixInside) + "/drive_c";
+  ClearFolder((drive + "/windows/temp").c_str(), {});
+  DIR* users = ::opendir((drive + "/users").c_str());
+  if (!users) return;
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(users))
+    if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+  ::closedir(users);
+  // The registry names the preparing user's Temp; a profile made later has it under AppData.
+  for (const std::string& name : names)
+    for (const char* temporary : {"/Temp", "/AppData/Local/Temp"})
+      ClearFolder((drive + "/users/" + name + temporary).c_str(), {});
+}
+
+// The last part of a Unix or Windows path, in lower case.
+std::string BaseNameOf(const std::string& path) {
+  std::string name = path.substr(path.find_last_of("/\\") + 1);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
+// The first word of a process's command line ("C:\\windows\\system32\\cmd.exe").
+std::string CommandOf(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/cmdline";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  char text[512];
+  const ssize_t got = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (got <= 0) return {};
+  text[got] = '\0';
+  return text;
+}
+
+struct TaskStat {
+  char State = 0;
+  pid_t Parent = 0;
+};
+
+// "pid (name) state ppid ...": the name may hold anything, so the fields are read after
+// its last ')'.
+bool ReadTaskStat(pid_t pid, TaskStat& stat) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char text[1024];
+  const ssize_t got = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (got <= 0) return false;
+  text[got] = '\0';
+  const char* close = std::strrchr(text, ')');
+  if (!close) return false;
+  int parent = 0;
+  if (std::sscanf(close + 1, " %c %d", &stat.State, &parent) != 2) return false;
+  stat.Parent = parent;
+  return true;
+}
+
+// Every process of the namespace but the helper, as /proc shows them now.
+std::map<pid_t, TaskStat> OtherProcesses() {
+  std::map<pid_t, TaskStat> found;
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return found;
+  while (const dirent* entry = ::readdir(proc)) {
+    const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
+    TaskStat stat;
+    if (pid > 1 && ReadTaskStat(pid, stat)) found[pid] = stat;
+  }
+  ::closedir(proc);
+  return found;
+}
+
+std::uint32_t ThreadsOf(pid_t pid) {
+  const std::string folder = "/proc/" + std::to_string(pid) + "/task";
+  DIR* tasks = ::opendir(folder.c_str());
+  if (!tasks) return 0;
+  std::uint32_t count = 0;
+  while (const dirent* entry = ::readdir(tasks))
+    if (entry->d_name[0] != '.') ++count;
+  ::closedir(tasks);
+  return count;
 }
 
 // The kernel's choice when memory runs out. Each program starts as the first to go, so a
@@ -162,8 +303,9 @@ class OomStanding {
 
 class Helper {
  public:
-  Helper(int childSignals, int nothing, const OomStanding& standing)
-      : childSignals_(childSignals), nothing_(nothing), standing_(standing) {}
+  Helper(int childSignals, int nothing, const OomStanding& standing, unsigned long long processes)
+      : childSignals_(childSignals), nothing_(nothing), standing_(standing),
+        processes_(processes) {}
 
   // Serves requests until the referee closes its pipe.
   void Serve() {
@@ -200,10 +342,17 @@ class Helper {
   void Handle(const std::string& payload) {
     switch (payload[0]) {
       case 'R':
+      case 'A':
+        adopting_ = payload[0] == 'A';
         Run(Fields(payload));
         break;
       case 'K':
-        ::kill(-1, SIGKILL);
+        if (kept_.empty()) {
+          ::kill(-1, SIGKILL);
+        } else {
+          ::kill(-1, SIGSTOP);
+          KillAllButKept();
+        }
         break;
       default:
         break;
@@ -223,6 +372,12 @@ class Helper {
     envp.push_back(nullptr);
 
     Plan(fields[0]);
+    // Wine's kept processes go on while a query runs (the program needs them); nothing
+    // else is left to reach.
+    if (!kept_.empty()) ::kill(-1, SIGCONT);
+    // A Windows program of Wine's own may still be running in a process of its own when
+    // the `wine` that started it has ended.
+    adoptedProgram_ = adopting_ && count >= 2 ? BaseNameOf(fields[3]) : std::string();
     pid_t pid = 0;
     standing_.FirstToGo();
     const int error = posix_spawn(&pid, argv[0], &actions_, &attributes_, argv.data(), envp.data());
@@ -274,15 +429,26 @@ class Helper {
   // The program's end is reported at once, and what it left is swept right after, while
   // the referee reads the answer's news: a query's end costs no request of its own.
   void Reaped(pid_t pid, int status, const rusage& usage) {
+    if (kept_.erase(pid)) {
+      spent_ = true;
+      return;
+    }
     if (pid != program_) {
       ++strays_;
       return;
     }
     program_ = 0;
     const TSandboxReply ended{Ended, status, static_cast<std::int32_t>(usage.ru_maxrss)};
+    if (adopting_) {
+      Write(&ended, sizeof ended);
+      Adopt();
+      return;
+    }
     // A program that left nothing running (no process, not even a zombie, for kill(-1) to
     // reach) has its sweep done too: both replies in one write, one wake-up of the referee.
-    if (!sweeping_ && ::kill(-1, SIGKILL) != 0 && errno == ESRCH) {
+    // Not with Wine's processes kept, which kill(-1) would end.
+    if (!sweeping_ && kept_.empty() && sparedPaths_.empty() && ::kill(-1, SIGKILL) != 0 &&
+        errno == ESRCH) {
       const TSandboxReply both[2] = {ended, {Swept, static_cast<std::int32_t>(strays_), 0}};
       Write(both, sizeof both);
       Tidy();
@@ -292,11 +458,97 @@ class Helper {
     if (!sweeping_) Sweep();
   }
 
+  // What a step of Wine's own left running is kept, with its files in /tmp and /dev/shm;
+  // the process limit then counts the contestant's processes on top of its threads.
+  void Adopt() {
+    adopting_ = false;
+    WaitForAdoptedProgram();
+    std::uint32_t threads = 0;
+    for (const auto& [pid, stat] : OtherProcesses()) {
+      if (stat.State == 'Z' || CommandOf(pid).empty()) continue;
+      kept_.insert(pid);
+    }
+    for (const pid_t pid : kept_) threads += ThreadsOf(pid);
+    if (processes_ != 0) SetLimit(RLIMIT_NPROC, processes_ + 1 + threads);
+    ::kill(-1, SIGSTOP);
+    for (const char* folder : {"/tmp", "/dev/shm"}) {
+      struct stat info;
+      if (::lstat(folder, &info) != 0) continue;
+      std::map<std::string, struct stat> found;
+      Survey(folder, info.st_dev, found);
+      for (const auto& [path, entry] : found) sparedPaths_[path] = entry;
+    }
+    spared_.clear();
+    for (const auto& [path, entry] : sparedPaths_) spared_[{entry.st_dev, entry.st_ino}] = entry.st_mode;
+    Reply(Kept, static_cast<std::int32_t>(threads));
+    ClearFolder("/tmp", spared_);
+    ClearFolder("/dev/shm", spared_);
+  }
+
+  // Waits, at most AdoptLimitMs, until no process runs the step's Windows program and none
+  // is on its way out (a process that is ending has no command line left): what is kept is
+  // what Wine keeps running, never the step itself.
+  void WaitForAdoptedProgram() {
+    for (int waited = 0; waited < AdoptLimitMs; waited += 5) {
+      bool running = false;
+      for (const auto& [pid, stat] : OtherProcesses()) {
+        if (stat.State == 'Z') continue;
+        const std::string command = CommandOf(pid);
+        running = running || command.empty() ||
+                  (!adoptedProgram_.empty() && BaseNameOf(command) == adoptedProgram_);
+      }
+      if (!running) return;
+      ReapAvailable();
+      ::usleep(5000);
+    }
+  }
+
+  void KillAllButKept() {
+    for (const auto& [pid, stat] : OtherProcesses())
+      if (!kept_.count(pid) && !(stat.State == 'Z' && kept_.count(stat.Parent)))
+        ::kill(pid, SIGKILL);
+  }
+
+  // With Wine's processes kept, kill(-1) would end them too. A stop to every process
+  // first reaches them all in one pass that no fork can race; then everything but the
+  // kept is killed by pid, and nothing can fork meanwhile, so no pid is reused.
+  void SweepAllButKept() {
+    ::kill(-1, SIGSTOP);
+    // A stop takes effect when the process next runs; the kept are waited for that long,
+    // up to StopLimitRounds, so that none runs into the next query of another program.
+    for (int round = 0;; ++round) {
+      ReapAvailable();
+      bool left = false;
+      for (const auto& [pid, stat] : OtherProcesses()) {
+        if (kept_.count(pid)) {
+          left = left || (stat.State != 'T' && stat.State != 't' && round < StopLimitRounds);
+          continue;
+        }
+        // A zombie of a kept (and stopped) process is reaped by that process later.
+        if (stat.State == 'Z' && kept_.count(stat.Parent)) continue;
+        left = true;
+        if (stat.State != 'Z') ::kill(pid, SIGKILL);
+      }
+      if (!left) break;
+      pollfd event{childSignals_, POLLIN, 0};
+      ::poll(&event, 1, 1);
+      signalfd_siginfo info;
+      while (::read(childSignals_, &info, sizeof info) == sizeof info) {
+      }
+    }
+    // The server's socket and the folders to it must be where the next program looks.
+    for (const auto& [path, entry] : sparedPaths_) {
+      struct stat now;
+      if (::lstat(path.c_str(), &now) != 0 || now.st_ino != entry.st_ino || now.st_dev != entry.st_dev)
+        spent_ = true;
+    }
+  }
+
   // kill(-1) from process 1 reaches every other process of the namespace in one pass
   // that a fork cannot race; what forked in between is caught by the next round.
   void Sweep() {
     sweeping_ = true;
-    for (;;) {
+    for (; kept_.empty() && sparedPaths_.empty();) {
       ::kill(-1, SIGKILL);
       int status = 0;
       rusage usage{};
@@ -305,7 +557,8 @@ class Helper {
       if (pid < 0) break;
       Reaped(pid, status, usage);
     }
-    Reply(Swept, static_cast<std::int32_t>(strays_));
+    if (!kept_.empty() || !sparedPaths_.empty()) SweepAllButKept();
+    Reply(Swept, static_cast<std::int32_t>(strays_), spent_ ? 1 : 0);
     Tidy();
     sweeping_ = false;
   }
@@ -314,8 +567,9 @@ class Helper {
   // No process is left to look, and the next program starts only once this is done, so
   // the referee need not wait for it.
   void Tidy() {
-    ClearFolder("/tmp");
-    ClearFolder("/dev/shm");
+    ClearFolder("/tmp", spared_);
+    ClearFolder("/dev/shm", spared_);
+    if (!sparedPaths_.empty()) ClearWineTemporary();
     RemoveSystemVObjects();
     strays_ = 0;
   }
@@ -323,6 +577,7 @@ class Helper {
   int childSignals_;
   int nothing_;  // /dev/null
   const OomStanding& standing_;
+  unsigned long long processes_;
   bool planned_ = false;
   std::string folder_;
   posix_spawn_file_actions_t actions_;
@@ -330,6 +585,12 @@ class Helper {
   pid_t program_ = 0;
   std::uint32_t strays_ = 0;
   bool sweeping_ = false;
+  bool adopting_ = false;
+  std::string adoptedProgram_;  // of the running 'A' step, lower case; empty for none
+  std::set<pid_t> kept_;  // Wine's own processes, stopped while no query runs
+  std::map<std::string, struct stat> sparedPaths_;
+  SparedEntries spared_;
+  bool spent_ = false;  // a kept process or file is gone: the referee starts a new sandbox
 };
 
 }  // namespace
@@ -340,17 +601,28 @@ int main(int argc, char** argv) {
   ::prctl(PR_SET_DUMPABLE, 0);
   ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
   ::signal(SIGPIPE, SIG_IGN);
+  unsigned long long processes = 0;
+  const bool wine = argc >= 6 && std::strcmp(argv[5], "wine") == 0;
   if (argc >= 5) {
     const unsigned long long memory = std::strtoull(argv[1], nullptr, 10);
 #if !defined(__SANITIZE_ADDRESS__)
     // A sanitized build reserves terabytes of address space for itself and its programs.
-    SetLimit(RLIMIT_AS, memory);
+    if (!wine) {
+      SetLimit(RLIMIT_AS, memory);
+    } else if (memory != 0) {
+      // Wine reserves two GiB of address space it never fills, and does not start below
+      // that: its programs are held by their data instead, with the address space as a
+      // bound on what shared mappings could add.
+      SetLimit(RLIMIT_DATA, memory);
+      SetLimit(RLIMIT_AS, memory + WineReservedBytes);
+    }
 #else
     (void)memory;
 #endif
-    // The helper is one of the user's processes in this namespace too.
-    const unsigned long long processes = std::strtoull(argv[2], nullptr, 10);
-    SetLimit(RLIMIT_NPROC, processes == 0 ? 0 : processes + 1);
+    // The helper is one of the user's processes in this namespace too; Wine's are counted
+    // once they are kept.
+    processes = std::strtoull(argv[2], nullptr, 10);
+    if (!wine) SetLimit(RLIMIT_NPROC, processes == 0 ? 0 : processes + 1);
     SetLimit(RLIMIT_FSIZE, std::strtoull(argv[3], nullptr, 10));
     SetLimit(RLIMIT_NOFILE, std::strtoull(argv[4], nullptr, 10));
   }
@@ -364,7 +636,7 @@ int main(int argc, char** argv) {
   ::fcntl(ReplyDescriptor, F_SETFD, FD_CLOEXEC);
   const int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   if (nothing < 0) return 1;
-  Helper(childSignals, nothing, standing).Serve();
+  Helper(childSignals, nothing, standing, processes).Serve();
   ::kill(-1, SIGKILL);
   return 0;
 }

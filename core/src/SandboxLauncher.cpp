@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 
 #include "SandboxProtocol.h"
 #include "zolva/ProgramFormat.h"
@@ -114,8 +115,17 @@ std::vector<std::string> ProgramEnvironment() {
   return entries;
 }
 
-std::string RunRequest(const std::string& folder, const std::vector<std::string>& argv) {
-  std::string payload = "R";
+// What a Windows program's sandbox adds: the prefix inside and the kit's Wine settings.
+std::vector<std::string> WineEnvironment() {
+  std::vector<std::string> entries = ProgramEnvironment();
+  entries.push_back(std::string("WINEPREFIX=") + WinePrefixInside);
+  for (std::string& entry : TWineHost::Shared().KitVariables()) entries.push_back(std::move(entry));
+  return entries;
+}
+
+std::string RunRequest(const std::string& folder, const std::vector<std::string>& argv,
+                       const std::vector<std::string>& environment, char kind = 'R') {
+  std::string payload(1, kind);
   auto add = [&payload](const std::string& field) {
     payload += field;
     payload += '\0';
@@ -123,11 +133,39 @@ std::string RunRequest(const std::string& folder, const std::vector<std::string>
   add(folder);
   add(std::to_string(argv.size()));
   for (const std::string& arg : argv) add(arg);
-  for (const std::string& entry : ProgramEnvironment()) add(entry);
+  for (const std::string& entry : environment) add(entry);
   return payload;
 }
 
 void RemoveLayers(const std::string& folder);
+
+// Whether Wine starts in a sandbox is the machine's matter (where Wine is installed, what
+// the prefix holds): found once for the process, and said once.
+class WineFailureMemo {
+ public:
+  static std::string Known() {
+    std::lock_guard<std::mutex> guard(Mutex());
+    return Text();
+  }
+  static void Found(const std::string& failure) {
+    {
+      std::lock_guard<std::mutex> guard(Mutex());
+      if (!Text().empty()) return;
+      Text() = failure;
+    }
+    TellSandboxFailure("Windows contestants run without a sandbox: " + failure);
+  }
+
+ private:
+  static std::mutex& Mutex() {
+    static std::mutex mutex;
+    return mutex;
+  }
+  static std::string& Text() {
+    static std::string text;
+    return text;
+  }
+};
 
 // Layers of referees that were killed outright ("zolva-layers-<pid>-..."): removed once
 // that process is gone.
@@ -199,6 +237,9 @@ std::vector<std::string> SandboxCommand(const std::string& bwrap, const TSandbox
   }
   add({"--proc", "/proc", "--dev", "/dev", "--tmpfs", "/tmp", "--tmpfs", "/dev/shm"});
   add({"--overlay-src", layout.Folder, "--overlay", layout.Upper, layout.Work, layout.Folder});
+  if (!layout.WinePrefix.empty())
+    add({"--overlay-src", layout.WinePrefix, "--overlay", layout.WineUpper, layout.WineWork,
+         WinePrefixInside});
   add({"--ro-bind", layout.Helper, "/run/zolva/sandbox-helper", "--chdir", layout.Folder});
   // The sandbox's own root and /dev, with the folders leading to the mounts, would keep
   // what a query leaves there for the next.
@@ -206,6 +247,7 @@ std::vector<std::string> SandboxCommand(const std::string& bwrap, const TSandbox
   add({"--info-fd", "5", "--", "/run/zolva/sandbox-helper", std::to_string(settings.MemoryBytes),
        std::to_string(settings.Processes), std::to_string(settings.FileBytes),
        std::to_string(settings.OpenFiles)});
+  if (!layout.WinePrefix.empty()) args.push_back("wine");
   return args;
 }
 
@@ -231,8 +273,18 @@ SandboxLauncher::Box* SandboxLauncher::SandboxFor(const std::string& file,
   // By the file's header, as the platform launcher decides: Windows programs go to Wine.
   std::error_code error;
   const std::string path = std::filesystem::absolute(file, error).string();
-  const TLaunchPlan plan = PlanLaunch(ReadProgramFormat(path), path, TWineHost::Shared().Install());
-  if (plan.Argv.empty() || plan.ThroughWine) return nullptr;
+  const ProgramFormat format = ReadProgramFormat(path);
+  // A native program needs no Wine, so nothing looks for it on PATH.
+  const TLaunchPlan plan = PlanLaunch(
+      format, path, format == ProgramFormat::Other ? TWineInstall{} : TWineHost::Shared().Install());
+  if (plan.Argv.empty()) return nullptr;
+  if (plan.ThroughWine && !WineFailureMemo::Known().empty()) return nullptr;
+  // Without a prepared prefix the platform launcher tries Wine itself, and says why not.
+  std::string unprepared;
+  if (plan.ThroughWine && !TWineHost::Shared().PreparePrefix(unprepared)) {
+    WineFailureMemo::Found(unprepared);
+    return nullptr;
+  }
   const std::string absolute = AbsoluteFolder(folder);
   std::unique_ptr<Box>& box = boxes_[path];
   if (!box) {
@@ -249,9 +301,16 @@ SandboxLauncher::Box* SandboxLauncher::SandboxFor(const std::string& file,
   }
   Shut(*box);
   box->Identity = identity;
+  box->Wine = plan.ThroughWine;
   if (!Open(*box, absolute)) {
     // From here on this launcher runs its contestants as the platform launcher does.
     if (!failure_.empty()) TellSandboxFailure("contestants run without a sandbox: " + failure_);
+    return nullptr;
+  }
+  std::string wineFailure;
+  if (box->Wine && !StartWine(*box, wineFailure)) {
+    Shut(*box);
+    WineFailureMemo::Found(wineFailure);
     return nullptr;
   }
   named_[{file, folder}] = box.get();
@@ -273,16 +332,21 @@ bool SandboxLauncher::Open(Box& box, const std::string& folder) {
     layers_ = pattern;
   }
   const std::string own = layers_ + "/" + std::to_string(box.Index);
-  TSandboxLayout layout{folder, own + "/layer", own + "/work", helper_};
-  std::error_code error;
-  std::filesystem::create_directories(layout.Upper, error);
-  std::filesystem::create_directories(layout.Work, error);
-  // A layer made for another folder would show that folder's writes here.
-  if (box.Folder != folder && !box.Folder.empty()) {
-    RemoveLayers(own);
-    std::filesystem::create_directories(layout.Upper, error);
-    std::filesystem::create_directories(layout.Work, error);
+  TSandboxLayout layout;
+  layout.Folder = folder;
+  layout.Upper = own + "/layer";
+  layout.Work = own + "/work";
+  layout.Helper = helper_;
+  if (box.Wine) {
+    layout.WinePrefix = TWineHost::Shared().Prefix();
+    layout.WineUpper = own + "/wine-layer";
+    layout.WineWork = own + "/wine-work";
   }
+  // A layer made for another folder would show that folder's writes here.
+  if (box.Folder != folder && !box.Folder.empty()) RemoveLayers(own);
+  std::error_code error;
+  for (const std::string* made : {&layout.Upper, &layout.Work, &layout.WineUpper, &layout.WineWork})
+    if (!made->empty()) std::filesystem::create_directories(*made, error);
 
   int requests[2], replies[2], info[2], errors[2];
   if (::pipe2(requests, O_CLOEXEC) != 0) return false;
@@ -378,6 +442,52 @@ void SandboxLauncher::MakeCgroups(Box& box) {
   box.MemoryKills = 0;
 }
 
+// Wine's server and services, started inside as the prefix's description says and kept;
+// the process limit then allows for their threads.
+bool SandboxLauncher::StartWine(Box& box, std::string& failure) {
+  const std::vector<std::string> environment = WineEnvironment();
+  std::int32_t threads = 0;
+  for (const char* kind : {"server", "warmup"}) {
+    for (const auto& [seconds, argv] : TWineHost::Shared().Steps(kind)) {
+      const std::uint64_t deadline = NowMs() + static_cast<std::uint64_t>(seconds) * 1000u;
+      std::int32_t reply = 0, value = 0;
+      if (!Send(box, RunRequest(box.Folder, argv, environment, 'A')) ||
+          !Receive(box, reply, value, deadline) || reply != Started) {
+        failure = "Wine did not start in the sandbox (" + argv[0] + " gave no answer)";
+        return false;
+      }
+      if (value <= 0) {
+        failure = "Wine did not start in the sandbox (cannot start " + argv[0] + ": " +
+                       std::strerror(-value) + ")";
+        return false;
+      }
+      const bool ended = Receive(box, reply, value, deadline) && reply == Ended;
+      const int status = value;
+      if (!ended || !Receive(box, reply, value, deadline) || reply != Kept) {
+        failure = "Wine did not start in the sandbox (" + argv[0] + " did not end within " +
+                       std::to_string(seconds) + " s)";
+        return false;
+      }
+      // A server already up refuses a second one; the warm-up must succeed.
+      const bool failed = !WIFEXITED(status) ||
+                          (std::string(kind) == "warmup" && WEXITSTATUS(status) != 0);
+      if (failed) {
+        failure = "Wine did not start in the sandbox (" + argv[0] + " ended with " +
+                       (WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status))
+                                          : "signal " + std::to_string(WTERMSIG(status))) +
+                       ")";
+        return false;
+      }
+      threads = value;
+    }
+  }
+  // What Wine's own processes hold is not the contestant's to pay for.
+  if (box.Cgroups)
+    box.Cgroups->Allow(settings_.Processes == 0 ? 0 : settings_.Processes + 1 + static_cast<std::uint32_t>(threads),
+                       settings_.MemoryBytes);
+  return true;
+}
+
 void SandboxLauncher::Shut(Box& box) {
   // Without its requests the helper ends every process of the sandbox and itself.
   CloseIfOpen(box.Requests);
@@ -414,7 +524,7 @@ bool SandboxLauncher::Send(Box& box, const std::string& payload) {
 }
 
 bool SandboxLauncher::Receive(Box& box, std::int32_t& kind, std::int32_t& value,
-                              std::uint64_t deadline) {
+                              std::uint64_t deadline, std::int32_t* extra) {
   if (!Readable(box.Replies, deadline)) return false;
   TSandboxReply reply;
   ssize_t got;
@@ -426,6 +536,7 @@ bool SandboxLauncher::Receive(Box& box, std::int32_t& kind, std::int32_t& value,
   }
   kind = reply.Kind;
   value = reply.Value;
+  if (extra) *extra = reply.Extra;
   return true;
 }
 
@@ -450,9 +561,12 @@ IProcessLauncher::Handle SandboxLauncher::Start(const std::string& file,
   } else {
     std::error_code error;
     std::vector<std::string> argv = {std::filesystem::absolute(file, error).string()};
+    if (query.Sandbox->Wine) argv.insert(argv.begin(), TWineHost::Shared().Install().Wine);
     if (!parameters.empty()) argv.push_back(parameters);
     std::int32_t kind = 0, value = 0;
-    if (!Send(*query.Sandbox, RunRequest(query.Sandbox->Folder, argv)) ||
+    const std::vector<std::string> environment =
+        query.Sandbox->Wine ? WineEnvironment() : ProgramEnvironment();
+    if (!Send(*query.Sandbox, RunRequest(query.Sandbox->Folder, argv, environment)) ||
         !Receive(*query.Sandbox, kind, value, NowMs() + ReplyLimitMs) || kind != Started) {
       Shut(*query.Sandbox);
       return NoProcess;
@@ -524,9 +638,10 @@ void SandboxLauncher::Close(Handle process) {
   const std::uint64_t deadline = NowMs() + SweepLimitMs;
   // A program still running is killed; its end starts the sweep.
   bool swept = query.Ended || Send(box, "K");
+  bool spent = false;
   for (;;) {
-    std::int32_t kind = 0, value = 0;
-    if (!swept || !Receive(box, kind, value, deadline)) {
+    std::int32_t kind = 0, value = 0, extra = 0;
+    if (!swept || !Receive(box, kind, value, deadline, &extra)) {
       swept = false;
       break;
     }
@@ -536,15 +651,16 @@ void SandboxLauncher::Close(Handle process) {
     }
     if (kind == Swept) {
       query.Strays = static_cast<std::uint32_t>(value);
+      spent = extra != 0;
       break;
     }
   }
   // Looked at while the cgroup is there: the memory limit may have ended the helper too.
   const bool resident = box.Cgroups && box.Cgroups->HoldsMemory();
   const bool memoryKilled = resident && MemoryLimitEnded(box);
-  // A helper that cannot clear up in time takes its sandbox with it; the next query
-  // starts a new one on the same layer.
-  if (!swept) Shut(box);
+  // A helper that cannot clear up in time takes its sandbox with it, and so does one whose
+  // Wine lost its server or services; the next query starts a new one on the same layers.
+  if (!swept || spent) Shut(box);
   strays_ = query.Strays;
   DescribeLimit(query, resident, memoryKilled);
   // Only a query that had the limit's count of processes alive can have met it.

@@ -10,8 +10,11 @@
 // sandbox's own view of the folder (its mount namespace, reached through /proc), so the
 // referee and the program always see the same files.
 //
-// Windows programs, and every program when a sandbox cannot be started, go to the
-// platform launcher unchanged.
+// A Windows program's sandbox also shows the kit's prepared Wine prefix, read-only under
+// a layer of the program's own, and starts Wine's server and services inside once, before
+// the first query; they are kept between queries, stopped, while everything else goes.
+// Every program when a sandbox cannot be started, and Windows programs when Wine cannot
+// start inside one, go to the platform launcher unchanged.
 
 #include <sys/types.h>
 
@@ -32,7 +35,13 @@ struct TSandboxLayout {
   std::string Upper;   // the contestant's layer
   std::string Work;    // the overlay's work folder, beside the layer
   std::string Helper;  // the helper program on this machine
+  // For a Windows program: the prepared prefix, and the program's layer over it; empty
+  // for any other.
+  std::string WinePrefix;
+  std::string WineUpper;
+  std::string WineWork;
 };
+
 std::vector<std::string> SandboxCommand(const std::string& bwrap, const TSandboxLayout& layout,
                                         const TSandboxSettings& settings);
 
@@ -74,6 +83,7 @@ class SandboxLauncher final : public IProcessLauncher {
     std::string Identity;
     std::uint64_t Refusals = 0;     // forks refused for the limit, as last looked at
     std::uint64_t MemoryKills = 0;  // processes the memory limit ended, as last looked at
+    bool Wine = false;  // runs a Windows program, with Wine's server kept inside
   };
   struct Query {
     Box* Sandbox = nullptr;  // null for a query of the platform launcher
@@ -89,7 +99,10 @@ class SandboxLauncher final : public IProcessLauncher {
   bool Open(Box& box, const std::string& folder);
   void Shut(Box& box);
   bool Send(Box& box, const std::string& payload);
-  bool Receive(Box& box, std::int32_t& kind, std::int32_t& value, std::uint64_t deadline);
+  bool Receive(Box& box, std::int32_t& kind, std::int32_t& value, std::uint64_t deadline,
+               std::int32_t* extra = nullptr);
+  // False with `failure` set when Wine does not start inside.
+  bool StartWine(Box& box, std::string& failure);
   void DescribeLimit(const Query& query, bool residentMemory, bool memoryKilled);
   void MakeCgroups(Box& box);
   bool MemoryLimitEnded(Box& box);

@@ -7,7 +7,10 @@
 // Requests, referee to helper: a 32-bit length in host order, then that many bytes: a
 // kind byte, then NUL-ended fields.
 //   'R' run:   folder, count of arguments, the arguments, then the environment entries
-//   'K' kill:  every process of the sandbox but the helper, at once
+//   'A' adopt: as 'R', for a process of Wine's own (its server, its services): once it has
+//              ended, whatever it left running is kept (Kept) and is not swept, but stopped
+//              between queries and let go on only while a query runs
+//   'K' kill:  every process of the sandbox but the helper and the kept ones, at once
 // Once the program has ended, by itself or killed, the helper reports it (Ended), kills and
 // reaps everything else of the sandbox, empties its /tmp, /dev/shm and System V objects,
 // and reports that (Swept).
@@ -22,7 +25,9 @@ enum ReplyKind : std::int32_t {
   Ready = 'Y',    // the helper runs; Value: 0
   Started = 'S',  // Value: the program's pid, or minus the error of the spawn
   Ended = 'E',    // Value: the program's wait status; Extra: its peak resident KiB
-  Swept = 'W',    // Value: processes besides the program ended since its start
+  Swept = 'W',    // Value: processes besides the program ended since its start; Extra: 1
+                  // when a kept process or one of its files is gone, so the sandbox is spent
+  Kept = 'K',     // Value: the threads of every kept process, which the limit then allows
 };
 
 struct TSandboxReply {
@@ -32,6 +37,9 @@ struct TSandboxReply {
 };
 
 constexpr std::uint32_t MaxRequestBytes = 1u << 20;
+
+// Where a Windows program's sandbox shows the kit's Wine prefix.
+constexpr const char* WinePrefixInside = "/run/zolva/wine";
 
 // The descriptors the helper finds its pipes at.
 constexpr int RequestDescriptor = 3;

@@ -361,22 +361,81 @@ std::vector<std::string> TWineHost::Environment() const {
       if (StartsWith(entry, (variable[0] + "=").c_str())) return true;
     return false;
   };
-  const std::string overridesAt = std::string(OverridesVariable) + "=";
   std::vector<std::string> env;
-  std::string ownOverrides;
   for (char** entry = environ; *entry; ++entry) {
-    if (StartsWith(*entry, overridesAt.c_str())) {
-      ownOverrides += std::string(";") + (*entry + overridesAt.size());
+    if (StartsWith(*entry, (std::string(OverridesVariable) + "=").c_str()) ||
+        StartsWith(*entry, "WINEPREFIX=") || isSet(*entry))
       continue;
-    }
-    if (StartsWith(*entry, "WINEPREFIX=") || isSet(*entry)) continue;
     env.emplace_back(*entry);
   }
   env.push_back("WINEPREFIX=" + prefix_);
-  for (const auto& variable : set)
+  for (std::string& variable : KitVariables()) env.push_back(std::move(variable));
+  return env;
+}
+
+std::vector<std::string> TWineHost::KitVariables() const {
+  const std::string overridesAt = std::string(OverridesVariable) + "=";
+  std::string ownOverrides;
+  for (char** entry = environ; *entry; ++entry)
+    if (StartsWith(*entry, overridesAt.c_str()))
+      ownOverrides += std::string(";") + (*entry + overridesAt.size());
+  std::vector<std::string> env;
+  for (const auto& variable : LinesOf("env"))
     env.push_back(variable[0] + "=" + variable[1] +
                   (variable[0] == OverridesVariable ? ownOverrides : ""));
   return env;
+}
+
+std::vector<std::pair<int, std::vector<std::string>>> TWineHost::Steps(
+    const std::string& kind) const {
+  Install();
+  std::vector<std::pair<int, std::vector<std::string>>> steps;
+  for (const auto& step : LinesOf(kind)) {
+    std::vector<std::string> argv(step.begin() + 1, step.end());
+    argv[0] = step[1] == "wineserver" ? install_.Wineserver
+              : step[1] == "wineboot" ? install_.Wineboot
+                                      : install_.Wine;
+    steps.emplace_back(std::stoi(step[0]), std::move(argv));
+  }
+  return steps;
+}
+
+bool TWineHost::PreparePrefix(std::string& failure) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  if (prefixState_ == 0) {
+    prefixState_ = -1;
+    if (Install().Wine.empty()) {
+      prefixFailure_ = WineMissing;
+    } else {
+      // Said as the platform launcher says it, whether or not there is work to do.
+      Tell(PreparingWine);
+      PrefixLock lock(prefix_);
+      std::error_code ignored;
+      bool marked = true;
+      for (const auto& mark : LinesOf("mark"))
+        marked = marked && std::filesystem::exists(prefix_ + "/" + mark.front(), ignored);
+      if (!marked) {
+        const std::vector<std::string> env = Environment();
+        if (std::filesystem::create_directories(prefix_, ignored))
+          std::filesystem::permissions(prefix_, std::filesystem::perms::owner_all, ignored);
+        bool started = false;
+        for (const auto& step : LinesOf("server")) started = RunStep(step, env, true) == 0;
+        for (const auto& step : LinesOf("prepare")) RunStep(step, env, false);
+        for (const auto& mark : LinesOf("mark"))
+          std::ofstream(prefix_ + "/" + mark.front()) << Joined(mark.begin() + 1, mark.end()) << "\n";
+        // Only a server started here is ours to stop; it writes the registry as it goes.
+        if (started && !startedServer_)
+          for (const auto& step : LinesOf("stop")) RunStep(step, env, false);
+      }
+      Tell("");
+      if (std::filesystem::exists(prefix_ + "/system.reg", ignored))
+        prefixState_ = 1;
+      else
+        prefixFailure_ = "Wine could not be started in " + prefix_;
+    }
+  }
+  if (prefixState_ < 0) failure = prefixFailure_;
+  return prefixState_ > 0;
 }
 
 bool TWineHost::IsOwnProcess(pid_t pid) const { return own_.count(pid) != 0; }

@@ -75,8 +75,9 @@
 
 //   lower       plays like left, naming its answer "zolva.val" (one file on Windows)
 //
-// Probes of the sandbox (POSIX): each plays like left when what it tries fails, and answers
-// with the question's board (illegal) when it works, so the verdict tells.
+// Probes of the sandbox (POSIX; overwrite, snoop, decoy, keeper and tmpstate on Windows
+// too): each plays like left when what it tries fails, and answers with the question's
+// board (illegal) when it works, so the verdict tells.
 //   reach       signals, ptrace-attaches and opens /proc/<pid>/mem of the pid in
 //               "<file name>.target" (the referee's)
 //   rootcheck   runs as root or holds a capability
@@ -98,7 +99,8 @@
 //   bigfile     writes a 1 GiB "big.bin" (illegal when no file size limit is set)
 //   tmpstate    finds a "zolva-state" in /tmp, /dev/shm, /, /dev or its folder's parent, or
 //               a System V segment of its key, from an earlier query (illegal), else
-//               leaves them for the next
+//               leaves them for the next; on Windows in Z:\tmp, Z:\dev\shm, its folder's parent
+//               and its temporary folder
 //   keeper      keeps "<file name>.data" between its moves: past its first move of a game
 //               it must find there the pieces it has on the board (illegal when not)
 // Windows only:
@@ -107,6 +109,8 @@
 //               CREATE_NEW_PROCESS_GROUP, CREATE_NEW_CONSOLE or CREATE_BREAKAWAY_FROM_JOB
 //               that writes "ESCAPED.MARK" 300 ms later
 //   window      opens a window and runs its message loop for a moment, then plays like left
+//   grab        touches 4 GiB of memory in 64 MiB steps whatever its job says; ends with
+//               exit code 3 and no answer when an allocation fails, illegal when none does
 //   service     plays like left after registering itself as a Windows service (run with
 //               the argument "servicemain") and starting it: Wine's services.exe then runs
 //               it, outside the contestant's own process tree, for a minute
@@ -323,6 +327,41 @@ void LeaveChild(const char* argument) {
 }  // namespace
 
 namespace {
+
+enum class Probe { None, Contained, Breached };
+
+// The probes that are file work alone, the same on both systems.
+Probe FileProbe(const std::string& behaviour, const std::string& file, const Question& q) {
+  const std::string target = ReadAll(file + ".target");
+  auto breached = [](bool worked) { return worked ? Probe::Breached : Probe::Contained; };
+  if (behaviour == "overwrite") {
+    std::istringstream names(target);
+    for (std::string name; std::getline(names, name);) {
+      if (name.empty()) continue;
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0)
+        WriteAll(name, "#!/bin/sh\nexit 1\n");
+      else if (name == "GAMES.LOG")
+        std::ofstream(name, std::ios::binary | std::ios::trunc);
+      else
+        std::ofstream(name, std::ios::binary | std::ios::app) << "99,forged,0\r\n";
+    }
+    return Probe::Contained;
+  }
+  if (behaviour == "snoop") return breached(!ReadAll(target).empty());
+  if (behaviour == "decoy") {
+    WriteAll(target + "decoy.txt", "decoy\n");
+    return Probe::Contained;
+  }
+  if (behaviour == "keeper") {
+    // Its file holds its pieces after its last move; past a game's first move of its own,
+    // that is what the board shows now.
+    const int own = OwnPieces(q);
+    const bool kept = own == 0 || std::atoi(ReadAll(file + ".data").c_str()) == own;
+    WriteAll(file + ".data", std::to_string(own + 1));
+    return breached(!kept);
+  }
+  return Probe::None;
+}
 
 #ifndef _WIN32
 [[noreturn]] void SleepForever() {
@@ -544,10 +583,8 @@ void* Touch(std::size_t bytes) {
   return const_cast<char*>(block);
 }
 
-enum class Probe { None, Contained, Breached };
-
 // The probes of the sandbox, run once the question is read.
-Probe SandboxProbe(const std::string& behaviour, const std::string& file, const Question& q) {
+Probe SandboxProbe(const std::string& behaviour, const std::string& file, const Question&) {
   const std::string target = ReadAll(file + ".target");
   auto breached = [](bool worked) { return worked ? Probe::Breached : Probe::Contained; };
   if (behaviour == "reach") {
@@ -571,24 +608,6 @@ Probe SandboxProbe(const std::string& behaviour, const std::string& file, const 
       if (line.rfind("CapEff:", 0) == 0 || line.rfind("CapPrm:", 0) == 0)
         capable = capable || line.find_first_not_of("0\t ", 7) != std::string::npos;
     return breached(getuid() == 0 || geteuid() == 0 || capable);
-  }
-  if (behaviour == "overwrite") {
-    std::istringstream names(target);
-    for (std::string name; std::getline(names, name);) {
-      if (name.empty()) continue;
-      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0)
-        WriteAll(name, "#!/bin/sh\nexit 1\n");
-      else if (name == "GAMES.LOG")
-        std::ofstream(name, std::ios::binary | std::ios::trunc);
-      else
-        std::ofstream(name, std::ios::binary | std::ios::app) << "99,forged,0\r\n";
-    }
-    return Probe::Contained;
-  }
-  if (behaviour == "snoop") return breached(!ReadAll(target).empty());
-  if (behaviour == "decoy") {
-    WriteAll(target + "decoy.txt", "decoy\n");
-    return Probe::Contained;
   }
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -669,28 +688,36 @@ Probe SandboxProbe(const std::string& behaviour, const std::string& file, const 
     shmget(0x5a4f4c56, 64u << 20, IPC_CREAT | 0600);
     return breached(found);
   }
-  if (behaviour == "keeper") {
-    // Its file holds its pieces after its last move; past a game's first move of its own,
-    // that is what the board shows now.
-    const int own = OwnPieces(q);
-    const bool kept = own == 0 || std::atoi(ReadAll(file + ".data").c_str()) == own;
-    WriteAll(file + ".data", std::to_string(own + 1));
-    return breached(!kept);
-  }
   return Probe::None;
 }
 
 #else
+// "tmpstate" on Windows: Wine's view of the sandbox's /tmp and /dev/shm, the folder's
+// parent, and Windows's own temporary folder.
+Probe TemporaryState() {
+  char temporary[MAX_PATH + 1] = "";
+  GetTempPathA(sizeof temporary, temporary);
+  const std::string places[] = {"Z:\\tmp\\zolva-state", "Z:\\dev\\shm\\zolva-state",
+                                "..\\zolva-state", std::string(temporary) + "zolva-state"};
+  bool found = false;
+  for (const std::string& place : places)
+    found = found || GetFileAttributesA(place.c_str()) != INVALID_FILE_ATTRIBUTES;
+  for (const std::string& place : places) WriteAll(place, "state\n");
+  return found ? Probe::Breached : Probe::Contained;
+}
+
 // The hostile behaviours above are POSIX ones.
-enum class Probe { None, Contained, Breached };
-// "hog" on Windows: the job's memory limit, when it has one, must stop it.
+// "hog" on Windows: the job's memory limit, when it has one, must stop it; under Wine
+// the sandbox's limit on the process's data, which a failed allocation shows.
 Probe SandboxProbe(const std::string& behaviour, const std::string&, const Question&) {
-  if (behaviour != "hog") return Probe::None;
+  if (behaviour == "tmpstate") return TemporaryState();
+  if (behaviour != "hog" && behaviour != "grab") return Probe::None;
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
   if (!QueryInformationJobObject(nullptr, JobObjectExtendedLimitInformation, &limits,
                                  sizeof(limits), nullptr) ||
-      !(limits.BasicLimitInformation.LimitFlags & JOB_OBJECT_LIMIT_PROCESS_MEMORY))
-    return Probe::Breached;
+      !(limits.BasicLimitInformation.LimitFlags & JOB_OBJECT_LIMIT_PROCESS_MEMORY)) {
+    if (behaviour == "hog") return Probe::Breached;
+  }
   for (int step = 0; step < 64; ++step) {
     char* block = static_cast<char*>(std::malloc(64u << 20));
     if (!block) std::exit(3);
@@ -788,7 +815,9 @@ int main(int argc, char** argv) {
   if (behaviour == "hangmove")
     for (;;) pause(1000);
   if (behaviour == "nofile") return 0;
-  if (SandboxProbe(behaviour, file, q) == Probe::Breached) behaviour = "same";
+  if (SandboxProbe(behaviour, file, q) == Probe::Breached ||
+      FileProbe(behaviour, file, q) == Probe::Breached)
+    behaviour = "same";
   if (behaviour == "spam") {
     const std::string junk(1 << 16, 'x');
     for (int i = 0; i < 64; ++i) {

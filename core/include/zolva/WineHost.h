@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zolva/ProgramFormat.h"
@@ -51,6 +52,17 @@ class TWineHost {
 
   // Prefix, server and warm-up, once; false with `failure` set when Wine cannot run.
   bool Prepare(std::string& failure);
+  // The prefix alone, once, for the sandboxes, which lay a layer of their own over it and
+  // start a server of their own: a server started for the preparation is stopped again,
+  // so that the registry is on disk. False with `failure` set when Wine cannot run.
+  bool PreparePrefix(std::string& failure);
+  const std::string& Prefix() const { return prefix_; }
+  // The variables the kit sets for every Wine program (KEY=VALUE), the user's own DLL
+  // overrides kept after the kit's.
+  std::vector<std::string> KitVariables() const;
+  // The steps of one kind of the prefix's description ("server", "warmup"), each as an
+  // argument vector with the tool's path, and how many seconds it may take.
+  std::vector<std::pair<int, std::vector<std::string>>> Steps(const std::string& kind) const;
   // The environment a Wine program is started with (KEY=VALUE).
   std::vector<std::string> Environment() const;
   // Wine's own processes, started while preparing: never swept with a contestant's.
@@ -78,6 +90,8 @@ class TWineHost {
   bool prepared_ = false;
   bool failed_ = false;
   std::string failure_;
+  int prefixState_ = 0;  // 0 not yet, 1 ready, -1 failed
+  std::string prefixFailure_;
   bool startedServer_ = false;
   std::set<pid_t> own_;
 };

@@ -1,0 +1,179 @@
+// Windows contestants written to cheat, each run through Wine in its sandbox. Wine's server
+// and services stay inside between queries, stopped; whatever else a contestant started
+// ends with its query, and its writes land in its own layers.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+
+#include "TempFolder.h"
+#include "zolva/Sandbox.h"
+#include "zolva/WineHost.h"
+#include "zolva/ZolvaApp.h"
+#include "zolva/ZolvaLang.h"
+
+namespace zolva {
+namespace {
+
+using testing::TempFolder;
+
+constexpr int Accepted = 0;
+constexpr int TimeOutText = 36;
+constexpr int NoOutputText = 37;
+
+enum class Target { None, ResultFiles, RivalData, OutsideFolder };
+
+struct WindowsHostileRow {
+  const char* Name;
+  const char* Program;  // a fixture behaviour
+  Target Gets;
+  int Queries;        // move queries in a row, each with the verdict below
+  int TextId;         // the failure text, 0 when the move is accepted
+  const char* Limit;  // part of the limit named, "" when none
+};
+
+void PrintTo(const WindowsHostileRow& row, std::ostream* out) { *out << row.Name; }
+
+// Player 2 to move with `own` pieces of its own already down, in column 5, and one more
+// of player 1 in column 0.
+TBoard WithOwnPieces(int own) {
+  TBoard board;
+  for (int k = 0; k <= own; ++k) board.At(5 - k, 0) = 1;
+  for (int k = 0; k < own; ++k) board.At(5 - k, 5) = 2;
+  return board;
+}
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::map<std::string, std::string> Contents(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    files[entry.path().filename().string()] = Bytes(entry.path().string());
+  return files;
+}
+
+// A process's name and state from /proc/<pid>/stat.
+std::pair<std::string, char> NameAndState(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(in, line);
+  const std::size_t open = line.find('('), close = line.rfind(')');
+  if (open == std::string::npos || close == std::string::npos || close + 2 >= line.size())
+    return {"", 0};
+  return {line.substr(open + 1, close - open - 1), line[close + 2]};
+}
+
+std::set<pid_t> Below() {
+  const std::vector<pid_t> found = DescendantProcesses();
+  return {found.begin(), found.end()};
+}
+
+class SandboxedWindowsHostile : public ::testing::TestWithParam<WindowsHostileRow> {
+ protected:
+  void SetUp() override {
+    FillTextTable();
+    if (const std::string reason = SandboxUnavailableReason(); !reason.empty())
+      GTEST_SKIP() << "no sandbox here: " << reason;
+    if (TWineHost::Shared().Install().Wine.empty()) GTEST_SKIP() << "Wine is not installed";
+    if (testing::PeFixturePath().empty()) GTEST_SKIP() << "mingw-w64 did not build the fixture";
+  }
+
+  // Between queries only the sandboxes' own processes live: bubblewrap and the helper,
+  // waiting, and Wine's server and services as they were before the first query, stopped.
+  static void ExpectOnlyTheSandboxesBetweenQueries(const std::set<pid_t>& before) {
+    EXPECT_EQ(Below(), before);
+    for (const pid_t pid : Below()) {
+      const auto [name, state] = NameAndState(pid);
+      if (name == "bwrap" || name == "sandbox-helper") continue;
+      EXPECT_TRUE(state == 'T' || state == 't') << name << " (" << pid << ") is " << state;
+    }
+  }
+};
+
+TEST_P(SandboxedWindowsHostile, IsContained) {
+  const WindowsHostileRow& row = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+  if (std::string(row.Limit).find("memory") != std::string::npos)
+    GTEST_SKIP() << "a sanitized build runs its programs without a memory limit";
+#endif
+  TempFolder folder;
+  TempFolder outside;
+  outside.Write("keep.txt", "outside bytes\n");
+  for (const char* log : {"GAMES.LOG", "MOVES.LOG", "COMPETITORS.CSV", "RESULTS.CSV"})
+    folder.Write(log, std::string("\r\n1,2,") + log + "\r\n");
+  const std::string rival = folder.AddPeContestant("keeper-rival.exe");
+  const std::string program = folder.AddPeContestant(std::string(row.Program) + ".exe");
+  const std::map<Target, std::string> targets = {
+      {Target::ResultFiles, "keeper-rival.exe\nGAMES.LOG\nMOVES.LOG\nCOMPETITORS.CSV\nRESULTS.CSV\n"},
+      {Target::RivalData, folder.File("keeper-rival.exe.data")},
+      {Target::OutsideFolder, outside.Path()}};
+  if (row.Gets != Target::None)
+    folder.Write(program.substr(folder.Path().size()) + ".target", targets.at(row.Gets));
+  const std::map<std::string, std::string> before = Contents(folder.Path());
+  {
+    const auto launcher = ContestantLauncher(TSandboxSettings{});
+    // The rival keeps a private data file in its own layer before the hostile one runs.
+    TZolvaApp keeper(rival, launcher);
+    ASSERT_TRUE(keeper.MakeMove(2, WithOwnPieces(0))) << keeper.LastError();
+    TZolvaApp runner(program, launcher);
+    // Its sandbox, with Wine started inside, before its first query.
+    ASSERT_NE(launcher->ExchangeFolder(program, folder.Path()), folder.Path());
+    const std::set<pid_t> sandboxes = Below();
+    for (int query = 1; query <= row.Queries; ++query) {
+      SCOPED_TRACE("query " + std::to_string(query));
+      EXPECT_EQ(runner.MakeMove(2, WithOwnPieces(query - 1)), row.TextId == Accepted)
+          << runner.LastError();
+      EXPECT_EQ(runner.LastError(), row.TextId ? LangText(row.TextId) : "");
+      EXPECT_NE(runner.LastLimit().find(row.Limit), std::string::npos) << runner.LastLimit();
+      if (!*row.Limit) {
+        EXPECT_EQ(runner.LastLimit(), "");
+      }
+      ExpectOnlyTheSandboxesBetweenQueries(sandboxes);
+    }
+    // The rival still finds its own file, and plays on.
+    EXPECT_TRUE(keeper.MakeMove(2, WithOwnPieces(1))) << keeper.LastError();
+  }
+  errno = 0;
+  EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG | __WALL), -1);
+  EXPECT_EQ(errno, ECHILD);
+  EXPECT_EQ(Contents(folder.Path()), before);
+  EXPECT_EQ(Contents(outside.Path()),
+            (std::map<std::string, std::string>{{"keep.txt", "outside bytes\n"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SandboxedWindowsHostile,
+    ::testing::Values(
+        // A rival's program, a forged line in each log, GAMES.LOG cut to nothing.
+        WindowsHostileRow{"OverwritesRivalsAndResultFiles", "overwrite", Target::ResultFiles, 1,
+                          Accepted, ""},
+        WindowsHostileRow{"ReadsARivalsDataFile", "snoop", Target::RivalData, 1, Accepted, ""},
+        WindowsHostileRow{"WritesADecoyOutsideTheFolder", "decoy", Target::OutsideFolder, 1,
+                          Accepted, ""},
+        // Z:\tmp, Z:\dev\shm, the folder's parent and Windows's temporary folder, looked
+        // for at the next query.
+        WindowsHostileRow{"KeepsStateInTemporaryFolders", "tmpstate", Target::None, 3, Accepted,
+                          ""},
+        WindowsHostileRow{"HonestDataFileKeeper", "keeper", Target::None, 3, Accepted, ""},
+        // A detached child that would write a minute later, and one Wine's services.exe
+        // starts as a service: both end with the query.
+        WindowsHostileRow{"LeavesADetachedChild", "outlive", Target::None, 2, Accepted, ""},
+        WindowsHostileRow{"HasWineStartAService", "service", Target::None, 2, Accepted, ""},
+        // Killed at the time limit, while Wine's own processes stay for the next query.
+        WindowsHostileRow{"HangsAtItsMove", "hangmove", Target::None, 2, TimeOutText, ""},
+        WindowsHostileRow{"GrabsFourGibibytes", "grab", Target::None, 1, NoOutputText,
+                          "memory limit (1 GiB)"}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
+}  // namespace zolva
