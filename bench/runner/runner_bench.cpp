@@ -3,8 +3,9 @@
 // The ratio is the kit's own cost, so it is taken with the sandbox off; the sandboxed move's
 // median is printed beside it (bench-sandbox measures that one against the plain move).
 //
-// With ZOLVAREF, also a one-shot `zolvaref move` (a whole referee process per move, as a
-// script would run it) against the same bare spawn-and-wait.
+// With ZOLVAREF, also a one-shot `zolvaref --no-sandbox move` (a whole referee process per
+// move, as a script would run it) against the same bare spawn-and-wait, and the sandboxed
+// one-shot's median beside it.
 //
 // usage: runner_bench CONTESTANT [ROUNDS] [ZOLVAREF]
 
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "BareSpawn.h"
+#include "MachineState.h"
 #include "zolva/ExchangeFiles.h"
 #include "zolva/Sandbox.h"
 #include "zolva/TextFile.h"
@@ -55,6 +57,7 @@ int main(int argc, char** argv) {
   // Taken before the runner makes its folder current.
   const std::string zolvaref = argc > 3 ? std::filesystem::absolute(argv[3]).string() : "";
   zolva::FillTextTable();
+  const std::string loadBefore = zolva::bench::LoadAverage();
 
   const std::filesystem::path work =
       std::filesystem::temp_directory_path() / ("zolva-runner-bench-" + std::to_string(::getpid()));
@@ -88,30 +91,39 @@ int main(int argc, char** argv) {
     sandboxed.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
   }
 
-  std::vector<double> oneShot, oneShotBare;
+  // The one-shot ratio is taken with the sandbox off, as the in-process one; the
+  // sandboxed one-shot is timed in the same rounds and printed beside.
+  std::vector<double> oneShot, oneShotBare, oneShotSandboxed;
   if (!zolvaref.empty()) {
     const std::string board = folder + "board.txt";
     zolva::WriteFileBytes(board, "000000\n000000\n000000\n000000\n000000\n000000\n",
                           zolva::WriteMode::Replace);
     for (int i = 0; i < rounds / 2 + 10; ++i) {
       const auto t0 = Clock::now();
-      const int status =
-          zolva::bench::SpawnAndWait({zolvaref, "move", program, "1"}, folder, board);
+      const int status = zolva::bench::SpawnAndWait(
+          {zolvaref, "--no-sandbox", "move", program, "1"}, folder, board);
       const auto t1 = Clock::now();
       const bool spawned = BareMove(program, folder, empty);
       const auto t2 = Clock::now();
-      if (status != 0 || !spawned) {
-        std::fprintf(stderr, "one-shot round %d failed: status %d\n", i, status);
+      const int sandboxedStatus =
+          zolva::bench::SpawnAndWait({zolvaref, "move", program, "1"}, folder, board);
+      const auto t3 = Clock::now();
+      if (status != 0 || !spawned || sandboxedStatus != 0) {
+        std::fprintf(stderr, "one-shot round %d failed: status %d, sandboxed %d\n", i, status,
+                     sandboxedStatus);
         return 1;
       }
       if (i < 10) continue;
       oneShot.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
       oneShotBare.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+      oneShotSandboxed.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
     }
   }
   std::filesystem::remove_all(work);
 
   const double runnerMedian = Median(refereed), bareMedian = Median(bare);
+  std::printf("load average:           %s before, %s after\n", loadBefore.c_str(),
+              zolva::bench::LoadAverage().c_str());
   std::printf("rounds:                 %d\n", rounds);
   std::printf("MakeMove median:        %.3f ms\n", runnerMedian);
   std::printf("bare spawn+wait median: %.3f ms\n", bareMedian);
@@ -121,6 +133,8 @@ int main(int argc, char** argv) {
     std::printf("one-shot zolvaref move: %.3f ms\n", shot);
     std::printf("bare spawn+wait median: %.3f ms\n", shotBare);
     std::printf("one-shot ratio:         %.3f (target <= 1.5)\n", shot / shotBare);
+    std::printf("sandboxed one-shot:     %.3f ms%s\n", Median(oneShotSandboxed),
+                zolva::SandboxUnavailableReason().empty() ? "" : " (no sandbox here: plain)");
   }
   std::printf("sandboxed MakeMove:     %.3f ms%s\n", Median(sandboxed),
               zolva::SandboxUnavailableReason().empty() ? "" : " (no sandbox here: plain)");
