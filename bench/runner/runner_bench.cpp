@@ -66,29 +66,43 @@ int main(int argc, char** argv) {
   const std::string program = folder + "left.exe";
   std::filesystem::copy_file(argv[1], program, std::filesystem::copy_options::overwrite_existing);
 
-  zolva::TSandboxSettings off;
-  off.Enabled = false;
-  zolva::TZolvaApp runner(program, zolva::ContestantLauncher(off));
-  // Without a sandbox on this machine it is the plain runner once more.
-  zolva::TZolvaApp sandboxedRunner(program, zolva::ContestantLauncher(zolva::TSandboxSettings{}));
   const zolva::TBoard empty;
   std::vector<double> refereed, bare, sandboxed;
-  for (int i = 0; i < rounds + 20; ++i) {
-    const auto t0 = Clock::now();
-    const bool moved = runner.MakeMove(1, empty);
-    const auto t1 = Clock::now();
-    const bool spawned = BareMove(program, folder, empty);
-    const auto t2 = Clock::now();
-    const bool inSandbox = sandboxedRunner.MakeMove(1, empty);
-    const auto t3 = Clock::now();
-    if (!moved || !spawned || !inSandbox) {
-      std::fprintf(stderr, "round %d failed: %s\n", i, runner.LastError().c_str());
-      return 1;
+  {
+    zolva::TSandboxSettings off;
+    off.Enabled = false;
+    zolva::TZolvaApp runner(program, zolva::ContestantLauncher(off));
+    for (int i = 0; i < rounds + 20; ++i) {
+      const auto t0 = Clock::now();
+      const bool moved = runner.MakeMove(1, empty);
+      const auto t1 = Clock::now();
+      const bool spawned = BareMove(program, folder, empty);
+      const auto t2 = Clock::now();
+      if (!moved || !spawned) {
+        std::fprintf(stderr, "round %d failed: %s\n", i, runner.LastError().c_str());
+        return 1;
+      }
+      if (i < 20) continue;  // warm-up
+      refereed.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+      bare.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
     }
-    if (i < 20) continue;  // warm-up
-    refereed.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-    bare.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
-    sandboxed.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
+  }
+  {
+    // Rounds of their own: a launcher sweeps what it finds below the process, and the
+    // plain one would take the sandbox's processes for a contestant's.
+    // Without a sandbox on this machine it is the plain runner once more.
+    zolva::TZolvaApp sandboxedRunner(program, zolva::ContestantLauncher(zolva::TSandboxSettings{}));
+    for (int i = 0; i < rounds / 2 + 10; ++i) {
+      const auto t0 = Clock::now();
+      const bool inSandbox = sandboxedRunner.MakeMove(1, empty);
+      const auto t1 = Clock::now();
+      if (!inSandbox) {
+        std::fprintf(stderr, "sandboxed round %d failed: %s\n", i,
+                     sandboxedRunner.LastError().c_str());
+        return 1;
+      }
+      if (i >= 10) sandboxed.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
   }
 
   // The one-shot ratio is taken with the sandbox off, as the in-process one; the
