@@ -33,6 +33,8 @@ void FillFromEmbedded() {
 
 // Cuts after `limit` characters, counting a UTF-8 sequence as one character.
 std::string CutToCharacters(std::string_view text, std::size_t limit) {
+  // No more bytes than the limit: no more characters either.
+  if (text.size() <= limit) return std::string(text);
   std::size_t characters = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const bool startsCharacter = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
