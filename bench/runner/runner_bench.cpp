@@ -5,9 +5,11 @@
 //
 // With ZOLVAREF, also a one-shot `zolvaref --no-sandbox move` (a whole referee process per
 // move, as a script would run it) against the same bare spawn-and-wait, and the sandboxed
-// one-shot's median beside it.
+// one-shot's median beside it. With LEAST, the same for the least one-shot referee
+// (bench/support/least_referee.c), in the same rounds: what any referee that is a process
+// of its own costs here beside a bare launch.
 //
-// usage: runner_bench CONTESTANT [ROUNDS] [ZOLVAREF]
+// usage: runner_bench CONTESTANT [ROUNDS] [ZOLVAREF [LEAST]]
 
 #include <unistd.h>
 
@@ -50,12 +52,13 @@ bool BareMove(const std::string& program, const std::string& folder, const zolva
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s CONTESTANT [ROUNDS] [ZOLVAREF]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s CONTESTANT [ROUNDS] [ZOLVAREF [LEAST]]\n", argv[0]);
     return 2;
   }
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 400;
   // Taken before the runner makes its folder current.
   const std::string zolvaref = argc > 3 ? std::filesystem::absolute(argv[3]).string() : "";
+  const std::string least = argc > 4 ? std::filesystem::absolute(argv[4]).string() : "";
   zolva::FillTextTable();
   const std::string loadBefore = zolva::bench::LoadAverage();
 
@@ -107,7 +110,7 @@ int main(int argc, char** argv) {
 
   // The one-shot ratio is taken with the sandbox off, as the in-process one; the
   // sandboxed one-shot is timed in the same rounds and printed beside.
-  std::vector<double> oneShot, oneShotBare, oneShotSandboxed;
+  std::vector<double> oneShot, oneShotBare, oneShotSandboxed, oneShotLeast;
   if (!zolvaref.empty()) {
     const std::string board = folder + "board.txt";
     zolva::WriteFileBytes(board, "000000\n000000\n000000\n000000\n000000\n000000\n",
@@ -122,15 +125,20 @@ int main(int argc, char** argv) {
       const int sandboxedStatus =
           zolva::bench::SpawnAndWait({zolvaref, "move", program, "1"}, folder, board);
       const auto t3 = Clock::now();
-      if (status != 0 || !spawned || sandboxedStatus != 0) {
-        std::fprintf(stderr, "one-shot round %d failed: status %d, sandboxed %d\n", i, status,
-                     sandboxedStatus);
+      const int leastStatus =
+          least.empty() ? 0 : zolva::bench::SpawnAndWait({least, program, "1"}, folder, board);
+      const auto t4 = Clock::now();
+      if (status != 0 || !spawned || sandboxedStatus != 0 || leastStatus != 0) {
+        std::fprintf(stderr, "one-shot round %d failed: status %d, sandboxed %d, least %d\n", i,
+                     status, sandboxedStatus, leastStatus);
         return 1;
       }
       if (i < 10) continue;
       oneShot.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
       oneShotBare.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
       oneShotSandboxed.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
+      if (!least.empty())
+        oneShotLeast.push_back(std::chrono::duration<double, std::milli>(t4 - t3).count());
     }
   }
   std::filesystem::remove_all(work);
@@ -149,6 +157,9 @@ int main(int argc, char** argv) {
     std::printf("one-shot ratio:         %.3f (target <= 1.5)\n", shot / shotBare);
     std::printf("sandboxed one-shot:     %.3f ms%s\n", Median(oneShotSandboxed),
                 zolva::SandboxUnavailableReason().empty() ? "" : " (no sandbox here: plain)");
+    if (!oneShotLeast.empty())
+      std::printf("least one-shot referee: %.3f ms, ratio %.3f\n", Median(oneShotLeast),
+                  Median(oneShotLeast) / shotBare);
   }
   std::printf("sandboxed MakeMove:     %.3f ms%s\n", Median(sandboxed),
               zolva::SandboxUnavailableReason().empty() ? "" : " (no sandbox here: plain)");
