@@ -394,17 +394,32 @@ void PosixProcessLauncher::EnterCgroup(pid_t pid, Child& child) {
   child.InCgroup = true;
   // Then what it has started so far, and what came back to us of it: each process is
   // moved before its children are read, so what it forks after that is born inside.
-  // What slips through (a parent that dies between the two) is the sweep's.
+  // What slips through (a parent that dies between the two, a tree too big for the time
+  // given) is the sweep's.
+  struct Found {
+    pid_t Pid, Parent;
+  };
   std::set<pid_t> seen{pid};
-  std::vector<pid_t> pending{pid};
+  std::vector<Found> pending;
+  const auto addChildren = [&](pid_t parent) {
+    for (const pid_t below : ChildrenOf(parent))
+      if (!seen.count(below) && !Spared(below)) pending.push_back({below, parent});
+  };
+  addChildren(pid);
+  // Our own children are ours to move: not reaped, their pids cannot be another's.
   for (const pid_t orphan : OwnChildren())
-    if (!Spared(orphan) && ProcessStartTicks(orphan) >= child.StartTicks) pending.push_back(orphan);
-  while (!pending.empty() && !cgroup_.empty()) {
-    const pid_t next = pending.back();
+    if (!Spared(orphan) && ProcessStartTicks(orphan) >= child.StartTicks)
+      pending.push_back({orphan, ::getpid()});
+  const std::uint64_t limit = MonotonicMs() + CgroupEntryLimitMs;
+  while (!pending.empty() && !cgroup_.empty() && MonotonicMs() < limit) {
+    const Found next = pending.back();
     pending.pop_back();
-    if (next != pid && (!seen.insert(next).second || !MoveIntoCgroup(next))) continue;
-    for (const pid_t below : ChildrenOf(next))
-      if (!seen.count(below) && !Spared(below)) pending.push_back(below);
+    if (!seen.insert(next.Pid).second) continue;
+    // Read just before the move: still the child of the one it was listed under, and no
+    // older than the contestant, so the pid is still that process's.
+    const StatFields now = ReadStatFields(std::to_string(next.Pid));
+    if (now.Parent != next.Parent || now.StartTicks < child.StartTicks) continue;
+    if (MoveIntoCgroup(next.Pid)) addChildren(next.Pid);
   }
 }
 

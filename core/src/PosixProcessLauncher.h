@@ -49,8 +49,10 @@ namespace zolva {
 // milliseconds; only a loaded machine, or a process stuck in the kernel, comes near it.
 constexpr std::uint32_t SweepLimitMs = 1000;
 
-// How long a contestant runs before it is moved into the launcher's cgroup.
+// How long a contestant runs before it is moved into the launcher's cgroup, and how long
+// the move of what it has started by then may take at the most.
 constexpr std::uint32_t CgroupDelayMs = 5;
+constexpr std::uint32_t CgroupEntryLimitMs = 250;
 
 // When a process started, in clock ticks since boot (field 22 of /proc/<pid>/stat);
 // 0 when it cannot be read.
