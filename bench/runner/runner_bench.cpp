@@ -122,23 +122,31 @@ int main(int argc, char** argv) {
       const auto t1 = Clock::now();
       const bool spawned = BareMove(program, folder, empty);
       const auto t2 = Clock::now();
-      const int sandboxedStatus =
-          zolva::bench::SpawnAndWait({zolvaref, "move", program, "1"}, folder, board);
-      const auto t3 = Clock::now();
       const int leastStatus =
           least.empty() ? 0 : zolva::bench::SpawnAndWait({least, program, "1"}, folder, board);
-      const auto t4 = Clock::now();
-      if (status != 0 || !spawned || sandboxedStatus != 0 || leastStatus != 0) {
-        std::fprintf(stderr, "one-shot round %d failed: status %d, sandboxed %d, least %d\n", i,
-                     status, sandboxedStatus, leastStatus);
+      const auto t3 = Clock::now();
+      if (status != 0 || !spawned || leastStatus != 0) {
+        std::fprintf(stderr, "one-shot round %d failed: status %d, least %d\n", i, status,
+                     leastStatus);
         return 1;
       }
       if (i < 10) continue;
       oneShot.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
       oneShotBare.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
-      oneShotSandboxed.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
       if (!least.empty())
-        oneShotLeast.push_back(std::chrono::duration<double, std::milli>(t4 - t3).count());
+        oneShotLeast.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
+    }
+    // Rounds of their own: a sandbox's end goes on in the kernel after the referee has
+    // exited, and would slow whatever ran next.
+    for (int i = 0; i < rounds / 4 + 5; ++i) {
+      const auto t0 = Clock::now();
+      const int status = zolva::bench::SpawnAndWait({zolvaref, "move", program, "1"}, folder, board);
+      const auto t1 = Clock::now();
+      if (status != 0) {
+        std::fprintf(stderr, "sandboxed one-shot round %d failed: status %d\n", i, status);
+        return 1;
+      }
+      if (i >= 5) oneShotSandboxed.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     }
   }
   std::filesystem::remove_all(work);
