@@ -120,7 +120,12 @@ bool WindowTournament(const std::string& folder, double& seconds) {
   cup.Main.mnuLoadContestantsClick();
   cup.Main.mnuStartClick();
   seconds = Seconds(Clock::now() - start);
-  return cup.Dialogs.Boxes.contains("Congratulations!");
+  if (cup.Dialogs.Boxes.contains("Congratulations!")) return true;
+  std::fprintf(stderr, "the window's boxes: %s (%s); its status line: %s\n",
+               cup.Dialogs.Boxes.join(", ").toLocal8Bit().constData(),
+               cup.Dialogs.Texts.join(" | ").toLocal8Bit().constData(),
+               cup.Main.StatusText().toLocal8Bit().constData());
+  return false;
 }
 
 struct SizeResult {
