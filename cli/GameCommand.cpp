@@ -3,15 +3,19 @@
 #endif
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <memory>
 #include <sstream>
 
 #include "BoardInput.h"
 #include "Command.h"
+#include "SandboxedOnly.h"
 #include "StopRequest.h"
 #include "TournamentReport.h"
 #include "zolva/ContestantFolder.h"
@@ -22,8 +26,10 @@
 #include "zolva/ParallelGames.h"
 #include "zolva/QuestionFile.h"
 #include "zolva/Resume.h"
+#include "zolva/Sandbox.h"
 #include "zolva/TextFile.h"
 #include "zolva/WorkerFolder.h"
+#include "zolva/WorkerProtocol.h"
 
 namespace zolva::cli {
 namespace {
@@ -35,6 +41,9 @@ struct GameOptions {
   bool Copy = true;
   std::optional<int> Cpu;
   std::vector<std::string> Programs;
+  bool Serve = false;  // plays the games its parent asks for on standard input
+  bool Shared = false;  // ... in the contestants' folder itself, beside other workers
+  std::string Moves;   // the file each move's column is appended to; empty for none
 };
 
 int ParseNumber(const std::string& text) {
@@ -65,6 +74,10 @@ GameOptions ParseOptions(const std::vector<std::string>& args) {
       options.Times = value();
     } else if (arg == "--no-copy") {
       options.Copy = false;
+    } else if (arg == "--serve") {
+      options.Serve = true;
+    } else if (arg == "--shared-folder") {
+      options.Shared = true;
     } else if (arg == "--cpu") {
       const std::string& text = value();
       if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
@@ -76,6 +89,13 @@ GameOptions ParseOptions(const std::vector<std::string>& args) {
       options.Programs.push_back(arg);
     }
   }
+  if (options.Serve) {
+    if (!options.Programs.empty() || options.Number || !options.Record.empty() ||
+        !options.Times.empty() || !options.Copy)
+      throw UsageError{"--serve takes its games on standard input: no programs, only --cpu"};
+    return options;
+  }
+  if (options.Shared) throw UsageError{"--shared-folder goes with --serve"};
   if (options.Programs.size() != 2)
     throw UsageError{"wrong number of arguments for 'game': FIRST and SECOND"};
   if (options.Number.has_value() != !options.Record.empty())
@@ -127,28 +147,61 @@ void WriteWhole(const std::string& path, const std::string& bytes) {
   if (std::rename(part.c_str(), path.c_str()) != 0) RaiseIfFailed(FileStatus{errno}, path);
 }
 
+// The runners of the programs played, each made at its program's first game and kept for
+// the next: with the sandbox, so are its sandbox and what it wrote in its layer, as in a
+// run of one game at a time.
+class Runners {
+ public:
+  Runners() = default;
+  // Each runner's launcher through `wrap`.
+  explicit Runners(
+      std::function<std::shared_ptr<IProcessLauncher>(std::shared_ptr<IProcessLauncher>)> wrap)
+      : wrap_(std::move(wrap)) {}
+
+  // `second` is the second side's runner where both sides play the same program.
+  TZolvaApp& For(const std::string& path, bool second) {
+    std::unique_ptr<TZolvaApp>& runner = runners_[{path, second}];
+    if (!runner) {
+      std::shared_ptr<IProcessLauncher> launcher = SystemProcessLauncher();
+      if (wrap_) launcher = wrap_(std::move(launcher));
+      runner = std::make_unique<TZolvaApp>(path, std::move(launcher));
+      // Each folder opened once, so the games stay in it whatever a contestant puts at
+      // its path.
+      std::shared_ptr<const TFolderHandle>& folder = folders_[runner->ProgramDir()];
+      if (!folder) folder = std::make_shared<const TFolderHandle>(runner->ProgramDir());
+      runner->SetFolder(folder);
+    }
+    return *runner;
+  }
+  // The author line each program gave, by the path it was named by.
+  std::map<std::string, std::string> Authors;
+
+ private:
+  std::function<std::shared_ptr<IProcessLauncher>(std::shared_ptr<IProcessLauncher>)> wrap_;
+  std::map<std::string, std::shared_ptr<const TFolderHandle>> folders_;
+  std::map<std::pair<std::string, bool>, std::unique_ptr<TZolvaApp>> runners_;
+};
+
 class OneGame {
  public:
-  OneGame(const GameOptions& options, Streams& io) : options_(options), io_(io) {}
+  // With `captured`, the record and times go there instead of to standard output.
+  OneGame(const GameOptions& options, Streams& io, const StopRequest& stop, Runners& runners,
+          std::string* captured = nullptr)
+      : options_(options), io_(io), stop_(stop), runners_(runners), captured_(captured) {}
 
   int Run() {
     std::vector<std::string> paths;
     for (const std::string& program : options_.Programs) paths.push_back(ProgramArgument(program));
     std::vector<std::string> played = paths;
     if (options_.Copy && !options_.Record.empty()) played = InCopies(paths);
-    TZolvaApp first(played[0]);
-    TZolvaApp second(played[1]);
-    // Each folder opened once, so the game stays in it whatever a contestant puts at its path.
-    first.SetFolder(std::make_shared<const TFolderHandle>(first.ProgramDir()));
-    second.SetFolder(second.ProgramDir() == first.ProgramDir()
-                         ? first.Folder()
-                         : std::make_shared<const TFolderHandle>(second.ProgramDir()));
+    TZolvaApp& first = runners_.For(played[0], false);
+    TZolvaApp& second = runners_.For(played[1], played[1] == played[0]);
     RequireWritableQuestion(first);
     RequireWritableQuestion(second);
-    const auto abortIfUrgent = [&] {
-      if (!stop_.Urgent()) return;
-      first.Abort();
-      second.Abort();
+    const auto abortIfUrgent = [stop = &stop_, one = &first, two = &second] {
+      if (!stop->Urgent()) return;
+      one->Abort();
+      two->Abort();
     };
     first.ProcessMessages = abortIfUrgent;
     second.ProcessMessages = abortIfUrgent;
@@ -180,6 +233,10 @@ class OneGame {
     std::string times;
     for (std::uint32_t ms : result->MoveMs) times += std::to_string(ms) + " ";
     times += "\r\n";
+    if (captured_) {
+      *captured_ = record + (options_.Times.empty() ? "" : times);
+      return ExitOk;
+    }
     if (options_.Record == StandardOutput) {
       // The bytes go to the parent alone: no file a contestant could reach on the way.
       io_.Out << record << (options_.Times.empty() ? "" : times) << std::flush;
@@ -211,9 +268,13 @@ class OneGame {
   }
 
   std::optional<std::string> Author(const std::string& original, TZolvaApp& runner) {
+    if (const auto known = runners_.Authors.find(original); known != runners_.Authors.end())
+      return known->second;
     const TProgramPathParts parts = SplitProgramPath(original);
-    if (auto listed = ListedAuthor(parts.Dir, parts.Name)) return listed;
-    return AuthorOf(runner);
+    std::optional<std::string> author = ListedAuthor(parts.Dir, parts.Name);
+    if (!author) author = AuthorOf(runner);
+    if (author) runners_.Authors[original] = *author;
+    return author;
   }
 
   TMatchHooks Hooks() {
@@ -222,8 +283,8 @@ class OneGame {
     if (!options_.Record.empty()) {
       // A worker shows its parent each move as it is made; only the showing needs it, so a
       // failed write costs the game nothing.
-      if (const char* moves = std::getenv(WorkerMovesVariable)) {
-        movesFile_ = moves;
+      if (!options_.Moves.empty()) {
+        movesFile_ = options_.Moves;
         WriteFileBytes(movesFile_, "", WriteMode::Replace);
         hooks.ShowBoard = [this](const TBoard& board) {
           if (board != previous_) {
@@ -252,12 +313,93 @@ class OneGame {
 
   const GameOptions& options_;
   Streams& io_;
-  StopRequest stop_;
+  const StopRequest& stop_;
+  Runners& runners_;
+  std::string* captured_;
   std::optional<TScratchFolder> scratch_;
   TBoard previous_;
   int moves_ = 0;
   std::string movesFile_;
 };
+
+// One game, its file errors said on standard error.
+int PlayGuarded(const GameOptions& options, Streams& io, const StopRequest& stop,
+                Runners& runners, std::string* captured = nullptr) {
+  try {
+    OneGame game(options, io, stop, runners, captured);
+    return game.Run();
+  } catch (const TInOutError& error) {
+    io.Err << FileErrorLine(error) << '\n';
+  } catch (const std::filesystem::filesystem_error& error) {
+    io.Err << "zolvaref: cannot copy the programs' folder: " << Printable(error.what()) << '\n';
+  }
+  return ExitFailed;
+}
+
+// The next request on standard input; nullopt at its end, or after a request that is none
+// (said on standard error).
+std::optional<TGameRequest> NextRequest(std::string& buffer, Streams& io) {
+  for (;;) {
+    std::string error;
+    std::optional<TGameRequest> request = TakeRequest(buffer, error);
+    if (!error.empty()) {
+      io.Err << "zolvaref: " << error << '\n';
+      return std::nullopt;
+    }
+    if (request) return request;
+    char chunk[4096];
+    const ssize_t got = ::read(0, chunk, sizeof chunk);
+    // A stop request that comes between games interrupts the wait and is counted.
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return std::nullopt;
+    buffer.append(chunk, static_cast<std::size_t>(got));
+  }
+}
+
+// A worker of `zolvaref tournament --jobs`: the games its parent asks for, one after
+// another, with the runners kept from game to game. A stop request counts for the
+// worker's whole life, as for a run: its parent asks for no game after one.
+int ServeGames(Streams& io, bool shared) {
+  const StopRequest stop;
+  Runners runners;
+  if (shared) {
+    // A worker beside others in the contestants' folder never runs one unsandboxed: it
+    // ends, its runners (and their sandboxes and layers) going first.
+    if (!SandboxSettingsFromEnvironment().Enabled) return WorkerSandboxLost;
+    SetSandboxFailureNotice([&io](const std::string& line) {
+      io.Err << "zolvaref: " << Printable(line) << std::endl;
+      throw SandboxLost{};
+    });
+    runners = Runners([](std::shared_ptr<IProcessLauncher> inner) {
+      return std::make_shared<SandboxedOnly>(std::move(inner));
+    });
+  }
+  std::string buffer;
+  while (const std::optional<TGameRequest> request = NextRequest(buffer, io)) {
+    io.Out << BeginBytes(request->Number) << std::flush;
+    GameOptions game;
+    game.Number = request->Number;
+    game.Record = StandardOutput;
+    game.Times = StandardOutput;
+    game.Copy = false;
+    game.Programs = {request->First, request->Second};
+    game.Moves = request->Moves;
+    std::string captured;
+    int code = ExitFailed;
+    try {
+      code = PlayGuarded(game, io, stop, runners, &captured);
+    } catch (const SandboxLost&) {
+      return WorkerSandboxLost;
+    } catch (const BadArgument& bad) {
+      io.Err << "zolvaref: " << Printable(bad.Message) << '\n';
+      code = ExitUsage;
+    }
+    io.Out << EndBytes(request->Number, code, code == ExitOk ? captured : std::string())
+           << std::flush;
+    if (!io.Out) return ExitFailed;
+  }
+  return ExitOk;
+}
 
 int PlayOneGame(const std::vector<std::string>& args, Streams& io) {
   const GameOptions options = ParseOptions(args);
@@ -270,22 +412,17 @@ int PlayOneGame(const std::vector<std::string>& args, Streams& io) {
       return ExitFailed;
     }
   }
-  try {
-    OneGame game(options, io);
-    return game.Run();
-  } catch (const TInOutError& error) {
-    io.Err << FileErrorLine(error) << '\n';
-  } catch (const std::filesystem::filesystem_error& error) {
-    io.Err << "zolvaref: cannot copy the programs' folder: " << Printable(error.what()) << '\n';
-  }
-  return ExitFailed;
+  if (options.Serve) return ServeGames(io, options.Shared);
+  const StopRequest stop;
+  Runners runners;
+  return PlayGuarded(options, io, stop, runners);
 }
 
 }  // namespace
 
 Command GameCommand() {
   return {"game",
-          "[--number K --record FILE [--times FILE] [--no-copy]] [--cpu C] FIRST SECOND",
+          "[--number K --record FILE [--times FILE] [--no-copy]] [--cpu C] FIRST SECOND | --serve [--shared-folder]",
           "Plays one game between two programs, FIRST as player 1. Prints the board after\n"
           "each move, then the result as GAMES.LOG words it: \"Player 1 won.\", \"Draw.\"\n"
           "or \"Player 2 lost: \" and the reason. Ctrl-C abandons the game (exit 130).\n"
@@ -296,8 +433,11 @@ Command GameCommand() {
           "programs. --times FILE also writes the move times in milliseconds; --no-copy\n"
           "plays in the programs' own folder. --cpu C runs the game, both programs and\n"
           "everything they start on CPU C alone. FILE '-' is standard output: the record's\n"
-          "two lines, then the times line, and nothing else.",
-          2,
+          "two lines, then the times line, and nothing else. --serve is how 'zolvaref\n"
+          "tournament --jobs' starts its workers: it plays the games its parent asks for\n"
+          "on standard input, one after another; with --shared-folder, in the programs'\n"
+          "own folder, each program only in its sandbox.",
+          1,
           11,
           PlayOneGame};
 }

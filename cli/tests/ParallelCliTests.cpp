@@ -29,6 +29,7 @@
 #include "KnownTournament.h"
 #include "TempFolder.h"
 #include "ZolvarefRun.h"
+#include "zolva/Sandbox.h"
 
 namespace {
 
@@ -232,6 +233,176 @@ TEST(ZolvarefJobs, CtrlCWithFourWorkersLeavesNoProcessAndResumes) {
             "1,slow150-a.exe,slow150-a.exe,6\r\n2,slow150-b.exe,slow150-b.exe,6\r\n"
             "3,slow150-c.exe,slow150-c.exe,6\r\n");
   EXPECT_TRUE(IsEmptyFolder(temporary.Path()));
+}
+
+// A stop request while most workers wait between games: the slow games of "slow400-a"
+// are the last in play, the instant ones of the others long over.
+TEST(ZolvarefJobs, CtrlCWhileWorkersWaitStopsAndResumes) {
+  TempFolder folder, serial, temporary, io;
+  const std::vector<std::string> names = {"left-b.exe", "left-c.exe", "slow400-a.exe"};
+  for (const std::string& name : names) {
+    folder.AddContestant(name);
+    serial.AddContestant(name);
+  }
+  const CommandResult alone = Shell(Quoted(Zolvaref) + " tournament " + Quoted(serial.Path()));
+  ASSERT_EQ(alone.ExitCode, 0) << alone.Err;
+  // Games 1, 2 and 4 are instant; 3, 5 and 6 take seconds each: with 4 workers, once
+  // games 1 to 4 are logged only games 5 and 6 can be in play.
+  const BackgroundZolvaref zolvaref({"tournament", "--jobs", "4", folder.Path()}, io,
+                                    temporary.Path());
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (LineCount(folder.Read("GAMES.LOG")) < 5 && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  zolvaref.Signal(SIGINT);
+  EXPECT_EQ(zolvaref.Wait(), 130) << io.Read("err");
+  EXPECT_FALSE(AnyProcessUnder(temporary.Path())) << "a worker or its contestant is left";
+  EXPECT_FALSE(AnyProcessUnder(folder.Path()));
+  EXPECT_TRUE(IsEmptyFolder(temporary.Path()));
+  EXPECT_FALSE(folder.Exists("RESULTS.CSV"));
+  const CommandResult resumed =
+      Shell("TMPDIR=" + Quoted(temporary.Path()) + " " + Quoted(Zolvaref) +
+            " tournament --resume --jobs 4 " + Quoted(folder.Path()));
+  EXPECT_EQ(resumed.ExitCode, 0) << resumed.Err;
+  EXPECT_EQ(Read(folder), Read(serial));
+}
+
+// The sandbox on, where this machine has one, and off.
+struct SandboxSetting {
+  const char* Name;
+  bool On;
+};
+
+void PrintTo(const SandboxSetting& setting, std::ostream* out) { *out << setting.Name; }
+
+class WithAndWithoutSandbox : public ::testing::TestWithParam<SandboxSetting> {
+ protected:
+  void SetUp() override {
+    if (GetParam().On) {
+      if (const std::string reason = zolva::SandboxUnavailableReason(); !reason.empty())
+        GTEST_SKIP() << "no sandbox here: " << reason;
+    }
+  }
+  std::string Environment() const {
+    return std::string("ZOLVA_SANDBOX=") + (GetParam().On ? "on" : "off") + " ";
+  }
+};
+
+// What "tally-t.exe" counted before each of its games, from its first moves in MOVES.LOG.
+std::vector<int> TallyCounts(const std::string& movesLog) {
+  std::vector<int> counts;
+  std::istringstream lines(movesLog);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t at = line.find("tally-t.exe");
+    const std::size_t colon = line.rfind(": ");
+    if (at == std::string::npos || colon == std::string::npos) continue;
+    const bool first = line.find(". tally-t.exe VS ") != std::string::npos;
+    counts.push_back(line[colon + 2 + (first ? 0 : 1)] - '0');
+  }
+  std::sort(counts.begin(), counts.end());
+  return counts;
+}
+
+// A contestant's files last from one of its games to the next: one at a time, across the
+// run; with games at once, across the games of one worker, each worker counting its own.
+TEST_P(WithAndWithoutSandbox, AContestantKeepsItsFilesAcrossItsGames) {
+  for (const int jobs : {1, 2}) {
+    SCOPED_TRACE(jobs);
+    TempFolder folder, temporary;
+    for (const char* name : {"left-a.exe", "left-b.exe", "tally-t.exe"}) folder.AddContestant(name);
+    const CommandResult run = Shell(Environment() + "TMPDIR=" + Quoted(temporary.Path()) + " " +
+                                    Quoted(Zolvaref) + " tournament --jobs " +
+                                    std::to_string(jobs) + " " + Quoted(folder.Path()));
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const std::vector<int> counts = TallyCounts(folder.Read("MOVES.LOG"));
+    ASSERT_EQ(counts.size(), 4u) << folder.Read("MOVES.LOG");
+    if (jobs == 1) {
+      EXPECT_EQ(counts, (std::vector<int>{0, 1, 2, 3}));
+    } else {
+      // Four games on two workers: one of them plays two at least, and each begins at 0.
+      EXPECT_GE(counts.back(), 1);
+      EXPECT_LE(std::count(counts.begin(), counts.end(), 0), 2);
+      for (int v = 1; v <= 3; ++v)
+        EXPECT_LE(std::count(counts.begin(), counts.end(), v),
+                  std::count(counts.begin(), counts.end(), v - 1));
+    }
+    // With the sandbox, what it wrote stayed in its layers; without, in the workers' copies.
+    EXPECT_EQ(folder.Exists("tally-t.exe.games"), !GetParam().On && jobs == 1);
+  }
+}
+
+// Copies of the folder are made only where a contestant could run without the sandbox:
+// with it, a folder of more files than a copy takes plays with games at once too.
+TEST_P(WithAndWithoutSandbox, TheWorkersCopyTheFolderOnlyWithoutTheSandbox) {
+  TempFolder folder, temporary;
+  AddKnown(folder);
+  std::filesystem::create_directory(folder.File("many"));
+  for (int k = 0; k < 10001; ++k) folder.Write("many/" + std::to_string(k), "");
+  const CommandResult run =
+      Shell(Environment() + "TMPDIR=" + Quoted(temporary.Path()) + " " + Quoted(Zolvaref) +
+            " tournament --jobs 3 " + Quoted(folder.Path()));
+  if (GetParam().On) {
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(Read(folder), Known);
+  } else {
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Err.find("more than 10000 files and folders to copy"), std::string::npos)
+        << run.Err;
+  }
+  EXPECT_TRUE(IsEmptyFolder(temporary.Path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sandbox, WithAndWithoutSandbox,
+                         ::testing::Values(SandboxSetting{"On", true}, SandboxSetting{"Off", false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+struct LostSandboxCase {
+  const char* Name;
+  int Works;  // bubblewrap starts that work before every later one fails
+};
+
+// A sandbox that cannot be started once the workers play in the folder itself: the
+// worker ends before its contestant runs unsandboxed there, its game is played again in
+// a copy, and the run gives the files of a run of one game at a time.
+TEST(ZolvarefJobs, ASandboxLostDuringTheRunMovesTheWorkersToCopies) {
+  if (const std::string reason = zolva::SandboxUnavailableReason(); !reason.empty())
+    GTEST_SKIP() << "no sandbox here: " << reason;
+  const CommandResult real = Shell("command -v bwrap");
+  ASSERT_EQ(real.ExitCode, 0);
+  std::string bwrap = real.Out;
+  bwrap.resize(bwrap.find_last_not_of("\r\n") + 1);
+  // One try of the run, one sandbox for each of the three contestants' enrolment, then
+  // one try for each of the two workers and their sandboxes.
+  const LostSandboxCase cases[] = {
+      {"AtTheWorkersTries", 4},
+      {"AtTheWorkersFirstSandboxes", 6},
+      {"WithGamesPlayed", 8},
+  };
+  for (const LostSandboxCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempFolder folder, serial, temporary, tools;
+    for (const char* name : {"left-a.exe", "left-b.exe", "litter-c.exe"}) {
+      folder.AddContestant(name);
+      serial.AddContestant(name);
+    }
+    tools.Write("bwrap", "#!/bin/sh\necho x >> \"$0.count\"\n"
+                         "if [ \"$(wc -l < \"$0.count\")\" -gt " + std::to_string(c.Works) +
+                         " ]; then echo 'bwrap: made to fail' >&2; exit 1; fi\nexec " +
+                         Quoted(bwrap) + " \"$@\"\n");
+    ::chmod(tools.File("bwrap").c_str(), 0755);
+    const CommandResult alone =
+        Shell("ZOLVA_SANDBOX=off " + Quoted(Zolvaref) + " tournament " + Quoted(serial.Path()));
+    ASSERT_EQ(alone.ExitCode, 0) << alone.Err;
+    const CommandResult run =
+        Shell("ZOLVA_SANDBOX=on PATH=" + Quoted(tools.Path()) + ":\"$PATH\" TMPDIR=" +
+              Quoted(temporary.Path()) + " " + Quoted(Zolvaref) + " tournament --jobs 2 " +
+              Quoted(folder.Path()));
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_NE(run.Err.find("contestants run without a sandbox"), std::string::npos) << run.Err;
+    EXPECT_EQ(Read(folder), Read(serial));
+    EXPECT_FALSE(folder.Exists("litter.txt")) << "a contestant ran unsandboxed in the folder";
+    EXPECT_FALSE(AnyProcessUnder(temporary.Path()));
+    EXPECT_TRUE(IsEmptyFolder(temporary.Path()));
+  }
 }
 
 // kill -9 leaves the run's copies behind, since nothing of it runs to clear them; the next

@@ -35,6 +35,8 @@
 //   gate        waits until "<file name>.go" holds something, then plays like left (both
 //               queries)
 //   blind       answers a move query without reading the question: player 1 at (5, 0)
+//   tally       counts its games in "<file name>.games" and opens each game in column
+//               (games before it) mod 6, then plays like left
 //   stamp       plays like left, appending the steady clock's time in nanoseconds at each
 //               move query to the file named in "<file name>.target" (for the benchmarks)
 //
@@ -786,6 +788,12 @@ int main(int argc, char** argv) {
   }
 #endif
   if (behaviour == "smart") col = SmartColumn(q);
+  if (behaviour == "tally" && OwnPieces(q) == 0) {
+    // Its games so far, as its folder remembers them, shown by its first move.
+    const int games = std::atoi(ReadAll(file + ".games").c_str());
+    WriteAll(file + ".games", std::to_string(games + 1));
+    col = games % 6;
+  }
   if (behaviour.rfind("seq", 0) == 0) {
     std::string cols = behaviour.substr(3);
     const auto split = cols.find('_');

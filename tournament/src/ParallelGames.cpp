@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,15 +22,16 @@
 #include "zolva/ChildProcess.h"
 #include "zolva/CpuAffinity.h"
 #include "zolva/GameRecord.h"
+#include "zolva/ProgramFormat.h"
+#include "zolva/Sandbox.h"
 #include "zolva/WineHost.h"
+#include "zolva/WorkerProtocol.h"
 
 extern char** environ;
 
 namespace zolva {
 namespace {
 
-// A record is two short lines and the times; more than this is no record.
-constexpr std::size_t RecordLimit = 1 << 16;
 // Of a worker's standard error, only the end is kept, for the message.
 constexpr std::size_t ErrorsKept = 4096;
 
@@ -108,9 +110,24 @@ TParallelGames::TParallelGames(const TRoster& roster, int jobs, TStopCount stops
     workers_.back().Folder = scratch_.Path() + "worker-" + std::to_string(w) + "/";
     workers_.back().Cpu = CpuForWorker(cpus, w - 1);
   }
+  if (EverySandboxed()) {
+    shared_ = roster_.HeldFolder()->Resolved();
+    return;
+  }
   // The first copy now, so that a folder too big to copy is refused before any game; the
   // others when their worker gets its first game, so the first game need not wait for them.
   CopyFor(workers_.front());
+}
+
+// Whether every contestant will run in a sandbox: the sandbox is asked for and works
+// here, and no contestant is a Windows or DOS program (those run outside it).
+bool TParallelGames::EverySandboxed() const {
+  if (!SandboxSettingsFromEnvironment().Enabled || !SandboxUnavailableReason().empty())
+    return false;
+  for (int id = 1; id <= roster_.Count(); ++id)
+    if (ReadProgramFormat(roster_.HeldPath() + roster_.FileName(id)) != ProgramFormat::Other)
+      return false;
+  return true;
 }
 
 void TParallelGames::CopyFor(Worker& worker) {
@@ -122,51 +139,80 @@ void TParallelGames::CopyFor(Worker& worker) {
 
 TParallelGames::~TParallelGames() {
   if (programFd_ >= 0) ::close(programFd_);
-  // Two requests: each worker cuts its wait short and ends its contestant.
-  for (const Worker& worker : workers_) {
+  // Two requests: each worker playing cuts its wait short and ends its contestant; the
+  // end of its requests then ends every worker.
+  for (Worker& worker : workers_) {
     if (worker.Pid <= 0) continue;
     ::kill(worker.Pid, SIGTERM);
     ::kill(worker.Pid, SIGTERM);
+    CloseIfOpen(worker.In);
   }
-  for (const Worker& worker : workers_) {
-    if (worker.Pid <= 0) continue;
-    int status = 0;
-    while (::waitpid(worker.Pid, &status, 0) < 0 && errno == EINTR) {
+  for (Worker& worker : workers_) {
+    if (worker.Pid > 0) {
+      int status = 0;
+      while (::waitpid(worker.Pid, &status, 0) < 0 && errno == EINTR) {
+      }
     }
-    if (worker.PidFd >= 0) ::close(worker.PidFd);
-    if (worker.Out >= 0) ::close(worker.Out);
-    if (worker.Err >= 0) ::close(worker.Err);
+    CloseAll(worker);
   }
 }
 
-// Until a worker ends, at most 100 ms, so that a stop request is handed on soon.
+void TParallelGames::CloseAll(Worker& worker) {
+  CloseIfOpen(worker.PidFd);
+  CloseIfOpen(worker.In);
+  CloseIfOpen(worker.Out);
+  CloseIfOpen(worker.Err);
+}
+
+// Until a worker says something or ends, at most 100 ms, so that a stop request is
+// handed on soon.
 void TParallelGames::WaitForAnEnd() {
   std::vector<pollfd> ends;
-  for (const Worker& worker : workers_)
-    if (worker.Pid > 0 && worker.PidFd >= 0) ends.push_back({worker.PidFd, POLLIN, 0});
-  const bool everyOneWatched = ends.size() == static_cast<std::size_t>(std::count_if(
-                                                  workers_.begin(), workers_.end(),
-                                                  [](const Worker& w) { return w.Pid > 0; }));
-  // A worker that writes more than a pipe holds must not stall on it.
-  for (const Worker& worker : workers_)
+  bool everyOneWatched = true;
+  for (const Worker& worker : workers_) {
+    if (worker.Pid <= 0) continue;
+    if (worker.PidFd >= 0) ends.push_back({worker.PidFd, POLLIN, 0});
+    else everyOneWatched = false;
+    // A worker that writes more than a pipe holds must not stall on it.
     for (const int fd : {worker.Out, worker.Err})
-      if (worker.Pid > 0 && fd >= 0) ends.push_back({fd, POLLIN, 0});
+      if (fd >= 0) ends.push_back({fd, POLLIN, 0});
+  }
   ::poll(ends.data(), ends.size(), everyOneWatched ? static_cast<int>(WaitSliceMs) : 5);
   for (Worker& worker : workers_) {
     if (worker.Pid <= 0) continue;
     Drain(worker);
+    TakeReplies(worker);
     int status = 0;
-    if (::waitpid(worker.Pid, &status, WNOHANG) == worker.Pid) Ended(worker.Pid, status);
+    if (::waitpid(worker.Pid, &status, WNOHANG) == worker.Pid) Ended(worker, status);
   }
 }
 
 void TParallelGames::Drain(Worker& worker) {
-  if (worker.Out >= 0 && !ReadAvailable(worker.Out, worker.Record)) CloseIfOpen(worker.Out);
+  if (worker.Out >= 0 && !ReadAvailable(worker.Out, worker.Replies)) CloseIfOpen(worker.Out);
   if (worker.Err >= 0 && !ReadAvailable(worker.Err, worker.Errors)) CloseIfOpen(worker.Err);
-  // Past the limit it is no record; whatever more comes is not kept.
-  if (worker.Record.size() > RecordLimit) worker.Record.resize(RecordLimit + 1);
+  // Past a reply's limit it is no reply; whatever more comes is not kept.
+  if (worker.Replies.size() > 2 * WorkerReplyLimit) worker.Replies.resize(2 * WorkerReplyLimit);
   if (worker.Errors.size() > 2 * ErrorsKept)
     worker.Errors.erase(0, worker.Errors.size() - ErrorsKept);
+}
+
+void TParallelGames::TakeReplies(Worker& worker) {
+  for (;;) {
+    std::string error;
+    const std::optional<TWorkerReply> reply = TakeReply(worker.Replies, error);
+    if (!error.empty() || (reply && reply->Number != worker.Game + 1))
+      throw TWorkerFailed(
+          (worker.Game < 0 ? std::string("a worker between games")
+                           : "the worker of game " + std::to_string(worker.Game + 1)) +
+          " said what is not its game's: " +
+          (error.empty() ? "game " + std::to_string(reply->Number) : error));
+    if (!reply) return;
+    if (!reply->End) {
+      worker.Begun = true;
+      continue;
+    }
+    Finished(worker, reply->Code, reply->Bytes);
+  }
 }
 
 std::string TParallelGames::MovesPath(int gameIndex) const {
@@ -178,7 +224,7 @@ void TParallelGames::ShowMoves() {
   if (!hooks_.Moves) return;
   int lowest = -1;
   for (const Worker& worker : workers_)
-    if (worker.Pid > 0 && (lowest < 0 || worker.Game < lowest)) lowest = worker.Game;
+    if (worker.Game >= 0 && (lowest < 0 || worker.Game < lowest)) lowest = worker.Game;
   if (lowest < 0) return;
   // No more than a game's moves, and only columns: the file lies beside the contestants.
   std::string columns = ReadFileHead(MovesPath(lowest), BoardCells).value_or(std::string());
@@ -190,52 +236,58 @@ void TParallelGames::ShowMoves() {
 }
 
 void TParallelGames::Dispatch() {
-  for (Worker& worker : workers_)
-    if (worker.Pid <= 0 && next_ < schedule_.GameCount) Start(worker, next_++);
+  for (Worker& worker : workers_) {
+    if (worker.Game >= 0 || next_ >= schedule_.GameCount) continue;
+    // One that ended while it waited is seen to first: the game goes to a fresh worker.
+    int status = 0;
+    if (worker.Pid > 0 && ::waitpid(worker.Pid, &status, WNOHANG) == worker.Pid) {
+      Drain(worker);
+      Ended(worker, status);
+    }
+    const int gameIndex = next_++;
+    if (worker.Pid <= 0) Spawn(worker, gameIndex);
+    Assign(worker, gameIndex);
+  }
 }
 
-void TParallelGames::Start(Worker& worker, int gameIndex) {
+void TParallelGames::Spawn(Worker& worker, int gameIndex) {
+  const auto failed = [gameIndex](int error) {
+    return TWorkerFailed("cannot start the worker of game " + std::to_string(gameIndex + 1) +
+                         ": " + std::strerror(error));
+  };
+  worker.Shared = !shared_.empty();
   try {
-    CopyFor(worker);
+    if (!worker.Shared) CopyFor(worker);
   } catch (const std::filesystem::filesystem_error& error) {
     throw TWorkerFailed("cannot copy the contestants' folder for the workers: " +
                         std::string(error.what()));
   }
-  const TPairing& game = schedule_.Game(gameIndex);
-  std::vector<std::string> args = {program_,
-                                   "game",
-                                   "--number",
-                                   std::to_string(gameIndex + 1),
-                                   "--record",
-                                   "-",
-                                   "--times",
-                                   "-",
-                                   "--no-copy"};
+  std::vector<std::string> args = {program_, "game", "--serve"};
+  if (worker.Shared) args.push_back("--shared-folder");
   if (worker.Cpu >= 0) args.insert(args.end(), {"--cpu", std::to_string(worker.Cpu)});
-  args.push_back(worker.Folder + roster_.FileName(game.First));
-  args.push_back(worker.Folder + roster_.FileName(game.Second));
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   std::vector<std::string> environment;
   for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
   environment.push_back(std::string(WorkerParentVariable) + "=" + std::to_string(::getpid()));
-  if (hooks_.Moves)
-    environment.push_back(std::string(WorkerMovesVariable) + "=" + MovesPath(gameIndex));
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
-  int out[2] = {-1, -1}, err[2] = {-1, -1};
-  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+  int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) != 0 ||
+      ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
     const int error = errno;
-    for (int fd : {out[0], out[1], err[0], err[1]}) CloseIfOpen(fd);
-    throw TWorkerFailed("cannot start the worker of game " + std::to_string(gameIndex + 1) + ": " +
-                        std::strerror(error));
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) CloseIfOpen(fd);
+    throw failed(error);
   }
+  // Only the worker reads its requests and only we write them.
+  ::shutdown(in[0], SHUT_RD);
+  ::shutdown(in[1], SHUT_WR);
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&files, in[1], 0);
   posix_spawn_file_actions_adddup2(&files, out[1], 1);
   posix_spawn_file_actions_adddup2(&files, err[1], 2);
   posix_spawnattr_t attributes;
@@ -255,64 +307,72 @@ void TParallelGames::Start(Worker& worker, int gameIndex) {
       ::posix_spawn(&pid, opened.c_str(), &files, &attributes, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&files);
   posix_spawnattr_destroy(&attributes);
-  ::close(out[1]);
-  ::close(err[1]);
+  for (int fd : {in[1], out[1], err[1]}) ::close(fd);
+  if (error != 0) {
+    for (int fd : {in[0], out[0], err[0]}) ::close(fd);
+    throw failed(error);
+  }
   ::fcntl(out[0], F_SETFL, O_NONBLOCK);
   ::fcntl(err[0], F_SETFL, O_NONBLOCK);
-  if (error != 0) {
-    ::close(out[0]);
-    ::close(err[0]);
-  }
-  if (error != 0)
-    throw TWorkerFailed("cannot start the worker of game " + std::to_string(gameIndex + 1) + ": " +
-                        std::strerror(error));
   worker.Pid = pid;
   worker.PidFd = OpenChildDescriptor(pid);
-  worker.Game = gameIndex;
+  worker.In = in[0];
   worker.Out = out[0];
   worker.Err = err[0];
-  worker.Record.clear();
+  worker.Played = 0;
+  worker.Replies.clear();
   worker.Errors.clear();
   // A request that came before the start reaches this worker too.
   for (int i = 0; i < forwarded_; ++i) ::kill(pid, SIGTERM);
+}
+
+void TParallelGames::Assign(Worker& worker, int gameIndex) {
+  const TPairing& game = schedule_.Game(gameIndex);
+  const std::string& folder = worker.Shared ? shared_ : worker.Folder;
+  const std::string request =
+      RequestBytes({gameIndex + 1, folder + roster_.FileName(game.First),
+                    folder + roster_.FileName(game.Second), MovesPath(gameIndex)});
+  worker.Game = gameIndex;
+  worker.Begun = false;
+  worker.Errors.clear();
+  // A worker that has ended takes no request; that shows as its end, seen in the wait.
+  for (std::size_t sent = 0; sent < request.size();) {
+    const ssize_t wrote =
+        ::send(worker.In, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) break;
+    sent += static_cast<std::size_t>(wrote);
+  }
   if (hooks_.GameStarted) hooks_.GameStarted(gameIndex);
 }
 
-void TParallelGames::Ended(pid_t pid, int status) {
-  Worker* worker = nullptr;
-  for (Worker& each : workers_)
-    if (each.Pid == pid) worker = &each;
-  if (!worker) return;
-  const int gameIndex = worker->Game;
-  if (worker->PidFd >= 0) ::close(worker->PidFd);
-  worker->PidFd = -1;
-  worker->Pid = -1;
-  worker->Game = -1;
-  // Whatever the worker wrote is in the pipes by now; a process it left holding them
-  // (none should) is not waited for.
-  Drain(*worker);
-  CloseIfOpen(worker->Out);
-  CloseIfOpen(worker->Err);
-  // Wine's services are this process's (the enrolment prepared Wine here), so what they
-  // started for the worker's Windows contestant is out of the worker's reach: it ends now.
+// What Wine's services started for a worker's Windows contestant is out of the worker's
+// reach (the enrolment prepared Wine in this process): it ends once the game is over.
+void TParallelGames::EndWineLeftovers() {
   std::set<pid_t> workers;
   for (const Worker& each : workers_)
     if (each.Pid > 0) workers.insert(each.Pid);
   TWineHost::Shared().EndWhatServicesStarted(workers);
+}
+
+void TParallelGames::Finished(Worker& worker, int code, const std::string& bytes) {
+  const int gameIndex = worker.Game;
+  worker.Game = -1;
+  worker.Begun = false;
+  ++worker.Played;
+  EndWineLeftovers();
   const std::string number = "game " + std::to_string(gameIndex + 1);
-  const bool played = WIFEXITED(status) && WEXITSTATUS(status) == exits_.Played;
-  const bool stopped = WIFEXITED(status) && WEXITSTATUS(status) == exits_.Stopped;
-  const std::string errors = worker->Errors.substr(
-      worker->Errors.size() > ErrorsKept ? worker->Errors.size() - ErrorsKept : 0);
-  if (!played) {
-    if (stopped || stops_() > 0) return;
+  // Its errors are on their way before its reply.
+  Drain(worker);
+  const std::string errors = worker.Errors.substr(
+      worker.Errors.size() > ErrorsKept ? worker.Errors.size() - ErrorsKept : 0);
+  if (code != exits_.Played) {
+    if (code == exits_.Stopped || stops_() > 0) return;
     throw TWorkerFailed("the worker of " + number + " ended without its record" +
                         (errors.empty() ? std::string() : ": " + LastLine(errors)));
   }
   // Still checked like a log: the record, then the times.
-  const std::vector<std::string> lines = worker->Record.size() > RecordLimit
-                                             ? std::vector<std::string>{}
-                                             : CompleteLines(worker->Record);
+  const std::vector<std::string> lines = CompleteLines(bytes);
   std::string why = "the record holds " + std::to_string(lines.size()) + " lines, not 3";
   std::optional<TGameResult> result;
   if (lines.size() == 3)
@@ -321,6 +381,43 @@ void TParallelGames::Ended(pid_t pid, int status) {
   result->MoveMs = ReadTimes(lines[2]);
   results_[gameIndex] = std::move(*result);
   if (moves_) std::filesystem::remove(MovesPath(gameIndex));
+}
+
+void TParallelGames::Ended(Worker& worker, int status) {
+  const int gameIndex = worker.Game;
+  const bool begun = worker.Begun;
+  const bool proven = worker.Played > 0;
+  // Nothing of its game was kept: it is played again, and from now on each worker plays
+  // in a copy of its own.
+  const bool sandboxLost =
+      worker.Shared && WIFEXITED(status) && WEXITSTATUS(status) == WorkerSandboxLost;
+  // Whatever the worker wrote is in the pipes by now; a process it left holding them
+  // (none should) is not waited for.
+  Drain(worker);
+  worker.Pid = -1;
+  CloseAll(worker);
+  worker.Game = -1;
+  worker.Begun = false;
+  EndWineLeftovers();
+  if (sandboxLost) {
+    const std::string line = LastLine(worker.Errors);
+    if (!shared_.empty() && !line.empty())
+      TellSandboxFailure(line.rfind("zolvaref: ", 0) == 0 ? line.substr(10) : line);
+    shared_.clear();
+  }
+  if (gameIndex < 0 || stops_() > 0) return;
+  // A worker that had played before and ended before it took this game lost nothing of
+  // it: a fresh one plays it. One that never played says why it cannot.
+  if ((!begun && proven) || sandboxLost) {
+    Spawn(worker, gameIndex);
+    Assign(worker, gameIndex);
+    return;
+  }
+  const std::string errors = worker.Errors.substr(
+      worker.Errors.size() > ErrorsKept ? worker.Errors.size() - ErrorsKept : 0);
+  throw TWorkerFailed("the worker of game " + std::to_string(gameIndex + 1) +
+                      " ended without its record" +
+                      (errors.empty() ? std::string() : ": " + LastLine(errors)));
 }
 
 void TParallelGames::ForwardStops() {
@@ -339,7 +436,7 @@ std::optional<TGameResult> TParallelGames::Play(int gameIndex) {
       return result;
     }
     bool busy = false;
-    for (const Worker& worker : workers_) busy = busy || worker.Pid > 0;
+    for (const Worker& worker : workers_) busy = busy || worker.Game >= 0;
     if (!busy) return std::nullopt;
     WaitForAnEnd();
     ShowMoves();

@@ -1,7 +1,12 @@
 #pragma once
-// Up to N games at once on one machine: each worker is a `zolvaref game` process playing
-// in a copy of the contestants' folder of its own, and the results are handed on in
-// schedule order, a game that ends early waiting for the ones before it.
+// Up to N games at once on one machine: each worker is a `zolvaref game --serve` process
+// that lives for the run, playing game after game and keeping its contestants' runners
+// (and sandboxes) from one game to the next; the results are handed on in schedule order,
+// a game that ends early waiting for the ones before it.
+//
+// Where every contestant runs in a sandbox, each sees the folder read-only with its writes
+// in a layer of its own, so the workers all play in the contestants' folder itself. Where
+// any could run without one, each worker plays in a copy of the folder of its own.
 
 #include <sys/types.h>
 
@@ -25,8 +30,8 @@ class TWorkerFailed : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// How a worker tells how its game went: its exit code once its record is written, and
-// once a stop request ended it first.
+// How a worker tells how its game went: the exit code of a worker of one game once its
+// record is written, and once a stop request ended it first.
 struct TWorkerExits {
   int Played = 0;
   int Stopped = 130;
@@ -54,7 +59,7 @@ class TParallelGames {
   TParallelGames(const TRoster& roster, int jobs, TStopCount stops, TWorkerExits exits,
                  const std::string& program = {}, TParallelHooks hooks = {},
                  bool affinity = false);
-  // Stops every worker still playing (each ends its contestant) and removes the copies.
+  // Stops every worker (each one playing ends its contestant) and removes the copies.
   ~TParallelGames();
   TParallelGames(const TParallelGames&) = delete;
   TParallelGames& operator=(const TParallelGames&) = delete;
@@ -67,28 +72,42 @@ class TParallelGames {
 
  private:
   struct Worker {
-    std::string Folder;
-    pid_t Pid = -1;
+    std::string Folder;  // its copy of the folder
+    bool Shared = false;  // the process plays in the contestants' folder itself
+    pid_t Pid = -1;  // the process, while it lives
     int PidFd = -1;  // readable once the worker has ended; -1 where the kernel has none
-    int Game = -1;
-    // The worker's standard output (its record) and error, through pipes of our own: no
-    // file that a contestant could replace, link or make a FIFO lies on the way.
+    int Game = -1;   // the game it plays, -1 while it waits for one
+    bool Begun = false;  // it has taken that game
+    int Played = 0;      // the games it has ended
+    // Its requests go in through a socket (a write to a worker that has ended fails
+    // instead of raising SIGPIPE), its replies and errors come back through pipes of our
+    // own: no file that a contestant could replace, link or make a FIFO lies on the way.
+    int In = -1;
     int Out = -1;
     int Err = -1;
-    std::string Record;
-    std::string Errors;
+    std::string Replies;  // what it has said and we have not taken yet
+    std::string Errors;   // since its game began
     int Cpu = -1;  // the CPU it plays on alone, -1 for any
     bool Copied = false;  // its copy of the folder is made
   };
+  bool EverySandboxed() const;
   void CopyFor(Worker& worker);
   void WaitForAnEnd();
   void Dispatch();
-  void Start(Worker& worker, int gameIndex);
-  void Ended(pid_t pid, int status);
+  void Spawn(Worker& worker, int gameIndex);
+  void Assign(Worker& worker, int gameIndex);
+  void TakeReplies(Worker& worker);
+  void Finished(Worker& worker, int code, const std::string& bytes);
+  void Ended(Worker& worker, int status);
+  void EndWineLeftovers();
   void ForwardStops();
   static void Drain(Worker& worker);
+  static void CloseAll(Worker& worker);
 
   const TRoster& roster_;
+  // Where the workers play in the contestants' folder: that folder as they reach it;
+  // empty while each plays in a copy.
+  std::string shared_;
   TSchedule schedule_;
   TStopCount stops_;
   TWorkerExits exits_;
@@ -112,10 +131,11 @@ class TParallelGames {
 // The number of workers `--jobs 0` stands for: one per core.
 int JobsForCores();
 
+// The exit code of a worker playing in the contestants' folder itself when a contestant
+// could not be run in its sandbox: it ends rather than run that one there unsandboxed.
+inline constexpr int WorkerSandboxLost = 75;
+
 // Set for a worker to the parent's process id: a worker whose parent is gone stops.
 inline constexpr const char* WorkerParentVariable = "ZOLVAREF_WORKER_OF";
-// Set for a worker to a file it appends each move's column digit to as the move is made,
-// so that the parent can show the game in play.
-inline constexpr const char* WorkerMovesVariable = "ZOLVAREF_WORKER_MOVES";
 
 }  // namespace zolva
