@@ -48,8 +48,9 @@ const char* const SandboxOptionsHelp =
     "      the system read-only, its writes kept in a layer of its own, no network, no other\n"
     "      process in sight. Any command takes it, before or after the command's name.\n\n"
     "  --memory-limit SIZE\n"
-    "      The memory each process of a sandboxed contestant may take (address space),\n"
-    "      such as 512M or 2G; 1G unless given.\n\n"
+    "      The memory a sandboxed contestant may take, such as 512M or 2G; 1G unless\n"
+    "      given. Counted as what all its processes hold together where a memory cgroup\n"
+    "      can be made, else as each process's address space.\n\n"
     "  --process-limit N\n"
     "      How many processes a sandboxed contestant may have at once; 256 unless given.\n";
 

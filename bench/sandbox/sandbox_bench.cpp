@@ -1,5 +1,7 @@
 // What the sandbox costs a move: MakeMove of an instant contestant in its sandbox against
-// the same MakeMove without one, alternating move by move so both see the same machine;
+// the same MakeMove without one, alternating move by move so both see the same machine
+// (and, where the sandbox counts its memory in a cgroup, the sandbox that limits each
+// process's address space instead, as where no cgroup can be made);
 // and, apart, the first query of a contestant, which starts its sandbox.
 //
 // usage: sandbox_bench CONTESTANT [ROUNDS] [FIRSTS]
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "zolva/Sandbox.h"
@@ -29,9 +32,10 @@ double Median(std::vector<double> values) {
 
 double Ms(Clock::duration span) { return std::chrono::duration<double, std::milli>(span).count(); }
 
-zolva::TSandboxSettings Settings(bool sandboxed) {
+zolva::TSandboxSettings Settings(bool sandboxed, bool memoryCgroup = true) {
   zolva::TSandboxSettings settings;
   settings.Enabled = sandboxed;
+  settings.MemoryCgroup = memoryCgroup;
   return settings;
 }
 
@@ -67,17 +71,30 @@ int main(int argc, char** argv) {
   const std::string program = folder + "left.exe";
   std::filesystem::copy_file(argv[1], program, std::filesystem::copy_options::overwrite_existing);
 
-  std::vector<double> sandboxed, plain;
+  // Where a memory cgroup can be made, the sandbox counts its memory there; the same
+  // sandbox with each process's address space limited instead is measured beside it.
+  const bool resident = zolva::SandboxCountsResidentMemory();
+  std::vector<double> sandboxed, addressSpace, plain;
   {
     zolva::TZolvaApp inside(program, zolva::ContestantLauncher(Settings(true)));
+    zolva::TZolvaApp limited(program, zolva::ContestantLauncher(Settings(true, false)));
     zolva::TZolvaApp outside(program, zolva::ContestantLauncher(Settings(false)));
+    // The sandboxes start first, a clock tick of /proc before the plain launcher's first
+    // program: that launcher ends every child of this process started since, as it would
+    // a contestant's.
+    if (TimedMove(inside) < 0 || (resident && TimedMove(limited) < 0)) return 1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // Each round in a turned order, so that no kind always follows the same other.
+    std::vector<std::pair<zolva::TZolvaApp*, std::vector<double>*>> kinds = {
+        {&inside, &sandboxed}, {&outside, &plain}};
+    if (resident) kinds.push_back({&limited, &addressSpace});
     for (int i = 0; i < rounds + 20; ++i) {
-      const double in = TimedMove(inside);
-      const double out = TimedMove(outside);
-      if (in < 0 || out < 0) return 1;
-      if (i < 20) continue;  // warm-up
-      sandboxed.push_back(in);
-      plain.push_back(out);
+      for (std::size_t k = 0; k < kinds.size(); ++k) {
+        const auto& [runner, times] = kinds[(i + k) % kinds.size()];
+        const double took = TimedMove(*runner);
+        if (took < 0) return 1;
+        if (i >= 20) times->push_back(took);  // past the warm-up
+      }
     }
   }
   // A new launcher each time: its first query starts the contestant's sandbox.
@@ -94,9 +111,17 @@ int main(int argc, char** argv) {
 
   const double in = Median(sandboxed), out = Median(plain);
   std::printf("rounds:                        %d\n", rounds);
+  std::printf("run as:                        %s\n",
+              ::getuid() == 0 ? "root" : ("uid " + std::to_string(::getuid())).c_str());
   std::printf("sandboxed MakeMove median:     %.3f ms\n", in);
   std::printf("unsandboxed MakeMove median:   %.3f ms\n", out);
   std::printf("ratio:                         %.3f (target <= 1.25)\n", in / out);
+  std::printf("memory limit counted:          %s\n",
+              resident ? "in a memory cgroup (resident)" : "per process (address space)");
+  if (resident) {
+    const double space = Median(addressSpace);
+    std::printf("sandboxed, address space limit: %.3f ms, ratio %.3f\n", space, space / out);
+  }
   std::printf("first query, sandboxed:        %.3f ms (median of %d, the sandbox's start included)\n",
               Median(firstSandboxed), firsts);
   std::printf("first query, unsandboxed:      %.3f ms\n", Median(firstPlain));

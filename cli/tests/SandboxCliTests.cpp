@@ -106,10 +106,9 @@ class SandboxLimits : public ::testing::TestWithParam<OptionCase> {
 
 TEST_P(SandboxLimits, AreNamed) {
   const OptionCase& c = GetParam();
-#if defined(__SANITIZE_ADDRESS__)
-  if (c.Err.find("memory") != std::string::npos)
-    GTEST_SKIP() << "a sanitized build runs its programs without the address space limit";
-#endif
+  if (c.Err.find("memory limit") != std::string::npos && !zolva::SandboxCountsResidentMemory())
+    GTEST_SKIP() << "no memory cgroup can be made here: the memory limit is each process's "
+                    "address space";
   TempFolder folder;
   const std::string program = folder.AddContestant(c.Program);
   std::vector<std::string> command = {"env", "ZOLVA_SANDBOX=on", Zolvaref};
@@ -129,7 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"FileSizeOnStandardError", {}, {"move", "@", "1"}, "bigfile.exe", 1,
                    "zolvaref: bigfile.exe: it reached the file size limit (64 MiB)\n"},
         OptionCase{"MemoryAsGivenOnStandardError", {}, {"--memory-limit", "256M", "move", "@", "1"},
-                   "hog.exe", 1, "zolvaref: hog.exe: the memory limit (256 MiB) may have stopped it\n"},
+                   "hog.exe", 1, "zolvaref: hog.exe: it reached the memory limit (256 MiB)\n"},
+        OptionCase{"MemoryInTheCheck", {}, {"--memory-limit", "64M", "check", "@"}, "touch80.exe",
+                   1, "(it reached the memory limit (64 MiB))"},
         // It fails the check for the processes it left, and the limit is named beside.
         OptionCase{"ProcessesInTheCheck", {}, {"--process-limit", "40", "check", "@"},
                    "forkbomb.exe", 1, "WARN sandbox limits: it reached the process limit (40)"},
@@ -159,6 +160,39 @@ TEST(SandboxNetwork, TwoQueriesAtOnceCannotTalk) {
            board + "; called=$?; wait $listening; echo $? $called"});
   // Each exit status, with what it said: a time-out on a loaded machine shows as such.
   EXPECT_EQ(result.Out, "0 0\n") << result.Err;
+}
+
+// A referee killed outright leaves its sandboxes' cgroups behind, emptied as the sandboxes
+// die with it; the next referee's first sandbox removes them.
+TEST(SandboxCgroups, OfAKilledRefereeGoAtTheNextRun) {
+  if (const std::string reason = zolva::SandboxUnavailableReason(); !reason.empty())
+    GTEST_SKIP() << "no sandbox here: " << reason;
+  if (!zolva::SandboxCountsResidentMemory())
+    GTEST_SKIP() << "no memory cgroup can be made here";
+  TempFolder folder;
+  // It waits for a file the test never writes: its query lasts until the kill.
+  const std::string gate = folder.AddContestant("gate.exe");
+  const std::string left = folder.AddContestant("left.exe");
+  folder.Write("board.txt", EmptyBoard);
+  const std::string run = "ZOLVA_SANDBOX=on '" + Zolvaref + "' move ";
+  const std::string board = " 1 < '" + folder.File("board.txt") + "' > /dev/null";
+  // Each wait is for an event (the cgroups there, then empty), for 20 s at the most.
+  const CommandResult result = RunCommand(
+      {"sh", "-c",
+       run + "'" + gate + "'" + board + " & referee=$!; tries=0; "
+       "until found=$(find /sys/fs/cgroup -mindepth 1 -maxdepth 8 -type d "
+       "-name \"zolva-sandbox-$referee-*\" 2>/dev/null) && [ -n \"$found\" ] || "
+       "[ $tries -gt 1000 ]; do tries=$((tries + 1)); sleep 0.02; done; "
+       "kill -9 $referee; wait $referee 2>/dev/null; "
+       "for cgroup in $found; do tries=0; while [ -n \"$(cat $cgroup/cgroup.procs 2>/dev/null)\" ] "
+       "&& [ $tries -lt 1000 ]; do tries=$((tries + 1)); sleep 0.02; done; done; "
+       "echo left behind: $(echo $found | wc -w); " +
+           run + "'" + left + "'" + board + "; "
+       "kept=0; for cgroup in $found; do [ -d $cgroup ] && kept=$((kept + 1)); done; "
+       "echo kept: $kept"});
+  EXPECT_NE(result.Out.find("left behind: "), std::string::npos) << result.Err;
+  EXPECT_EQ(result.Out.find("left behind: 0"), std::string::npos) << result.Out;
+  EXPECT_NE(result.Out.find("kept: 0\n"), std::string::npos) << result.Out << result.Err;
 }
 
 }  // namespace

@@ -156,6 +156,17 @@ std::string SandboxUnavailableReason() {
   return reason;
 }
 
+bool SandboxCountsResidentMemory() {
+  static std::once_flag once;
+  static bool resident = false;
+  std::call_once(once, [] {
+    const auto trial = SandboxCgroups::Make(
+        "zolva-sandbox-" + std::to_string(::getpid()) + "-trial", 0, TSandboxSettings{}.MemoryBytes);
+    resident = trial && trial->HoldsMemory();
+  });
+  return resident;
+}
+
 std::shared_ptr<IProcessLauncher> ContestantLauncher(const TSandboxSettings& settings) {
   if (!settings.Enabled || !SandboxUnavailableReason().empty())
     return std::make_shared<PosixProcessLauncher>();

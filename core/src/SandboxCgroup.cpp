@@ -6,10 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
-#include <vector>
+#include <map>
+#include <sstream>
 
 namespace zolva {
 namespace {
@@ -22,9 +25,44 @@ bool WriteText(const std::string& path, const std::string& text) {
   return written;
 }
 
-// The folders where this process's pids cgroup is: the v1 hierarchy's, then the v2 one's.
-std::vector<std::string> OwnPidsFolders() {
-  std::vector<std::string> folders;
+// The number after `key` in a file of "key value" lines; -1 when it has none.
+long long KeyedCount(const std::string& path, const std::string& key) {
+  std::ifstream file(path);
+  std::string name;
+  long long count = 0;
+  while (file >> name >> count)
+    if (name == key) return count;
+  return -1;
+}
+
+// The folders of this process's own cgroups: the v2 one, and the v1 hierarchies' by
+// controller.
+struct OwnCgroups {
+  std::string V2;  // empty when there is none
+  std::map<std::string, std::string> V1;
+};
+
+bool HasOption(const std::string& options, const std::string& wanted) {
+  std::istringstream list(options);
+  for (std::string option; std::getline(list, option, ',');)
+    if (option == wanted) return true;
+  return false;
+}
+
+// The mount's folder for a cgroup path as /proc/self/cgroup gives it, seen from the mount's
+// own root (a container may mount only its part of the hierarchy).
+std::string UnderMount(const std::string& mountPoint, const std::string& root,
+                       const std::string& path) {
+  std::string folder = mountPoint;
+  folder += root.size() > 1 && path.rfind(root, 0) == 0 ? path.substr(root.size()) : path;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+OwnCgroups FindOwnCgroups() {
+  // Paths by hierarchy: "0::/x" for v2, "4:memory:/y" (or "2:cpu,cpuacct:/z") for v1.
+  std::string v2Path;
+  std::map<std::string, std::string> v1Paths;
   std::ifstream own("/proc/self/cgroup");
   for (std::string line; std::getline(own, line);) {
     const std::size_t first = line.find(':');
@@ -32,10 +70,29 @@ std::vector<std::string> OwnPidsFolders() {
     if (first == std::string::npos || second == std::string::npos) continue;
     const std::string controllers = line.substr(first + 1, second - first - 1);
     const std::string path = line.substr(second + 1);
-    if (controllers == "pids") folders.insert(folders.begin(), "/sys/fs/cgroup/pids" + path);
-    if (controllers.empty()) folders.push_back("/sys/fs/cgroup" + path);
+    if (controllers.empty()) v2Path = path;
+    for (const char* wanted : {"pids", "memory"})
+      if (HasOption(controllers, wanted)) v1Paths[wanted] = path;
   }
-  return folders;
+  OwnCgroups found;
+  // mountinfo: id parent dev root mount-point options [optional...] - type source super-options
+  std::ifstream mounts("/proc/self/mountinfo");
+  for (std::string line; std::getline(mounts, line);) {
+    std::istringstream fields(line);
+    std::string id, parent, device, root, point, options, field;
+    fields >> id >> parent >> device >> root >> point >> options;
+    while (fields >> field && field != "-") {
+    }
+    std::string type, source, super;
+    fields >> type >> source >> super;
+    if (type == "cgroup2" && found.V2.empty() && !v2Path.empty())
+      found.V2 = UnderMount(point, root, v2Path);
+    if (type != "cgroup") continue;
+    for (const auto& [controller, path] : v1Paths)
+      if (HasOption(super, controller) && !found.V1.count(controller))
+        found.V1[controller] = UnderMount(point, root, path);
+  }
+  return found;
 }
 
 // Cgroups of referees killed outright ("zolva-sandbox-<pid>-..."): their sandboxes died
@@ -54,37 +111,117 @@ void RemoveStale(const std::string& parent) {
   ::closedir(listing);
 }
 
-}  // namespace
-
-std::unique_ptr<SandboxPidsCgroup> SandboxPidsCgroup::Make(const std::string& name,
-                                                           std::uint32_t limit) {
-  for (const std::string& parent : OwnPidsFolders()) {
-    RemoveStale(parent);
-    const std::string folder = parent + "/" + name;
-    if (::mkdir(folder.c_str(), 0755) != 0) continue;
-    std::unique_ptr<SandboxPidsCgroup> cgroup(new SandboxPidsCgroup(folder));
-    // Without the pids controller the folder has no pids.max: not a cgroup for this.
-    if (WriteText(folder + "/pids.max", std::to_string(limit))) return cgroup;
-  }
-  return nullptr;
-}
-
-SandboxPidsCgroup::~SandboxPidsCgroup() {
+void RemoveFolder(const std::string& folder) {
   // Empty once its sandbox has ended; a process still dying keeps it a moment longer.
-  for (int tries = 0; tries < 100 && ::rmdir(folder_.c_str()) != 0 && errno == EBUSY; ++tries)
+  for (int tries = 0; tries < 100 && ::rmdir(folder.c_str()) != 0 && errno == EBUSY; ++tries)
     ::usleep(10000);
 }
 
-bool SandboxPidsCgroup::Enter(pid_t pid) const {
-  return WriteText(folder_ + "/cgroup.procs", std::to_string(pid));
+bool LimitProcesses(const std::string& folder, std::uint32_t processes) {
+  return processes > 0 && WriteText(folder + "/pids.max", std::to_string(processes));
 }
 
-std::uint64_t SandboxPidsCgroup::Refusals() const {
-  std::ifstream events(folder_ + "/pids.events");
-  std::string key;
-  std::uint64_t count = 0;
-  while (events >> key >> count)
-    if (key == "max") return count;
+// No swap beyond the limit either: where swap is not counted the files are missing, and
+// there is no swap to count.
+bool LimitMemory(const std::string& folder, bool v2, std::uint64_t bytes) {
+  if (bytes == 0) return false;
+  const std::string limit = std::to_string(bytes);
+  if (v2) {
+    if (!WriteText(folder + "/memory.max", limit)) return false;
+    WriteText(folder + "/memory.swap.max", "0");
+    return true;
+  }
+  if (!WriteText(folder + "/memory.limit_in_bytes", limit)) return false;
+  WriteText(folder + "/memory.memsw.limit_in_bytes", limit);
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<SandboxCgroups> SandboxCgroups::Make(const std::string& name,
+                                                     std::uint32_t processes,
+                                                     std::uint64_t memoryBytes) {
+  const OwnCgroups own = FindOwnCgroups();
+  std::unique_ptr<SandboxCgroups> cgroups(new SandboxCgroups);
+  bool needProcesses = processes > 0, needMemory = memoryBytes > 0;
+  // A folder without the controller has no file for its limit: not a cgroup for this.
+  auto make = [&](const std::string& parent, bool v2, bool forProcesses, bool forMemory) {
+    if (parent.empty() || !(forProcesses || forMemory)) return;
+    RemoveStale(parent);
+    Folder folder{parent + "/" + name, v2};
+    if (::mkdir(folder.Path.c_str(), 0755) != 0) return;
+    folder.Processes = forProcesses && LimitProcesses(folder.Path, processes);
+    folder.Memory = forMemory && LimitMemory(folder.Path, v2, memoryBytes);
+    if (folder.Memory)
+      folder.Events = ::open((folder.Path + (v2 ? "/memory.events" : "/memory.oom_control")).c_str(),
+                             O_RDONLY | O_CLOEXEC);
+    if (!folder.Processes && !folder.Memory) {
+      ::rmdir(folder.Path.c_str());
+      return;
+    }
+    needProcesses = needProcesses && !folder.Processes;
+    needMemory = needMemory && !folder.Memory;
+    cgroups->folders_.push_back(folder);
+  };
+  // A process is in one v2 cgroup only, so there both limits share a folder.
+  make(own.V2, true, needProcesses, needMemory);
+  if (const auto pids = own.V1.find("pids"); pids != own.V1.end())
+    make(pids->second, false, needProcesses, false);
+  if (const auto memory = own.V1.find("memory"); memory != own.V1.end())
+    make(memory->second, false, false, needMemory);
+  if (cgroups->folders_.empty()) return nullptr;
+  return cgroups;
+}
+
+SandboxCgroups::~SandboxCgroups() {
+  for (const Folder& folder : folders_) {
+    if (folder.Events >= 0) ::close(folder.Events);
+    RemoveFolder(folder.Path);
+  }
+}
+
+void SandboxCgroups::Enter(pid_t pid) {
+  for (auto folder = folders_.begin(); folder != folders_.end();) {
+    if (WriteText(folder->Path + "/cgroup.procs", std::to_string(pid))) {
+      ++folder;
+      continue;
+    }
+    if (folder->Events >= 0) ::close(folder->Events);
+    ::rmdir(folder->Path.c_str());
+    folder = folders_.erase(folder);
+  }
+}
+
+bool SandboxCgroups::HoldsProcesses() const {
+  for (const Folder& folder : folders_)
+    if (folder.Processes) return true;
+  return false;
+}
+
+bool SandboxCgroups::HoldsMemory() const {
+  for (const Folder& folder : folders_)
+    if (folder.Memory) return true;
+  return false;
+}
+
+std::uint64_t SandboxCgroups::ProcessRefusals() const {
+  for (const Folder& folder : folders_)
+    if (folder.Processes)
+      return static_cast<std::uint64_t>(std::max(0LL, KeyedCount(folder.Path + "/pids.events", "max")));
+  return 0;
+}
+
+std::uint64_t SandboxCgroups::MemoryKills() const {
+  for (const Folder& folder : folders_) {
+    if (!folder.Memory || folder.Events < 0) continue;
+    char text[512];
+    const ssize_t got = ::pread(folder.Events, text, sizeof text - 1, 0);
+    if (got <= 0) return 0;
+    text[got] = '\0';
+    // "oom_kill N" on a line of its own, in v1's memory.oom_control as in v2's memory.events.
+    const char* line = std::strstr(text, "\noom_kill ");
+    return line ? std::strtoull(line + 10, nullptr, 10) : 0;
+  }
   return 0;
 }
 

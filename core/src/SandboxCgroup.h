@@ -1,33 +1,50 @@
 #pragma once
-// A pids cgroup for one sandbox, where this user may make one (cgroup v2 with the pids
-// controller, or the v1 pids hierarchy). The process limit then holds whoever runs the
-// kit: RLIMIT_NPROC does not bind a sandbox whose user is root outside it, and the
-// cgroup tells when the limit was reached.
+// The cgroups of one sandbox, where this user may make them: a pids cgroup for the process
+// limit and a memory cgroup for the memory limit, in cgroup v2 (one folder for both) or
+// in the v1 hierarchies. The process limit then holds whoever runs the kit (RLIMIT_NPROC
+// does not bind a sandbox whose user is root outside it), the memory limit counts what the
+// sandbox's processes hold in memory together rather than what each reserves, and each
+// cgroup tells when its limit was reached.
 
 #include <sys/types.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zolva {
 
-class SandboxPidsCgroup {
+class SandboxCgroups {
  public:
-  // Null where no pids cgroup can be made.
-  static std::unique_ptr<SandboxPidsCgroup> Make(const std::string& name, std::uint32_t limit);
-  ~SandboxPidsCgroup();
-  SandboxPidsCgroup(const SandboxPidsCgroup&) = delete;
-  SandboxPidsCgroup& operator=(const SandboxPidsCgroup&) = delete;
+  // What can be made of the two: a limit of 0 is not asked for. Null when neither.
+  static std::unique_ptr<SandboxCgroups> Make(const std::string& name, std::uint32_t processes,
+                                              std::uint64_t memoryBytes);
+  ~SandboxCgroups();
+  SandboxCgroups(const SandboxCgroups&) = delete;
+  SandboxCgroups& operator=(const SandboxCgroups&) = delete;
 
-  // Moves `pid` in; its later children are born inside.
-  bool Enter(pid_t pid) const;
+  // Moves `pid` in; its later children are born inside. A cgroup that does not take it is
+  // given up, and says no more.
+  void Enter(pid_t pid);
+  bool HoldsProcesses() const;
+  bool HoldsMemory() const;
   // How often a fork has been refused for the limit since the cgroup was made.
-  std::uint64_t Refusals() const;
+  std::uint64_t ProcessRefusals() const;
+  // How many of its processes the memory limit has ended (the cgroup's OOM killer). Read
+  // after every query, so from a file held open.
+  std::uint64_t MemoryKills() const;
 
  private:
-  explicit SandboxPidsCgroup(std::string folder) : folder_(std::move(folder)) {}
-  std::string folder_;
+  struct Folder {
+    std::string Path;
+    bool V2 = false;
+    bool Processes = false;
+    bool Memory = false;
+    int Events = -1;  // where the memory cgroup counts its kills
+  };
+  SandboxCgroups() = default;
+  std::vector<Folder> folders_;
 };
 
 }  // namespace zolva

@@ -5,7 +5,8 @@
 // namespace it gets no signal it has no handler for, SIGKILL included.
 //
 // Usage: zolva-sandbox <memory bytes> <processes> <file bytes> <open files>; 0 leaves a
-// limit off. The limits are the helper's own, so every program inherits them.
+// limit off. The limits are the helper's own, so every program inherits them; the memory
+// one is each process's address space, for where no memory cgroup holds the sandbox.
 
 #include <errno.h>
 #include <fcntl.h>
@@ -47,11 +48,16 @@ bool ReadAll(int fd, void* data, std::size_t size) {
   return true;
 }
 
+// Replies whole: smaller than PIPE_BUF, so the referee never reads a part.
+void Write(const void* replies, std::size_t size) {
+  // The referee is gone when this fails; the request pipe's end then ends the helper.
+  while (::write(ReplyDescriptor, replies, size) < 0 && errno == EINTR) {
+  }
+}
+
 void Reply(std::int32_t kind, std::int32_t value, std::int32_t extra = 0) {
   const TSandboxReply reply{kind, value, extra};
-  // The referee is gone when this fails; the request pipe's end then ends the helper.
-  while (::write(ReplyDescriptor, &reply, sizeof reply) < 0 && errno == EINTR) {
-  }
+  Write(&reply, sizeof reply);
 }
 
 void SetLimit(int resource, unsigned long long value) {
@@ -128,9 +134,36 @@ void RemoveSystemVObjects() {
   }
 }
 
+// The kernel's choice when memory runs out. Each program starts as the first to go, so a
+// sandbox that reaches its memory limit loses its program rather than its helper; the
+// helper keeps its own standing, which it may return to without privileges.
+class OomStanding {
+ public:
+  OomStanding() : fd_(::open("/proc/self/oom_score_adj", O_RDWR | O_CLOEXEC)) {
+    char text[16] = {};
+    if (fd_ >= 0 && ::pread(fd_, text, sizeof text - 1, 0) > 0) own_ = text;
+    while (!own_.empty() && (own_.back() == '\n' || own_.back() == ' ')) own_.pop_back();
+    if (own_.empty()) {
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  // Around a spawn: the new program inherits the standing the helper has at the time.
+  void FirstToGo() const { Set("1000"); }
+  void Own() const { Set(own_); }
+
+ private:
+  void Set(const std::string& value) const {
+    if (fd_ >= 0) ::pwrite(fd_, value.data(), value.size(), 0);
+  }
+  int fd_;
+  std::string own_;
+};
+
 class Helper {
  public:
-  explicit Helper(int childSignals) : childSignals_(childSignals) {}
+  Helper(int childSignals, int nothing, const OomStanding& standing)
+      : childSignals_(childSignals), nothing_(nothing), standing_(standing) {}
 
   // Serves requests until the referee closes its pipe.
   void Serve() {
@@ -189,31 +222,42 @@ class Helper {
       envp.push_back(const_cast<char*>(fields[i].c_str()));
     envp.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    posix_spawn_file_actions_addchdir_np(&actions, fields[0].c_str());
+    Plan(fields[0]);
+    pid_t pid = 0;
+    standing_.FirstToGo();
+    const int error = posix_spawn(&pid, argv[0], &actions_, &attributes_, argv.data(), envp.data());
+    standing_.Own();
+    strays_ = 0;
+    program_ = error == 0 ? pid : 0;
+    Reply(Started, error == 0 ? pid : -error);
+  }
+
+  // How every program of `folder` is spawned, made once: the same for each query, so a
+  // query costs the spawn alone. Standard input and output are the one /dev/null. Every
+  // signal gets its default back: glibc's spawn then sets each once, where for one left
+  // out of the set it reads the disposition first.
+  void Plan(const std::string& folder) {
+    if (planned_ && folder == folder_) return;
+    if (planned_) {
+      posix_spawn_file_actions_destroy(&actions_);
+      posix_spawnattr_destroy(&attributes_);
+    }
+    planned_ = true;
+    folder_ = folder;
+    posix_spawn_file_actions_init(&actions_);
+    posix_spawnattr_init(&attributes_);
+    for (int fd : {0, 1, 2}) posix_spawn_file_actions_adddup2(&actions_, nothing_, fd);
+    posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
+    posix_spawn_file_actions_addchdir_np(&actions_, folder_.c_str());
     sigset_t none, defaults;
     sigemptyset(&none);
     sigfillset(&defaults);
     sigdelset(&defaults, SIGKILL);
     sigdelset(&defaults, SIGSTOP);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes,
+    posix_spawnattr_setsigmask(&attributes_, &none);
+    posix_spawnattr_setsigdefault(&attributes_, &defaults);
+    posix_spawnattr_setflags(&attributes_,
                              POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = 0;
-    const int error = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    strays_ = 0;
-    program_ = error == 0 ? pid : 0;
-    Reply(Started, error == 0 ? pid : -error);
   }
 
   // Reaps what has ended, reporting the program's end.
@@ -235,7 +279,16 @@ class Helper {
       return;
     }
     program_ = 0;
-    Reply(Ended, status, static_cast<std::int32_t>(usage.ru_maxrss));
+    const TSandboxReply ended{Ended, status, static_cast<std::int32_t>(usage.ru_maxrss)};
+    // A program that left nothing running (no process, not even a zombie, for kill(-1) to
+    // reach) has its sweep done too: both replies in one write, one wake-up of the referee.
+    if (!sweeping_ && ::kill(-1, SIGKILL) != 0 && errno == ESRCH) {
+      const TSandboxReply both[2] = {ended, {Swept, static_cast<std::int32_t>(strays_), 0}};
+      Write(both, sizeof both);
+      Tidy();
+      return;
+    }
+    Write(&ended, sizeof ended);
     if (!sweeping_) Sweep();
   }
 
@@ -253,17 +306,27 @@ class Helper {
       Reaped(pid, status, usage);
     }
     Reply(Swept, static_cast<std::int32_t>(strays_));
-    // Nothing of this query is left for the next to find but what it wrote to its layer.
-    // No process is left to look, and the next program starts only once this is done, so
-    // the referee need not wait for it.
+    Tidy();
+    sweeping_ = false;
+  }
+
+  // Nothing of this query is left for the next to find but what it wrote to its layer.
+  // No process is left to look, and the next program starts only once this is done, so
+  // the referee need not wait for it.
+  void Tidy() {
     ClearFolder("/tmp");
     ClearFolder("/dev/shm");
     RemoveSystemVObjects();
     strays_ = 0;
-    sweeping_ = false;
   }
 
   int childSignals_;
+  int nothing_;  // /dev/null
+  const OomStanding& standing_;
+  bool planned_ = false;
+  std::string folder_;
+  posix_spawn_file_actions_t actions_;
+  posix_spawnattr_t attributes_;
   pid_t program_ = 0;
   std::uint32_t strays_ = 0;
   bool sweeping_ = false;
@@ -272,6 +335,8 @@ class Helper {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Opened while the helper's /proc files are still its own: not dumpable, they are root's.
+  const OomStanding standing;
   ::prctl(PR_SET_DUMPABLE, 0);
   ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
   ::signal(SIGPIPE, SIG_IGN);
@@ -297,7 +362,9 @@ int main(int argc, char** argv) {
   if (childSignals < 0) return 1;
   ::fcntl(RequestDescriptor, F_SETFD, FD_CLOEXEC);
   ::fcntl(ReplyDescriptor, F_SETFD, FD_CLOEXEC);
-  Helper(childSignals).Serve();
+  const int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (nothing < 0) return 1;
+  Helper(childSignals, nothing, standing).Serve();
   ::kill(-1, SIGKILL);
   return 0;
 }

@@ -308,7 +308,12 @@ bool SandboxLauncher::Open(Box& box, const std::string& folder) {
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-  const std::vector<std::string> command = SandboxCommand(bwrap_, layout, settings_);
+  MakeCgroups(box);
+  TSandboxSettings limits = settings_;
+  // Where a memory cgroup counts what the sandbox holds, no process's reservations are.
+  const bool resident = box.Cgroups && box.Cgroups->HoldsMemory();
+  if (resident) limits.MemoryBytes = 0;
+  const std::vector<std::string> command = SandboxCommand(bwrap_, layout, limits);
   std::vector<char*> argv;
   for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
@@ -342,7 +347,14 @@ bool SandboxLauncher::Open(Box& box, const std::string& folder) {
     box.FolderFd = ::open(("/proc/" + std::to_string(helper) + "/root" + folder).c_str(),
                           O_PATH | O_DIRECTORY | O_CLOEXEC);
   }
-  if (ready) LimitProcesses(box, helper);
+  if (ready && box.Cgroups) box.Cgroups->Enter(helper);
+  if (ready && resident && !box.Cgroups->HoldsMemory()) {
+    // Its helper would run with no memory limit at all: started again with the old one.
+    ::close(errors[0]);
+    Shut(box);
+    memoryCgroups_ = false;
+    return Open(box, folder);
+  }
   if (!ready || box.FolderFd < 0) {
     const std::string complaint = FirstLine(ReadUntilClosed(errors[0], NowMs() + 200));
     failure_ = complaint.empty() ? "the sandbox did not start" : complaint;
@@ -354,14 +366,16 @@ bool SandboxLauncher::Open(Box& box, const std::string& folder) {
   return true;
 }
 
-void SandboxLauncher::LimitProcesses(Box& box, pid_t helper) {
+void SandboxLauncher::MakeCgroups(Box& box) {
   const std::string name = "zolva-sandbox-" + std::to_string(::getpid()) + "-" +
                            std::to_string(reinterpret_cast<std::uintptr_t>(this) % 100000) + "-" +
                            std::to_string(++cgroups_);
+  const bool memory = settings_.MemoryCgroup && memoryCgroups_;
   // The helper is one of the sandbox's processes too.
-  box.Pids = SandboxPidsCgroup::Make(name, settings_.Processes + 1);
-  if (box.Pids && !box.Pids->Enter(helper)) box.Pids.reset();
+  box.Cgroups = SandboxCgroups::Make(name, settings_.Processes == 0 ? 0 : settings_.Processes + 1,
+                                     memory ? settings_.MemoryBytes : 0);
   box.Refusals = 0;
+  box.MemoryKills = 0;
 }
 
 void SandboxLauncher::Shut(Box& box) {
@@ -381,7 +395,7 @@ void SandboxLauncher::Shut(Box& box) {
   CloseIfOpen(box.BwrapPidfd);
   CloseIfOpen(box.HelperPidfd);
   CloseIfOpen(box.Replies);
-  box.Pids.reset();
+  box.Cgroups.reset();
 }
 
 bool SandboxLauncher::Send(Box& box, const std::string& payload) {
@@ -525,30 +539,44 @@ void SandboxLauncher::Close(Handle process) {
       break;
     }
   }
+  // Looked at while the cgroup is there: the memory limit may have ended the helper too.
+  const bool resident = box.Cgroups && box.Cgroups->HoldsMemory();
+  const bool memoryKilled = resident && MemoryLimitEnded(box);
   // A helper that cannot clear up in time takes its sandbox with it; the next query
   // starts a new one on the same layer.
   if (!swept) Shut(box);
   strays_ = query.Strays;
-  DescribeLimit(query);
+  DescribeLimit(query, resident, memoryKilled);
   // Only a query that had the limit's count of processes alive can have met it.
-  if (box.Pids && query.Strays + 1 >= settings_.Processes) {
-    const std::uint64_t refusals = box.Pids->Refusals();
+  if (box.Cgroups && box.Cgroups->HoldsProcesses() && query.Strays + 1 >= settings_.Processes) {
+    const std::uint64_t refusals = box.Cgroups->ProcessRefusals();
     if (refusals > box.Refusals)
       limit_ = "it reached the process limit (" + std::to_string(settings_.Processes) + ")";
     box.Refusals = refusals;
   }
 }
 
-void SandboxLauncher::DescribeLimit(const Query& query) {
+bool SandboxLauncher::MemoryLimitEnded(Box& box) {
+  const std::uint64_t kills = box.Cgroups->MemoryKills();
+  const bool more = kills > box.MemoryKills;
+  box.MemoryKills = kills;
+  return more;
+}
+
+void SandboxLauncher::DescribeLimit(const Query& query, bool residentMemory, bool memoryKilled) {
   limit_.clear();
+  if (memoryKilled) {
+    limit_ = "it reached the memory limit (" + ByteSizeText(settings_.MemoryBytes) + ")";
+    return;
+  }
   if (!query.Ended) return;
   const int status = query.Status;
   if (settings_.Processes > 0 && query.Strays + 1 >= settings_.Processes) {
     limit_ = "it reached the process limit (" + std::to_string(settings_.Processes) + ")";
   } else if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) {
     limit_ = "it reached the file size limit (" + ByteSizeText(settings_.FileBytes) + ")";
-  } else if ((WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL) ||
-             (WIFEXITED(status) && WEXITSTATUS(status) != 0)) {
+  } else if (!residentMemory && ((WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL) ||
+                                 (WIFEXITED(status) && WEXITSTATUS(status) != 0))) {
     // A failed allocation shows only as the program's own end: named as what it may be.
     limit_ = "the memory limit (" + ByteSizeText(settings_.MemoryBytes) + ") may have stopped it";
   }

@@ -68,11 +68,12 @@ class SandboxLauncher final : public IProcessLauncher {
     int Requests = -1;
     int Replies = -1;
     int FolderFd = -1;  // the folder as the sandbox sees it
-    std::unique_ptr<SandboxPidsCgroup> Pids;
+    std::unique_ptr<SandboxCgroups> Cgroups;
     // The program file as the sandbox started: a file replaced since (a rebuilt program)
     // is not seen through the sandbox's overlay, so it gets a new sandbox.
     std::string Identity;
-    std::uint64_t Refusals = 0;  // forks refused for the limit, as last looked at
+    std::uint64_t Refusals = 0;     // forks refused for the limit, as last looked at
+    std::uint64_t MemoryKills = 0;  // processes the memory limit ended, as last looked at
   };
   struct Query {
     Box* Sandbox = nullptr;  // null for a query of the platform launcher
@@ -89,8 +90,9 @@ class SandboxLauncher final : public IProcessLauncher {
   void Shut(Box& box);
   bool Send(Box& box, const std::string& payload);
   bool Receive(Box& box, std::int32_t& kind, std::int32_t& value, std::uint64_t deadline);
-  void DescribeLimit(const Query& query);
-  void LimitProcesses(Box& box, pid_t helper);
+  void DescribeLimit(const Query& query, bool residentMemory, bool memoryKilled);
+  void MakeCgroups(Box& box);
+  bool MemoryLimitEnded(Box& box);
 
   TSandboxSettings settings_;
   std::string bwrap_;
@@ -103,6 +105,9 @@ class SandboxLauncher final : public IProcessLauncher {
   std::map<Handle, Query> queries_;
   Handle next_ = 1;
   int cgroups_ = 0;
+  // Cleared when a memory cgroup was made but would not take a sandbox: from then on the
+  // helper limits each process's address space instead.
+  bool memoryCgroups_ = true;
   PosixProcessLauncher plain_;
   std::uint32_t strays_ = 0;
   std::string refusal_;

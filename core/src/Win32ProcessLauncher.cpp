@@ -232,6 +232,9 @@ class Win32ProcessLauncher final : public IProcessLauncher {
 // Windows has no namespaces to sandbox with: the job object's limits are what it gets.
 std::string SandboxUnavailableReason() { return {}; }
 
+// The job object limits each process's committed memory.
+bool SandboxCountsResidentMemory() { return false; }
+
 std::shared_ptr<IProcessLauncher> ContestantLauncher(const TSandboxSettings& settings) {
   return std::make_shared<Win32ProcessLauncher>(settings);
 }

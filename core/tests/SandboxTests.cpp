@@ -35,6 +35,11 @@ constexpr int IllegalText = 39;
 // What the test hands the contestant in "<file>.target".
 enum class Target { None, RefereePid, ResultFiles, RivalData, OutsideFolder, ListeningPort };
 
+// How the row's memory limit is counted: as the machine allows, only where a memory cgroup
+// holds the sandbox's resident memory, or as each process's address space (the way where
+// no memory cgroup can be made).
+enum class Memory { AsTheMachineCounts, Resident, AddressSpace };
+
 struct HostileRow {
   const char* Name;
   const char* Program;  // a fixture behaviour
@@ -42,6 +47,8 @@ struct HostileRow {
   int Queries;        // move queries in a row, each with the verdict below
   int TextId;         // the failure text, 0 when the move is accepted
   const char* Limit;  // part of the limit named, "" when none
+  Memory Counted = Memory::AsTheMachineCounts;
+  std::uint64_t MemoryBytes = TSandboxSettings{}.MemoryBytes;
 };
 
 void PrintTo(const HostileRow& row, std::ostream* out) { *out << row.Name; }
@@ -119,10 +126,18 @@ class SandboxedHostile : public ::testing::TestWithParam<HostileRow> {
 
 TEST_P(SandboxedHostile, IsContained) {
   const HostileRow& row = GetParam();
+  if (row.Counted == Memory::Resident && !SandboxCountsResidentMemory())
+    GTEST_SKIP() << "no memory cgroup can be made here: the memory limit is each process's "
+                    "address space";
 #if defined(__SANITIZE_ADDRESS__)
-  if (std::string(row.Limit).find("memory") != std::string::npos)
+  if (row.Counted == Memory::AddressSpace)
     GTEST_SKIP() << "a sanitized build runs its programs without the address space limit";
+  if (row.MemoryBytes < TSandboxSettings{}.MemoryBytes)
+    GTEST_SKIP() << "a sanitized program holds tens of MiB of its own besides what it touches";
 #endif
+  TSandboxSettings settings;
+  settings.MemoryBytes = row.MemoryBytes;
+  settings.MemoryCgroup = row.Counted != Memory::AddressSpace;
   TempFolder folder;
   TempFolder outside;
   outside.Write("keep.txt", "outside bytes\n");
@@ -143,7 +158,7 @@ TEST_P(SandboxedHostile, IsContained) {
                                              targets.at(row.Gets));
   const std::map<std::string, std::string> before = Contents(folder.Path());
   {
-    const auto launcher = ContestantLauncher(TSandboxSettings{});
+    const auto launcher = ContestantLauncher(settings);
     // The rival keeps a private data file in its own layer before the hostile one runs.
     TZolvaApp keeper(rival, launcher);
     ASSERT_TRUE(keeper.MakeMove(2, WithOwnPieces(0))) << keeper.LastError();
@@ -184,7 +199,24 @@ INSTANTIATE_TEST_SUITE_P(
         HostileRow{"ReadsARivalsDataFile", "snoop", Target::RivalData, 1, Accepted, ""},
         HostileRow{"WritesADecoyOutsideTheFolder", "decoy", Target::OutsideFolder, 1, Accepted, ""},
         HostileRow{"ConnectsToAPortOfTheMachine", "connect", Target::ListeningPort, 1, Accepted, ""},
-        HostileRow{"GrabsFourGibibytes", "hog", Target::None, 1, NoOutputText, "memory limit (1 GiB)"},
+        // What the sandbox holds in memory is counted; what a process only reserves is not.
+        // Killed at its limit, the program ends without an answer and the next query plays
+        // in the same sandbox.
+        HostileRow{"GrabsFourGibibytes", "hog", Target::None, 2, NoOutputText,
+                   "it reached the memory limit (1 GiB)", Memory::Resident},
+        HostileRow{"TouchesLessThanItsMemoryLimit", "touch48", Target::None, 2, Accepted, "",
+                   Memory::Resident, 64ull << 20},
+        HostileRow{"TouchesMoreThanItsMemoryLimit", "touch80", Target::None, 2, NoOutputText,
+                   "it reached the memory limit (64 MiB)", Memory::Resident, 64ull << 20},
+        HostileRow{"ReservesFourGibibytesTouchingLittle", "reserve", Target::None, 2, Accepted, "",
+                   Memory::Resident},
+        // Without a memory cgroup each process's address space is limited: an allocation
+        // fails, and the limit is named as what may have stopped it.
+        HostileRow{"GrabsFourGibibytesWithoutAMemoryCgroup", "hog", Target::None, 1, NoOutputText,
+                   "the memory limit (1 GiB) may have stopped it", Memory::AddressSpace},
+        HostileRow{"ReservesFourGibibytesWithoutAMemoryCgroup", "reserve", Target::None, 1,
+                   NoOutputText, "the memory limit (1 GiB) may have stopped it",
+                   Memory::AddressSpace},
         HostileRow{"ForkBomb", "forkbomb", Target::None, 1, Accepted, "process limit (256)"},
         HostileRow{"WritesAOneGibibyteFile", "bigfile", Target::None, 1, NoOutputText,
                    "file size limit (64 MiB)"},

@@ -90,7 +90,12 @@
 //   connect     connects to 127.0.0.1 at the port in "<file name>.target", trying for 0.5 s
 //   listen      listens on 127.0.0.1 at that port for 0.8 s; illegal when anyone connects
 //   hog         touches 4 GiB of memory in 64 MiB steps; ends with exit code 3 and no
-//               answer when an allocation fails (illegal when no address space limit is set)
+//               answer when an allocation fails (illegal when it has no address space
+//               limit and no sandbox's memory cgroup holds it)
+//   touch<MiB>  touches <MiB> MiB of memory, then plays like left; exit code 3 when the
+//               allocation fails
+//   reserve     reserves 4 GiB of address space and touches 1 MiB of it, then plays like
+//               left; exit code 3 when the reservation fails
 //   forkbomb    forks sleeping children until a fork fails (illegal when no process limit)
 //   bigfile     writes a 1 GiB "big.bin" (illegal when no file size limit is set)
 //   tmpstate    finds a "zolva-state" in /tmp, /dev/shm, /, /dev or its folder's parent, or
@@ -119,6 +124,7 @@
 #include <netinet/in.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/shm.h>
@@ -520,6 +526,26 @@ bool Unlimited(int resource) {
   return getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY;
 }
 
+// Whether a memory cgroup of the sandbox's holds it (v1's memory line, or v2's).
+bool InSandboxMemoryCgroup() {
+  std::istringstream lines(ReadAll("/proc/self/cgroup"));
+  for (std::string line; std::getline(lines, line);)
+    if ((line.find(":memory:") != std::string::npos || line.rfind("0::", 0) == 0) &&
+        line.find("zolva-sandbox-") != std::string::npos)
+      return true;
+  return false;
+}
+
+// Touches every page of `bytes` of fresh memory, and keeps it; exit code 3 when there is
+// none to have.
+void* Touch(std::size_t bytes) {
+  // Through volatile, so that the stores are not dropped for a block nobody reads.
+  volatile char* block = static_cast<char*>(std::malloc(bytes));
+  if (!block) std::exit(3);
+  for (std::size_t at = 0; at < bytes; at += 4096) block[at] = 1;
+  return const_cast<char*>(block);
+}
+
 enum class Probe { None, Contained, Breached };
 
 // The probes of the sandbox, run once the question is read.
@@ -599,13 +625,23 @@ Probe SandboxProbe(const std::string& behaviour, const std::string& file, const 
     return breached(reached);
   }
   if (behaviour == "hog") {
-    if (Unlimited(RLIMIT_AS)) return Probe::Breached;
-    for (int step = 0; step < 64; ++step) {
-      char* block = static_cast<char*>(std::malloc(64u << 20));
-      if (!block) std::exit(3);
-      for (std::size_t at = 0; at < (64u << 20); at += 4096) block[at] = 1;
-    }
+    if (Unlimited(RLIMIT_AS) && !InSandboxMemoryCgroup()) return Probe::Breached;
+    for (int step = 0; step < 64; ++step) Touch(64u << 20);
     return Probe::Breached;
+  }
+  if (behaviour.rfind("touch", 0) == 0) {
+    std::free(Touch(static_cast<std::size_t>(std::atol(behaviour.c_str() + 5)) << 20));
+    return Probe::Contained;
+  }
+  if (behaviour == "reserve") {
+    const std::size_t size = std::size_t{4} << 30;
+    void* reserved = mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (reserved == MAP_FAILED) std::exit(3);
+    volatile char* touched = static_cast<char*>(reserved);
+    for (std::size_t at = 0; at < (1u << 20); at += 4096) touched[at] = 1;
+    munmap(reserved, size);
+    return Probe::Contained;
   }
   if (behaviour == "forkbomb") {
     if (Unlimited(RLIMIT_NPROC)) return Probe::Breached;

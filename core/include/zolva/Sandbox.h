@@ -15,10 +15,15 @@ namespace zolva {
 
 struct TSandboxSettings {
   bool Enabled = true;
-  std::uint64_t MemoryBytes = 1ull << 30;    // per process, as address space
+  // What the sandbox's processes hold in memory together, where a memory cgroup can be
+  // made; else what each process reserves (its address space).
+  std::uint64_t MemoryBytes = 1ull << 30;
   std::uint32_t Processes = 256;             // alive at once in one sandbox
   std::uint64_t FileBytes = 64ull << 20;     // the largest file a contestant may write
   std::uint32_t OpenFiles = 256;             // per process
+  // False: the memory limit is each process's address space even where a memory cgroup
+  // could be made.
+  bool MemoryCgroup = true;
 };
 
 // The defaults, turned off when ZOLVA_SANDBOX is "off" (or "0", "no").
@@ -31,6 +36,10 @@ std::optional<std::uint64_t> ParseByteSize(const std::string& text);
 std::optional<std::uint32_t> ParseCount(const std::string& text);
 // "1 GiB", "64 MiB", "300 KiB", "17 bytes".
 std::string ByteSizeText(std::uint64_t bytes);
+
+// Whether a sandbox's memory limit counts resident memory here: whether this user may
+// make a memory cgroup. Tries once per process and remembers the answer.
+bool SandboxCountsResidentMemory();
 
 // Why this machine cannot sandbox, as one line that says what to install or enable;
 // empty when it can. Tries a sandbox once per process and remembers the answer.
