@@ -6,6 +6,12 @@
 //
 //   cup_ratio_bench CONTESTANT ZOLVAREF [ROUNDS] [CONTESTANTS]
 //
+// Other work on the machine makes single rounds swing either way, so the figure is the
+// median of the rounds' own ratios (each round's two runs meet about the same machine),
+// printed with their spread, the ratio of each side's fastest run (the least disturbed),
+// the processor-time ratio and the load average. The short size gets more rounds by
+// default (9 against 5), as each of its rounds is short and swings the most.
+//
 // Run it on an X display with the xcb platform (the bench target starts one with
 // xvfb-run). CONTESTANT is the benchmarks' static C contestant. Target: at most 1.25.
 
@@ -27,6 +33,7 @@
 
 #include "BareSpawn.h"
 #include "CupBench.h"
+#include "MachineState.h"
 #include "zolva/Board.h"
 #include "zolva/ZolvaLang.h"
 
@@ -113,13 +120,21 @@ bool WindowTournament(const std::string& folder, double& seconds) {
   cup.Main.mnuLoadContestantsClick();
   cup.Main.mnuStartClick();
   seconds = Seconds(Clock::now() - start);
-  return cup.Dialogs.Boxes.contains("Congratulations!");
+  if (cup.Dialogs.Boxes.contains("Congratulations!")) return true;
+  std::fprintf(stderr, "the window's boxes: %s (%s); its status line: %s\n",
+               cup.Dialogs.Boxes.join(", ").toLocal8Bit().constData(),
+               cup.Dialogs.Texts.join(" | ").toLocal8Bit().constData(),
+               cup.Main.StatusText().toLocal8Bit().constData());
+  return false;
 }
 
 struct SizeResult {
   int Games = 0;
   long Moves = 0;
   double Ratio = 0;
+  double LowestRatio = 0, HighestRatio = 0;
+  double FastestRatio = 0;  // the window's fastest run to zolvaref's fastest
+  std::string LoadBefore, LoadAfter;
   // The processor time both need, contestants included: on a machine busy with other work
   // the wall times swing with it, while this stays near what the window adds.
   double CpuRatio = 0;
@@ -135,6 +150,7 @@ bool MeasureSize(const std::string& contestant, const std::string& zolvaref, int
   const long moves = CountMoves(MakeFolder(window, contestant));
   MakeFolder(cli, contestant);
 
+  const std::string loadBefore = zolva::bench::LoadAverage();
   std::vector<double> windowSeconds, cliSeconds, ratios, windowCpu, windowChildrenCpu, cliCpu;
   for (int round = 0; round < rounds; ++round) {
     double windowTime = 0, cliTime = 0;
@@ -180,7 +196,18 @@ bool MeasureSize(const std::string& contestant, const std::string& zolvaref, int
   std::vector<double> cpuRatios;
   for (std::size_t i = 0; i < windowCpu.size(); ++i)
     cpuRatios.push_back((windowCpu[i] + windowChildrenCpu[i]) / cliCpu[i]);
-  result = {Contestants * (Contestants - 1), moves, Median(ratios), Median(cpuRatios)};
+  result.Games = Contestants * (Contestants - 1);
+  result.Moves = moves;
+  result.Ratio = Median(ratios);
+  result.CpuRatio = Median(cpuRatios);
+  result.LowestRatio = *std::min_element(ratios.begin(), ratios.end());
+  result.HighestRatio = *std::max_element(ratios.begin(), ratios.end());
+  result.FastestRatio = *std::min_element(windowSeconds.begin(), windowSeconds.end()) /
+                        *std::min_element(cliSeconds.begin(), cliSeconds.end());
+  result.LoadBefore = loadBefore;
+  result.LoadAfter = zolva::bench::LoadAverage();
+  std::printf("load average:           %s before, %s after\n", result.LoadBefore.c_str(),
+              result.LoadAfter.c_str());
   std::printf("contestants:            %d (static C)\n", Contestants);
   std::printf("games:                  %d\n", result.Games);
   std::printf("moves:                  %ld\n", moves);
@@ -196,6 +223,8 @@ bool MeasureSize(const std::string& contestant, const std::string& zolvaref, int
       Median(cliCpu) * 1e3 / moves);
   std::printf("ratio:                  %.3f, median of the rounds' ratios (target <= 1.25)\n",
               result.Ratio);
+  std::printf("rounds' ratios:         %.3f to %.3f\n", result.LowestRatio, result.HighestRatio);
+  std::printf("fastest runs' ratio:    %.3f\n", result.FastestRatio);
   std::printf("cpu ratio:              %.3f, window and its contestants to zolvaref and its\n\n",
               result.CpuRatio);
   std::fflush(stdout);
@@ -215,7 +244,7 @@ int main(int argc, char** argv) {
   // Absolute: the programs are started in other folders.
   const std::string contestant = std::filesystem::absolute(argv[1]).string();
   const std::string zolvaref = std::filesystem::absolute(argv[2]).string();
-  const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+  const int givenRounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 0;
   // A short tournament shows what the first games and the windows' set-up cost, a long one
   // the cost of each move.
   std::vector<int> sizes{16, 30};
@@ -224,11 +253,15 @@ int main(int argc, char** argv) {
   for (const int size : sizes) {
     Contestants = size;
     SizeResult result;
+    const int rounds = givenRounds > 0 ? givenRounds : size < 30 ? 9 : 5;
     if (!MeasureSize(contestant, zolvaref, rounds, result)) return 1;
     results.push_back(result);
   }
   for (const SizeResult& result : results)
-    std::printf("ratio at %3d games:     %.3f (target <= 1.25), cpu ratio %.3f\n", result.Games,
-                result.Ratio, result.CpuRatio);
+    std::printf(
+        "ratio at %3d games:     %.3f (target <= 1.25; rounds %.3f to %.3f, fastest runs %.3f), "
+        "cpu ratio %.3f, load %s to %s\n",
+        result.Games, result.Ratio, result.LowestRatio, result.HighestRatio, result.FastestRatio,
+        result.CpuRatio, result.LoadBefore.c_str(), result.LoadAfter.c_str());
   return 0;
 }

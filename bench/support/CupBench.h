@@ -25,11 +25,13 @@ class BenchDialogs final : public zolva::TUserDialogs {
   explicit BenchDialogs(QString folder) : folder_(std::move(folder)) {}
   QMessageBox::StandardButton Message(const zolva::MessageRequest& request) override {
     Boxes.push_back(request.Caption);
+    Texts.push_back(request.Text);
     return QMessageBox::Ok;
   }
   std::optional<QString> ChooseFolder(QWidget*, const QString&) override { return folder_; }
   std::optional<QString> ChooseFile(const zolva::OpenFileRequest&) override { return {}; }
   QStringList Boxes;
+  QStringList Texts;  // what each box said, for a benchmark's report of a failed run
 
  private:
   QString folder_;

@@ -15,6 +15,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -232,7 +233,6 @@ class SpawnSetup {
 PosixProcessLauncher::PosixProcessLauncher(CgroupUse use) : use_(use) {
   // Orphans of a contestant come back to us, so Close can end and reap them.
   ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-  if (use_ != CgroupUse::Never) MakeCgroup();
 }
 
 PosixProcessLauncher::~PosixProcessLauncher() {
@@ -245,7 +245,13 @@ PosixProcessLauncher::~PosixProcessLauncher() {
   if (!cgroup_.empty()) ::rmdir(cgroup_.c_str());
 }
 
+bool PosixProcessLauncher::HasCgroup() {
+  if (use_ != CgroupUse::Never && !cgroupTried_) MakeCgroup();
+  return !cgroup_.empty();
+}
+
 void PosixProcessLauncher::MakeCgroup() {
+  cgroupTried_ = true;
   const std::string own = OwnCgroupFolder();
   if (own.empty()) return;
   // Cgroups of referees that died without clearing up: whatever their contestants left
@@ -347,26 +353,81 @@ IProcessLauncher::Handle PosixProcessLauncher::Start(const std::string& file,
   child.Pidfd = OpenChildDescriptor(pid);
   child.StartTicks = ProcessStartTicks(pid);
   child.ThroughWine = plan.ThroughWine;
-  // Right after the spawn: what the contestant forked before it is the sweep's.
-  if (!cgroup_.empty()) child.InCgroup = EnterCgroup(pid);
+  child.EnterCgroupAt = MonotonicMs() + CgroupDelayMs;
   if (child.StartTicks != 0 && (firstStart_ == 0 || child.StartTicks < firstStart_))
     firstStart_ = child.StartTicks;
   children_[pid] = child;
   return pid;
 }
 
-bool PosixProcessLauncher::EnterCgroup(pid_t pid) {
+bool PosixProcessLauncher::MoveIntoCgroup(pid_t pid) {
   if (WriteSmallFile(cgroup_ + "/cgroup.procs", std::to_string(pid))) return true;
+  // Gone already: nothing of it to move.
+  if (errno == ESRCH) return false;
   // This cgroup cannot take processes (no rights, a threaded tree): the sweep alone then.
   ::rmdir(cgroup_.c_str());
   cgroup_.clear();
   return false;
 }
 
+namespace {
+
+// The children of every thread of `pid`, from the kernel's lists; empty when it has none
+// or the lists cannot be read.
+std::vector<pid_t> ChildrenOf(pid_t pid) {
+  std::set<pid_t> children;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  if (DIR* folder = ::opendir(tasks.c_str())) {
+    while (const dirent* entry = ::readdir(folder)) {
+      if (entry->d_name[0] == '.') continue;
+      AddNumbers(ReadSmallFile(tasks + "/" + entry->d_name + "/children"), children);
+    }
+    ::closedir(folder);
+  }
+  return {children.begin(), children.end()};
+}
+
+}  // namespace
+
+void PosixProcessLauncher::EnterCgroup(pid_t pid, Child& child) {
+  if (!HasCgroup() || !MoveIntoCgroup(pid)) return;
+  child.InCgroup = true;
+  // Then what it has started so far, and what came back to us of it: each process is
+  // moved before its children are read, so what it forks after that is born inside.
+  // What slips through (a parent that dies between the two, a tree too big for the time
+  // given) is the sweep's.
+  struct Found {
+    pid_t Pid, Parent;
+  };
+  std::set<pid_t> seen{pid};
+  std::vector<Found> pending;
+  const auto addChildren = [&](pid_t parent) {
+    for (const pid_t below : ChildrenOf(parent))
+      if (!seen.count(below) && !Spared(below)) pending.push_back({below, parent});
+  };
+  addChildren(pid);
+  // Our own children are ours to move: not reaped, their pids cannot be another's.
+  for (const pid_t orphan : OwnChildren())
+    if (!Spared(orphan) && ProcessStartTicks(orphan) >= child.StartTicks)
+      pending.push_back({orphan, ::getpid()});
+  const std::uint64_t limit = MonotonicMs() + CgroupEntryLimitMs;
+  while (!pending.empty() && !cgroup_.empty() && MonotonicMs() < limit) {
+    const Found next = pending.back();
+    pending.pop_back();
+    if (!seen.insert(next.Pid).second) continue;
+    // Read just before the move: still the child of the one it was listed under, and no
+    // older than the contestant, so the pid is still that process's.
+    const StatFields now = ReadStatFields(std::to_string(next.Pid));
+    if (now.Parent != next.Parent || now.StartTicks < child.StartTicks) continue;
+    if (MoveIntoCgroup(next.Pid)) addChildren(next.Pid);
+  }
+}
+
 IProcessLauncher::WaitResult PosixProcessLauncher::Wait(Handle process,
                                                         std::uint32_t milliseconds) {
   const auto found = children_.find(process);
   if (found == children_.end() || found->second.Reaped) return WaitResult::Ended;
+  Child& child = found->second;
   const std::uint64_t deadline = MonotonicMs() + milliseconds;
   for (;;) {
     siginfo_t info{};
@@ -374,17 +435,25 @@ IProcessLauncher::WaitResult PosixProcessLauncher::Wait(Handle process,
     if (::waitid(P_PID, static_cast<id_t>(process), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
       if (errno == EINTR) continue;
       // Reaped behind our back (SIGCHLD ignored, say): its pid is no longer ours to signal.
-      found->second.Reaped = true;
+      child.Reaped = true;
       return WaitResult::Ended;
     } else if (info.si_pid != 0) {
-      found->second.End = EndOf(info);
+      child.End = EndOf(info);
       return WaitResult::Ended;
     }
     const std::uint64_t now = MonotonicMs();
+    const bool enterLater = use_ != CgroupUse::Never && !child.InCgroup && !child.CgroupPassed;
+    if (enterLater && now >= child.EnterCgroupAt) {
+      // Still running: into the cgroup now, with what it has started.
+      child.CgroupPassed = true;
+      EnterCgroup(static_cast<pid_t>(process), child);
+      continue;
+    }
     if (now >= deadline) return WaitResult::TimedOut;
-    if (found->second.Pidfd >= 0) {
-      pollfd descriptor{found->second.Pidfd, POLLIN, 0};
-      ::poll(&descriptor, 1, static_cast<int>(deadline - now));
+    const std::uint64_t until = enterLater ? std::min(deadline, child.EnterCgroupAt) : deadline;
+    if (child.Pidfd >= 0) {
+      pollfd descriptor{child.Pidfd, POLLIN, 0};
+      ::poll(&descriptor, 1, static_cast<int>(until - now));
     } else {
       // Kernels without pidfd: a short sleep keeps a quick answer cheap.
       PauseMs(1);

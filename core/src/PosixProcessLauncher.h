@@ -6,11 +6,14 @@
 //   process group (and signal it through that group) or use our terminal.
 // - The referee is a child subreaper, so every process a contestant starts comes back to
 //   it as a child once its parents are dead.
-// - Where the process's cgroup v2 folder is writable, the launcher makes one cgroup of its
-//   own when it is created and moves every contestant into it right after the spawn, from
-//   the first query on; Close then ends everything in it at once with cgroup.kill, a fork
-//   bomb and a chain of thousands of sessions included. Otherwise (or for what the
-//   contestant forked before the move) the sweep below does the work alone.
+// - Where the process's cgroup v2 folder is writable, a contestant that a wait finds still
+//   running CgroupDelayMs after its start is moved into a cgroup of the launcher's own (made the
+//   first time one is needed), from the first query on, with every process it has started
+//   by then; what those start later is born inside. Close then ends everything in it at
+//   once with cgroup.kill, a fork bomb and a chain of thousands of sessions included. A
+//   move into a cgroup can wait for the kernel for milliseconds, longer than a quick
+//   program runs: one that has ended by then is not moved, and what it left is the sweep's,
+//   as is all of it where no cgroup can be made.
 // - Close kills the contestant by its pid and its group, then sweeps: every child of this
 //   process that started no earlier than the launcher's first contestant, except the pids
 //   given to ExemptFromSweep, is killed and reaped, and so is every process below such a
@@ -46,13 +49,19 @@ namespace zolva {
 // milliseconds; only a loaded machine, or a process stuck in the kernel, comes near it.
 constexpr std::uint32_t SweepLimitMs = 1000;
 
+// How long a contestant runs before it is moved into the launcher's cgroup, and how long
+// the move of what it has started by then may take at the most.
+constexpr std::uint32_t CgroupDelayMs = 5;
+constexpr std::uint32_t CgroupEntryLimitMs = 250;
+
 // When a process started, in clock ticks since boot (field 22 of /proc/<pid>/stat);
 // 0 when it cannot be read.
 std::uint64_t ProcessStartTicks(pid_t pid);
 
 enum class CgroupUse {
   Never,   // the sweep alone
-  Always,  // every contestant, from the first query on, where a cgroup can be made
+  Always,  // every contestant still running after CgroupDelayMs, from the first query on,
+           // where a cgroup can be made
 };
 
 class PosixProcessLauncher final : public IProcessLauncher {
@@ -77,8 +86,9 @@ class PosixProcessLauncher final : public IProcessLauncher {
   // survive the sweep although it may come back to us as a child.
   void ExemptFromSweep(pid_t pid);
 
-  // Whether a cgroup could be made, so that the contestants' queries go into it.
-  bool HasCgroup() const { return !cgroup_.empty(); }
+  // Whether a cgroup can be made, so that the contestants' queries go into it; it is made
+  // now when it is not yet.
+  bool HasCgroup();
 
  private:
   struct Child {
@@ -86,6 +96,8 @@ class PosixProcessLauncher final : public IProcessLauncher {
     std::uint64_t StartTicks = 0;  // start time in clock ticks since boot
     bool Reaped = false;
     bool InCgroup = false;
+    bool CgroupPassed = false;       // the move into the cgroup has been tried
+    std::uint64_t EnterCgroupAt = 0;  // MonotonicMs when it is moved there if still running
     bool ThroughWine = false;
     std::uint32_t StartedAt = 0;  // TickCount right before the spawn
     TProcessEnd End;              // as the wait saw it end
@@ -99,7 +111,8 @@ class PosixProcessLauncher final : public IProcessLauncher {
                      const std::vector<std::string>& environment, int& error);
 
   void MakeCgroup();
-  bool EnterCgroup(pid_t pid);
+  void EnterCgroup(pid_t pid, Child& child);
+  bool MoveIntoCgroup(pid_t pid);
   void KillCgroup(std::uint64_t deadline);
   void ReapContestant(pid_t pid, Child& child, std::uint64_t deadline);
   void Sweep(std::uint64_t sinceTicks, std::uint64_t limit);
@@ -111,6 +124,7 @@ class PosixProcessLauncher final : public IProcessLauncher {
   std::set<pid_t> exempt_;
   std::set<pid_t> leftovers_;  // killed but not yet reaped
   std::string cgroup_;         // folder of the launcher's cgroup; empty when none
+  bool cgroupTried_ = false;   // whether MakeCgroup has run
   CgroupUse use_;
   std::uint64_t firstStart_ = 0;  // start ticks of the first contestant; 0 before it
   std::uint32_t strays_ = 0;

@@ -324,19 +324,24 @@ TEST(Sweep, SparesChildrenStartedBeforeTheQuery) {
   ExpectNoChildren();
 }
 
-// By default every program runs in the launcher's cgroup from its very first query, so
-// nothing it starts then escapes the clean-up.
+// By default every program still running a few milliseconds after its start is moved into
+// the launcher's cgroup, from its very first query, with what it has started by then (here
+// a child in a session of its own, started at once), so nothing it starts escapes the
+// clean-up.
 TEST(CgroupByDefault, TakesEveryProgramFromItsFirstQuery) {
-  const auto launcher = std::make_shared<PosixProcessLauncher>();
-  if (!launcher->HasCgroup()) GTEST_SKIP() << "no writable cgroup v2 here";
-  TempFolder folder;
-  TZolvaApp first(folder.AddContestant("cgroup-a.exe"), launcher);
-  TZolvaApp again(folder.AddContestant("cgroup-b.exe"), launcher);
-  ASSERT_TRUE(first.QueryAuthor());
-  ASSERT_TRUE(again.QueryAuthor());
-  EXPECT_NE(first.Author().find("/zolva-"), std::string::npos) << first.Author();
-  EXPECT_EQ(again.Author(), first.Author()) << "one cgroup for the launcher's whole life";
-  ExpectNoChildren();
+  for (const char* program : {"cgroup", "cgroupchild"}) {
+    SCOPED_TRACE(program);
+    const auto launcher = std::make_shared<PosixProcessLauncher>();
+    if (!launcher->HasCgroup()) GTEST_SKIP() << "no writable cgroup v2 here";
+    TempFolder folder;
+    TZolvaApp first(folder.AddContestant(std::string(program) + "-a.exe"), launcher);
+    TZolvaApp again(folder.AddContestant(std::string(program) + "-b.exe"), launcher);
+    ASSERT_TRUE(first.QueryAuthor());
+    ASSERT_TRUE(again.QueryAuthor());
+    EXPECT_NE(first.Author().find("/zolva-"), std::string::npos) << first.Author();
+    EXPECT_EQ(again.Author(), first.Author()) << "one cgroup for the launcher's whole life";
+    ExpectNoChildren();
+  }
 }
 
 // An orphan that comes back to the referee only after its query is ended by the next one's

@@ -76,16 +76,34 @@ TEST_F(TextTable, MissingResourceIsEmptyInEveryLanguage) {
   }
 }
 
+std::string Repeated(const std::string& piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+// Characters, not bytes: a Cyrillic letter is two bytes and counts as one.
 TEST_F(TextTable, LongTextIsCutTo253Characters) {
-  static const std::string ascii(300, 'a');
-  static std::string cyrillic;
-  for (int i = 0; i < 300; ++i) cyrillic += "ж";
+  struct CutCase {
+    std::string Text;
+    std::string Kept;
+  };
+  static const CutCase cases[] = {
+      {std::string(253, 'a'), std::string(253, 'a')},
+      {std::string(254, 'a'), std::string(253, 'a')},
+      {std::string(300, 'a'), std::string(253, 'a')},
+      {Repeated("ж", 127), Repeated("ж", 127)},  // 254 bytes
+      {Repeated("ж", 253), Repeated("ж", 253)},
+      {Repeated("ж", 254), Repeated("ж", 253)},
+      {Repeated("ж", 300), Repeated("ж", 253)},
+  };
   FillTextTable([](int number) -> std::optional<std::string_view> {
-    return number == 1 ? std::string_view(ascii) : std::string_view(cyrillic);
+    const int id = number % 100;
+    if (id < 1 || id > static_cast<int>(std::size(cases))) return std::nullopt;
+    return std::string_view(cases[id - 1].Text);
   });
-  EXPECT_EQ(LangText(1), std::string(253, 'a'));
-  // Characters, not bytes: a Cyrillic text keeps 253 whole letters.
-  EXPECT_EQ(LangText(2).size(), 253u * 2);
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(LangText(static_cast<int>(i) + 1), cases[i].Kept) << "case " << i;
 }
 
 TEST_F(TextTable, FillingResetsTheLanguage) {

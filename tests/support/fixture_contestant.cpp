@@ -55,6 +55,8 @@
 //               below it, each in a session of its own
 //   cgroup      answers the info query with the cgroup v2 line of its /proc/self/cgroup,
 //               read 50 ms after its start
+//   cgroupchild the same, from a child it starts at once, in a session of its own; it
+//               ends once the child has answered
 //   swap        plays like left, then renames its folder to "<folder>.moved" and leaves in
 //               its place a link to the folder of the file named in "<file name>.target"
 //   hardlog     plays like left, then makes GAMES.LOG a hard link of that file
@@ -787,8 +789,17 @@ int main(int argc, char** argv) {
   }
   if (first == "0") {
     if (behaviour == "noinfo") return 0;
-    if (behaviour == "cgroup") {
-      // Not at once: the move into the cgroup follows the start by microseconds.
+    if (behaviour == "cgroup" || behaviour == "cgroupchild") {
+#ifndef _WIN32
+      // Started before the referee moves its parent anywhere.
+      const pid_t child = behaviour == "cgroupchild" ? fork() : 0;
+      if (child > 0) {
+        waitpid(child, nullptr, 0);
+        return 0;
+      }
+      if (behaviour == "cgroupchild") setsid();
+#endif
+      // Not at once: the move into the cgroup follows the start by milliseconds.
       Pause(50);
       std::istringstream groups(ReadAll("/proc/self/cgroup"));
       for (std::string line; std::getline(groups, line);)
