@@ -97,6 +97,19 @@ std::vector<std::string> Fields(const std::string& payload) {
   return fields;
 }
 
+// The names in a folder, read before anything in it changes; none if it cannot be read.
+std::vector<std::string> EntryNames(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* listing = ::opendir(folder.c_str());
+  if (!listing) return names;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(listing);
+  return names;
+}
+
 // What the clear-up leaves of /tmp and /dev/shm: Wine's server's folders, socket and lock,
 // by device and inode (each tmpfs counts its own), with the rights they had. A lock is an
 // empty file and is kept empty.
@@ -105,15 +118,7 @@ using SparedEntries = std::map<std::pair<dev_t, ino_t>, mode_t>;
 // Empties a folder of the sandbox's own (its /tmp, its /dev/shm) without crossing into a
 // mount below it: the contestant's folder may be mounted under /tmp.
 void Clear(const std::string& folder, dev_t device, const SparedEntries& spared) {
-  DIR* listing = ::opendir(folder.c_str());
-  if (!listing) return;
-  std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  ::closedir(listing);
-  for (const std::string& name : names) {
+  for (const std::string& name : EntryNames(folder)) {
     const std::string path = folder + "/" + name;
     struct stat info;
     if (::lstat(path.c_str(), &info) != 0 || info.st_dev != device) continue;
@@ -141,15 +146,7 @@ void ClearFolder(const char* folder, const SparedEntries& spared) {
 
 // The folders, sockets and empty files below `folder` on its own device, by path.
 void Survey(const std::string& folder, dev_t device, std::map<std::string, struct stat>& found) {
-  DIR* listing = ::opendir(folder.c_str());
-  if (!listing) return;
-  std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  ::closedir(listing);
-  for (const std::string& name : names) {
+  for (const std::string& name : EntryNames(folder)) {
     const std::string path = folder + "/" + name;
     struct stat info;
     if (::lstat(path.c_str(), &info) != 0 || info.st_dev != device) continue;
