@@ -91,8 +91,6 @@ int main(int argc, char** argv) {
     }
   }
   {
-    // Rounds of their own: a launcher sweeps what it finds below the process, and the
-    // plain one would take the sandbox's processes for a contestant's.
     // Without a sandbox on this machine it is the plain runner once more.
     zolva::TZolvaApp sandboxedRunner(program, zolva::ContestantLauncher(zolva::TSandboxSettings{}));
     for (int i = 0; i < rounds / 2 + 10; ++i) {

@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "zolva/Sandbox.h"
@@ -79,11 +78,8 @@ int main(int argc, char** argv) {
     zolva::TZolvaApp inside(program, zolva::ContestantLauncher(Settings(true)));
     zolva::TZolvaApp limited(program, zolva::ContestantLauncher(Settings(true, false)));
     zolva::TZolvaApp outside(program, zolva::ContestantLauncher(Settings(false)));
-    // The sandboxes start first, a clock tick of /proc before the plain launcher's first
-    // program: that launcher ends every child of this process started since, as it would
-    // a contestant's.
+    // The sandboxes start before the rounds; their start is timed with the first queries below.
     if (TimedMove(inside) < 0 || (resident && TimedMove(limited) < 0)) return 1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
     // Each round in a turned order, so that no kind always follows the same other.
     std::vector<std::pair<zolva::TZolvaApp*, std::vector<double>*>> kinds = {
         {&inside, &sandboxed}, {&outside, &plain}};

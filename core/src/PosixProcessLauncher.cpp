@@ -22,6 +22,7 @@
 #include <fstream>
 #include <optional>
 
+#include "KitHelpers.h"
 #include "zolva/ChildProcess.h"
 #include "zolva/StartFailure.h"
 
@@ -521,7 +522,8 @@ void PosixProcessLauncher::ReapContestant(pid_t pid, Child& child, std::uint64_t
 }
 
 bool PosixProcessLauncher::Spared(pid_t child) const {
-  return exempt_.count(child) || children_.count(child) || TWineHost::Shared().IsOwnProcess(child);
+  return exempt_.count(child) || children_.count(child) || TWineHost::Shared().IsOwnProcess(child) ||
+         IsKitHelper(child);
 }
 
 // Everything below `targets` dies at once, read from one pass over /proc: killed one level
@@ -618,6 +620,21 @@ void PosixProcessLauncher::Close(Handle process) {
   if (throughWine) SweepBelowWine(since, limit);
 }
 
+namespace {
+
+// Whether `pid` is one of the kit's own helpers or runs below one (a sandbox's processes):
+// another launcher's, never this query's.
+bool InKitHelper(pid_t pid) {
+  const pid_t self = ::getpid();
+  for (int depth = 0; pid > 1 && pid != self && depth < 4096; ++depth) {
+    if (IsKitHelper(pid)) return true;
+    pid = ReadStatFields(std::to_string(pid)).Parent;
+  }
+  return false;
+}
+
+}  // namespace
+
 // A Windows program can have Wine's own services start a process for it (a service it
 // registers, say), which then lives below a process the sweep spares and never comes back
 // to us. So after a Windows program's query, everything below us that started with it or
@@ -626,7 +643,8 @@ void PosixProcessLauncher::SweepBelowWine(std::uint64_t sinceTicks, std::uint64_
   for (;;) {
     bool found = false;
     for (const pid_t pid : DescendantProcesses(sinceTicks)) {
-      if (TWineHost::Shared().IsOwnProcess(pid) || children_.count(pid)) continue;
+      if (TWineHost::Shared().IsOwnProcess(pid) || children_.count(pid) || InKitHelper(pid))
+        continue;
       // Not a child of ours, so no pidfd of ours: killed by its pid, read from /proc
       // just now; its own parent (Wine's) reaps it.
       ::kill(pid, SIGKILL);

@@ -16,7 +16,8 @@
 //   as is all of it where no cgroup can be made.
 // - Close kills the contestant by its pid and its group, then sweeps: every child of this
 //   process that started no earlier than the launcher's first contestant, except the pids
-//   given to ExemptFromSweep, is killed and reaped, and so is every process below such a
+//   given to ExemptFromSweep and the kit's own helpers of any launcher (KitHelpers.h), is
+//   killed and reaped, and so is every process below such a
 //   child, all at once from one reading of /proc, round after round as grandchildren come
 //   back, until none is left. So an orphan that comes back to us after its query is ended
 //   by the next Close. That takes milliseconds, and SweepLimitMs at the most. Whatever has
@@ -25,7 +26,9 @@
 //   started before the launcher's first query are never touched.
 // - Helper processes of the launcher's own (a server that the spawned program starts, say)
 //   are either started before the first query (the sweep spares older children) or named
-//   to ExemptFromSweep.
+//   to ExemptFromSweep. A sandbox, which any launcher of the process may start at any
+//   time, is named as one of the kit's helpers, and no launcher's sweep ends it or what
+//   runs below it.
 // - Only pids that are children of this process and not yet reaped are ever signalled,
 //   so no signal can reach a pid that has been reused. No wait blocks without a deadline.
 //

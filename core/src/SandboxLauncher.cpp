@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "KitHelpers.h"
 #include "SandboxProtocol.h"
 #include "zolva/ProgramFormat.h"
 #include "zolva/WineHost.h"
@@ -382,7 +383,12 @@ bool SandboxLauncher::Open(Box& box, const std::string& folder) {
   for (const std::string& arg : command) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  int spawned = 0;
+  // The kit's own from its start: no launcher's sweep ends it as a contestant's leftover.
+  StartKitHelper([&] {
+    spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    return spawned == 0 ? pid : 0;
+  });
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   for (int fd : {requests[0], replies[1], info[1], errors[1]}) ::close(fd);
@@ -398,7 +404,6 @@ bool SandboxLauncher::Open(Box& box, const std::string& folder) {
   }
   box.Bwrap = pid;
   box.BwrapPidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-  plain_.ExemptFromSweep(pid);
 
   const std::uint64_t deadline = NowMs() + OpenLimitMs;
   const pid_t helper = ChildPid(ReadUntilClosed(info[0], deadline));
@@ -500,6 +505,8 @@ void SandboxLauncher::Shut(Box& box) {
       if (box.BwrapPidfd >= 0) Readable(box.BwrapPidfd, NowMs() + SweepLimitMs);
     }
     ::waitpid(box.Bwrap, nullptr, WNOHANG);
+    // Not waited for again: one that has not died yet is any sweep's to reap.
+    ForgetKitHelper(box.Bwrap);
     box.Bwrap = 0;
   }
   CloseIfOpen(box.BwrapPidfd);

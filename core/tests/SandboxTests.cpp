@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 
+#include "PosixProcessLauncher.h"
 #include "TempFolder.h"
 #include "zolva/ExchangeFiles.h"
 #include "zolva/Sandbox.h"
@@ -243,6 +244,46 @@ TEST(SandboxedProgram, RebuiltBetweenQueriesRunsAnew) {
   std::filesystem::permissions(program, std::filesystem::perms::owner_all);
   EXPECT_FALSE(runner.MakeMove(2, Bottom1()));
   EXPECT_EQ(runner.LastError(), LangText(NoOutputText));
+}
+
+// Each live process below the referee, with its start time: the same pid started anew
+// is another process.
+std::map<pid_t, std::uint64_t> LiveBelow() {
+  std::map<pid_t, std::uint64_t> found;
+  for (const pid_t pid : DescendantProcesses()) found[pid] = ProcessStartTicks(pid);
+  return found;
+}
+
+// A sandbox is the kit's own, whichever launcher started it: a second launcher of the same
+// process ends what its contestant left, and the sandbox of the first lives on, so the
+// first program's next query runs in the sandbox it had.
+TEST(SandboxedProgram, OutlivesAnotherLaunchersSweep_Sandbox) {
+  FillTextTable();
+  if (const std::string reason = SandboxUnavailableReason(); !reason.empty())
+    GTEST_SKIP() << "no sandbox here: " << reason;
+  TempFolder folder;
+  TSandboxSettings off;
+  off.Enabled = false;
+  const auto plainLauncher = ContestantLauncher(off);
+  TZolvaApp plain(folder.AddContestant("escapesetsid.exe"), plainLauncher);
+  // A query before the sandbox starts: the sweep's "since" is older than the sandbox.
+  TZolvaApp warmUp(folder.AddContestant("left.exe"), plainLauncher);
+  ASSERT_TRUE(warmUp.MakeMove(2, Bottom1())) << warmUp.LastError();
+  {
+    TempFolder own;
+    TZolvaApp sandboxed(own.AddContestant("smart.exe"), ContestantLauncher(TSandboxSettings{}));
+    ASSERT_TRUE(sandboxed.MakeMove(2, Bottom1())) << sandboxed.LastError();
+    const std::map<pid_t, std::uint64_t> sandbox = LiveBelow();
+    ASSERT_EQ(sandbox.size(), 2u) << "bubblewrap and its helper";
+
+    EXPECT_TRUE(plain.MakeMove(2, Bottom1())) << plain.LastError();
+    EXPECT_EQ(plain.LastStrayProcesses(), 1u);
+    EXPECT_EQ(LiveBelow(), sandbox) << "the escaped child lives, or the sandbox died";
+
+    EXPECT_TRUE(sandboxed.MakeMove(2, WithOwnPieces(1))) << sandboxed.LastError();
+    EXPECT_EQ(LiveBelow(), sandbox) << "the next query ran in a new sandbox";
+  }
+  EXPECT_TRUE(LiveBelow().empty());
 }
 
 // With the sandbox turned off the same launcher call gives the plain one: the question
