@@ -17,6 +17,7 @@
 #include <string>
 
 #include "PosixProcessLauncher.h"
+#include "SandboxRowFiles.h"
 #include "TempFolder.h"
 #include "zolva/ExchangeFiles.h"
 #include "zolva/Sandbox.h"
@@ -27,7 +28,10 @@
 namespace zolva {
 namespace {
 
+using testing::Bytes;
+using testing::Contents;
 using testing::TempFolder;
+using testing::WithOwnPieces;
 
 constexpr int Accepted = 0;
 constexpr int NoOutputText = 37;
@@ -58,27 +62,6 @@ TBoard Bottom1() {
   TBoard board;
   board.At(5, 0) = 1;
   return board;
-}
-
-// Player 2 to move with `own` pieces of its own already down, in column 5, and one more
-// of player 1 in column 0.
-TBoard WithOwnPieces(int own) {
-  TBoard board;
-  for (int k = 0; k <= own; ++k) board.At(5 - k, 0) = 1;
-  for (int k = 0; k < own; ++k) board.At(5 - k, 5) = 2;
-  return board;
-}
-
-std::string Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::map<std::string, std::string> Contents(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    files[entry.path().filename().string()] = Bytes(entry.path().string());
-  return files;
 }
 
 std::size_t SharedMemorySegments() {
