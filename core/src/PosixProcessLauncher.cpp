@@ -274,8 +274,6 @@ void PosixProcessLauncher::MakeCgroup() {
   if (::mkdir((own + name).c_str(), 0755) == 0) cgroup_ = own + name;
 }
 
-void PosixProcessLauncher::ExemptFromSweep(pid_t pid) { exempt_.insert(pid); }
-
 TLaunchPlan PosixProcessLauncher::ResolveCommand(const std::string& file,
                                                  const std::string& parameters) {
   // By the file's header, never its name: every contestant is called *.exe.
@@ -522,8 +520,7 @@ void PosixProcessLauncher::ReapContestant(pid_t pid, Child& child, std::uint64_t
 }
 
 bool PosixProcessLauncher::Spared(pid_t child) const {
-  return exempt_.count(child) || children_.count(child) || TWineHost::Shared().IsOwnProcess(child) ||
-         IsKitHelper(child);
+  return children_.count(child) || TWineHost::Shared().IsOwnProcess(child) || IsKitHelper(child);
 }
 
 // Everything below `targets` dies at once, read from one pass over /proc: killed one level

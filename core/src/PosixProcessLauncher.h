@@ -15,19 +15,18 @@
 //   program runs: one that has ended by then is not moved, and what it left is the sweep's,
 //   as is all of it where no cgroup can be made.
 // - Close kills the contestant by its pid and its group, then sweeps: every child of this
-//   process that started no earlier than the launcher's first contestant, except the pids
-//   given to ExemptFromSweep and the kit's own helpers of any launcher (KitHelpers.h), is
-//   killed and reaped, and so is every process below such a
-//   child, all at once from one reading of /proc, round after round as grandchildren come
-//   back, until none is left. So an orphan that comes back to us after its query is ended
-//   by the next Close. That takes milliseconds, and SweepLimitMs at the most. Whatever has
-//   not died by then (a process stuck in the kernel) stays on a list and is tried again by
-//   every later Close and by the destructor. Children that other code of this process
+//   process that started no earlier than the launcher's first contestant, except the kit's
+//   own helpers of any launcher (KitHelpers.h), is killed and reaped, and so is every
+//   process below such a child, all at once from one reading of /proc, round after round
+//   as grandchildren come back, until none is left. So an orphan that comes back to us after its
+//   query is ended by the next Close. That takes milliseconds, and SweepLimitMs at the most.
+//   Whatever has not died by then (a process stuck in the kernel) stays on a list and is tried
+//   again by every later Close and by the destructor. Children that other code of this process
 //   started before the launcher's first query are never touched.
 // - Helper processes of the launcher's own (a server that the spawned program starts, say)
-//   are either started before the first query (the sweep spares older children) or named
-//   to ExemptFromSweep. A sandbox, which any launcher of the process may start at any
-//   time, is named as one of the kit's helpers, and no launcher's sweep ends it or what
+//   are either started before the first query (the sweep spares older children) or started
+//   as the kit's helpers. A sandbox, which any launcher of the process may start at any
+//   time, is started as one of the kit's helpers, and no launcher's sweep ends it or what
 //   runs below it.
 // - Only pids that are children of this process and not yet reaped are ever signalled,
 //   so no signal can reach a pid that has been reused. No wait blocks without a deadline.
@@ -85,10 +84,6 @@ class PosixProcessLauncher final : public IProcessLauncher {
   std::string StartRefusal() const override { return refusal_; }
   TProcessEnd LastEnd() const override { return lastEnd_; }
 
-  // A process this launcher starts for its own use (a helper server, say) that must
-  // survive the sweep although it may come back to us as a child.
-  void ExemptFromSweep(pid_t pid);
-
   // Whether a cgroup can be made, so that the contestants' queries go into it; it is made
   // now when it is not yet.
   bool HasCgroup();
@@ -99,7 +94,7 @@ class PosixProcessLauncher final : public IProcessLauncher {
     std::uint64_t StartTicks = 0;  // start time in clock ticks since boot
     bool Reaped = false;
     bool InCgroup = false;
-    bool CgroupPassed = false;       // the move into the cgroup has been tried
+    bool CgroupPassed = false;        // the move into the cgroup has been tried
     std::uint64_t EnterCgroupAt = 0;  // MonotonicMs when it is moved there if still running
     bool ThroughWine = false;
     std::uint32_t StartedAt = 0;  // TickCount right before the spawn
@@ -124,7 +119,6 @@ class PosixProcessLauncher final : public IProcessLauncher {
   void SweepBelowWine(std::uint64_t sinceTicks, std::uint64_t limit);
 
   std::map<Handle, Child> children_;
-  std::set<pid_t> exempt_;
   std::set<pid_t> leftovers_;  // killed but not yet reaped
   std::string cgroup_;         // folder of the launcher's cgroup; empty when none
   bool cgroupTried_ = false;   // whether MakeCgroup has run
