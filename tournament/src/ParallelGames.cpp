@@ -256,6 +256,9 @@ void TParallelGames::Spawn(Worker& worker, int gameIndex) {
                          ": " + std::strerror(error));
   };
   worker.Shared = !shared_.empty();
+  // Fixed for the process's life: a sandbox lost in another worker ends the sharing for
+  // the workers started after it, not the folder this one was told it plays in.
+  worker.PlaysIn = worker.Shared ? shared_ : worker.Folder;
   try {
     if (!worker.Shared) CopyFor(worker);
   } catch (const std::filesystem::filesystem_error& error) {
@@ -328,7 +331,7 @@ void TParallelGames::Spawn(Worker& worker, int gameIndex) {
 
 void TParallelGames::Assign(Worker& worker, int gameIndex) {
   const TPairing& game = schedule_.Game(gameIndex);
-  const std::string& folder = worker.Shared ? shared_ : worker.Folder;
+  const std::string& folder = worker.PlaysIn;
   const std::string request =
       RequestBytes({gameIndex + 1, folder + roster_.FileName(game.First),
                     folder + roster_.FileName(game.Second), MovesPath(gameIndex)});

@@ -74,6 +74,7 @@ class TParallelGames {
   struct Worker {
     std::string Folder;  // its copy of the folder
     bool Shared = false;  // the process plays in the contestants' folder itself
+    std::string PlaysIn;  // the folder it was started for, its copy or the shared one
     pid_t Pid = -1;  // the process, while it lives
     int PidFd = -1;  // readable once the worker has ended; -1 where the kernel has none
     int Game = -1;   // the game it plays, -1 while it waits for one
