@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "PosixProcessLauncher.h"
 #include "SandboxRowFiles.h"
@@ -267,6 +268,59 @@ TEST(SandboxedProgram, OutlivesAnotherLaunchersSweep_Sandbox) {
     EXPECT_EQ(LiveBelow(), sandbox) << "the next query ran in a new sandbox";
   }
   EXPECT_TRUE(LiveBelow().empty());
+}
+
+struct PreparedCase {
+  const char* Name;
+  int Works;  // bubblewrap starts that work before every later one fails; -1 for all
+};
+
+// Sandboxes prepared together are the ones the programs' queries run in; where one of
+// them cannot start, the queries run as after a sandbox that failed at a first query:
+// without one, told once.
+TEST(SandboxedProgram, PreparedSandboxesAreTheOnesTheQueriesUse) {
+  FillTextTable();
+  if (const std::string reason = SandboxUnavailableReason(); !reason.empty())
+    GTEST_SKIP() << "no sandbox here: " << reason;
+  const PreparedCase cases[] = {{"EveryStartWorks", -1}, {"TheSecondStartFails", 1}};
+  for (const PreparedCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempFolder folder, tools;
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    std::shared_ptr<IProcessLauncher> launcher;
+    if (c.Works >= 0) {
+      std::string real;
+      for (const std::string& dir : {"/usr/bin", "/bin", "/usr/local/bin"})
+        if (real.empty() && ::access((dir + "/bwrap").c_str(), X_OK) == 0) real = dir + "/bwrap";
+      tools.Write("bwrap", "#!/bin/sh\necho x >> \"$0.count\"\n"
+                           "if [ \"$(wc -l < \"$0.count\")\" -gt " + std::to_string(c.Works) +
+                           " ]; then echo 'bwrap: made to fail' >&2; exit 1; fi\nexec " + real +
+                           " \"$@\"\n");
+      ::chmod(tools.File("bwrap").c_str(), 0755);
+      ::setenv("PATH", (tools.Path() + ":" + path).c_str(), 1);
+    }
+    std::vector<std::string> told;
+    SetSandboxFailureNotice([&told](const std::string& line) { told.push_back(line); });
+    launcher = ContestantLauncher(TSandboxSettings{});
+    ::setenv("PATH", path.c_str(), 1);
+    std::vector<std::string> programs;
+    for (const char* name : {"left-a.exe", "left-b.exe", "left-c.exe"})
+      programs.push_back(folder.AddContestant(name));
+    launcher->Prepare(programs, folder.Path());
+    const std::map<pid_t, std::uint64_t> prepared = LiveBelow();
+    EXPECT_EQ(prepared.size(), c.Works < 0 ? 6u : 2u) << "bubblewrap and a helper each";
+    EXPECT_EQ(told.size(), c.Works < 0 ? 0u : 1u);
+    for (const std::string& program : programs) {
+      TZolvaApp runner(program, launcher);
+      EXPECT_TRUE(runner.MakeMove(2, Bottom1())) << runner.LastError();
+      EXPECT_EQ(launcher->ExchangeFolder(program, folder.Path()) == folder.Path(), c.Works >= 0);
+    }
+    EXPECT_EQ(LiveBelow(), prepared) << "a query started a sandbox of its own";
+    EXPECT_EQ(told.size(), c.Works < 0 ? 0u : 1u);
+    SetSandboxFailureNotice(nullptr);
+    launcher.reset();
+    EXPECT_TRUE(LiveBelow().empty());
+  }
 }
 
 // With the sandbox turned off the same launcher call gives the plain one: the question
