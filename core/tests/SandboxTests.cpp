@@ -272,7 +272,7 @@ TEST(SandboxedProgram, OutlivesAnotherLaunchersSweep_Sandbox) {
 
 struct PreparedCase {
   const char* Name;
-  int Works;  // bubblewrap starts that work before every later one fails; -1 for all
+  bool EachStarts;  // else only the first of the sandboxes to start does, the others fail
 };
 
 // Sandboxes prepared together are the ones the programs' queries run in; where one of
@@ -282,41 +282,40 @@ TEST(SandboxedProgram, PreparedSandboxesAreTheOnesTheQueriesUse) {
   FillTextTable();
   if (const std::string reason = SandboxUnavailableReason(); !reason.empty())
     GTEST_SKIP() << "no sandbox here: " << reason;
-  const PreparedCase cases[] = {{"EveryStartWorks", -1}, {"TheSecondStartFails", 1}};
+  const PreparedCase cases[] = {{"EveryOneStarts", true}, {"OnlyOneStarts", false}};
   for (const PreparedCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TempFolder folder, tools;
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    std::shared_ptr<IProcessLauncher> launcher;
-    if (c.Works >= 0) {
+    if (!c.EachStarts) {
       std::string real;
       for (const std::string& dir : {"/usr/bin", "/bin", "/usr/local/bin"})
         if (real.empty() && ::access((dir + "/bwrap").c_str(), X_OK) == 0) real = dir + "/bwrap";
-      tools.Write("bwrap", "#!/bin/sh\necho x >> \"$0.count\"\n"
-                           "if [ \"$(wc -l < \"$0.count\")\" -gt " + std::to_string(c.Works) +
-                           " ]; then echo 'bwrap: made to fail' >&2; exit 1; fi\nexec " + real +
+      // They start side by side: the one that makes the folder first goes on.
+      tools.Write("bwrap", "#!/bin/sh\nif ! mkdir \"$0.first\" 2>/dev/null; then\n"
+                           "  echo 'bwrap: made to fail' >&2; exit 1\nfi\nexec " + real +
                            " \"$@\"\n");
       ::chmod(tools.File("bwrap").c_str(), 0755);
       ::setenv("PATH", (tools.Path() + ":" + path).c_str(), 1);
     }
+    std::shared_ptr<IProcessLauncher> launcher = ContestantLauncher(TSandboxSettings{});
+    ::setenv("PATH", path.c_str(), 1);
     std::vector<std::string> told;
     SetSandboxFailureNotice([&told](const std::string& line) { told.push_back(line); });
-    launcher = ContestantLauncher(TSandboxSettings{});
-    ::setenv("PATH", path.c_str(), 1);
     std::vector<std::string> programs;
     for (const char* name : {"left-a.exe", "left-b.exe", "left-c.exe"})
       programs.push_back(folder.AddContestant(name));
     launcher->Prepare(programs, folder.Path());
     const std::map<pid_t, std::uint64_t> prepared = LiveBelow();
-    EXPECT_EQ(prepared.size(), c.Works < 0 ? 6u : 2u) << "bubblewrap and a helper each";
-    EXPECT_EQ(told.size(), c.Works < 0 ? 0u : 1u);
+    EXPECT_EQ(prepared.size(), c.EachStarts ? 6u : 2u) << "bubblewrap and a helper each";
+    EXPECT_EQ(told.size(), c.EachStarts ? 0u : 1u);
     for (const std::string& program : programs) {
       TZolvaApp runner(program, launcher);
       EXPECT_TRUE(runner.MakeMove(2, Bottom1())) << runner.LastError();
-      EXPECT_EQ(launcher->ExchangeFolder(program, folder.Path()) == folder.Path(), c.Works >= 0);
+      EXPECT_EQ(launcher->ExchangeFolder(program, folder.Path()) == folder.Path(), !c.EachStarts);
     }
     EXPECT_EQ(LiveBelow(), prepared) << "a query started a sandbox of its own";
-    EXPECT_EQ(told.size(), c.Works < 0 ? 0u : 1u);
+    EXPECT_EQ(told.size(), c.EachStarts ? 0u : 1u);
     SetSandboxFailureNotice(nullptr);
     launcher.reset();
     EXPECT_TRUE(LiveBelow().empty());
