@@ -153,7 +153,7 @@ void WriteWhole(const std::string& path, const std::string& bytes) {
 class Runners {
  public:
   Runners() = default;
-  // Each runner's launcher through `wrap`.
+  // The runners' launcher through `wrap`.
   explicit Runners(
       std::function<std::shared_ptr<IProcessLauncher>(std::shared_ptr<IProcessLauncher>)> wrap)
       : wrap_(std::move(wrap)) {}
@@ -162,9 +162,16 @@ class Runners {
   TZolvaApp& For(const std::string& path, bool second) {
     std::unique_ptr<TZolvaApp>& runner = runners_[{path, second}];
     if (!runner) {
-      std::shared_ptr<IProcessLauncher> launcher = SystemProcessLauncher();
-      if (wrap_) launcher = wrap_(std::move(launcher));
-      runner = std::make_unique<TZolvaApp>(path, std::move(launcher));
+      // One launcher for them all, as a run's roster has: its sandboxes share one folder of
+      // layers, and what it clears of killed referees' leftovers it clears once. A program
+      // playing itself has a second one for its second side, whose sandbox and layer are
+      // that side's own.
+      std::shared_ptr<IProcessLauncher>& launcher = second ? secondSide_[path] : launcher_;
+      if (!launcher) {
+        launcher = SystemProcessLauncher();
+        if (wrap_) launcher = wrap_(std::move(launcher));
+      }
+      runner = std::make_unique<TZolvaApp>(path, launcher);
       // Each folder opened once, so the games stay in it whatever a contestant puts at
       // its path.
       std::shared_ptr<const TFolderHandle>& folder = folders_[runner->ProgramDir()];
@@ -178,6 +185,8 @@ class Runners {
 
  private:
   std::function<std::shared_ptr<IProcessLauncher>(std::shared_ptr<IProcessLauncher>)> wrap_;
+  std::shared_ptr<IProcessLauncher> launcher_;
+  std::map<std::string, std::shared_ptr<IProcessLauncher>> secondSide_;
   std::map<std::string, std::shared_ptr<const TFolderHandle>> folders_;
   std::map<std::pair<std::string, bool>, std::unique_ptr<TZolvaApp>> runners_;
 };

@@ -257,6 +257,9 @@ SandboxLauncher::SandboxLauncher(TSandboxSettings settings, std::string bwrap, s
 
 SandboxLauncher::~SandboxLauncher() {
   while (!queries_.empty()) Close(queries_.begin()->first);
+  // Every helper is told to end before the first is waited for: the sandboxes end side
+  // by side, not one after another.
+  for (auto& [file, box] : boxes_) CloseIfOpen(box->Requests);
   for (auto& [file, box] : boxes_) Shut(*box);
   RemoveLayers(layers_);
 }
