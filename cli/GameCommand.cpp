@@ -180,6 +180,18 @@ class Runners {
     }
     return *runner;
   }
+  // The sandboxes of a game's two sides, where they have none yet, start side by side.
+  void Prepare(const TZolvaApp& first, const TZolvaApp& second) const {
+    if (!launcher_) return;
+    std::map<std::string, std::vector<std::string>> byFolder;
+    for (const TZolvaApp* runner : {&first, &second}) {
+      const std::shared_ptr<const TFolderHandle>& folder = runner->Folder();
+      const std::string where =
+          folder && folder->Held() ? folder->Resolved() : runner->ProgramDir();
+      byFolder[where].push_back(where + runner->ProgramName());
+    }
+    for (const auto& [folder, files] : byFolder) launcher_->Prepare(files, folder);
+  }
   // The author line each program gave, by the path it was named by.
   std::map<std::string, std::string> Authors;
 
@@ -205,6 +217,7 @@ class OneGame {
     if (options_.Copy && !options_.Record.empty()) played = InCopies(paths);
     TZolvaApp& first = runners_.For(played[0], false);
     TZolvaApp& second = runners_.For(played[1], played[1] == played[0]);
+    runners_.Prepare(first, second);
     RequireWritableQuestion(first);
     RequireWritableQuestion(second);
     const auto abortIfUrgent = [stop = &stop_, one = &first, two = &second] {

@@ -334,6 +334,8 @@ void SandboxLauncher::Prepare(const std::vector<std::string>& files, const std::
     if (!failure_.empty()) break;
     std::error_code error;
     const std::string path = std::filesystem::absolute(file, error).string();
+    if (const auto known = boxes_.find(path); known != boxes_.end() && known->second->Replies >= 0)
+      continue;
     // A Windows program's sandbox starts Wine inside, step by step: left to its first query.
     if (ReadProgramFormat(path) != ProgramFormat::Other ||
         PlanLaunch(ProgramFormat::Other, path, TWineInstall{}).Argv.empty())
@@ -343,7 +345,6 @@ void SandboxLauncher::Prepare(const std::vector<std::string>& files, const std::
       box = std::make_unique<Box>();
       box->Index = static_cast<int>(boxes_.size());
     }
-    if (box->Replies >= 0) continue;
     box->Identity = FileIdentity(path);
     box->Wine = false;
     Opening opening;
