@@ -226,6 +226,7 @@ TEST(SandboxedWindowsProgram, AnswerCountsWhenWineLostAPartMeanwhile) {
     ASSERT_TRUE(runner.MakeMove(2, WithOwnPieces(0))) << runner.LastError();
     const std::set<pid_t> first = Below();
     row.Lose(first);
+    if (::testing::Test::HasFatalFailure()) return;
     EXPECT_TRUE(runner.MakeMove(2, WithOwnPieces(1))) << runner.LastError();
     TBoard answer = WithOwnPieces(1);
     answer.At(3, 0) = 2;
