@@ -97,7 +97,9 @@ class SandboxLauncher final : public IProcessLauncher {
   // sandbox can be started or the program does not run in one.
   Box* SandboxFor(const std::string& file, const std::string& folder);
   bool Open(Box& box, const std::string& folder);
-  void Shut(Box& box);
+  // Ends the sandbox; with `keepView` its view of the folder stays open, until the box
+  // is shut again or opened anew.
+  void Shut(Box& box, bool keepView = false);
   bool Send(Box& box, const std::string& payload);
   bool Receive(Box& box, std::int32_t& kind, std::int32_t& value, std::uint64_t deadline,
                std::int32_t* extra = nullptr);
