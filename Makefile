@@ -31,9 +31,8 @@ demo: build
 package: build
 	cmake --build $(BUILD) --target package
 
-# Under the sanitizers a Windows contestant's move now and then ends without an answer (not
-# seen in the plain build; its cause is not found yet). A failed test is shown, then run once
-# more alone, so that only a failure that repeats stops the run.
+# A failed test is shown, then run once more alone, so that only a failure that repeats stops
+# the run.
 asan-test: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZOLVA_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)

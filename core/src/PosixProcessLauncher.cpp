@@ -342,7 +342,11 @@ IProcessLauncher::Handle PosixProcessLauncher::Start(const std::string& file,
   // Read before the spawn: a busy machine may run the program for a while before it lets
   // us go on, and that time is the program's.
   const std::uint32_t startedAt = TickCount();
-  const pid_t pid = Spawn(plan.Argv, folder, environment, error);
+  const pid_t pid = [&] {
+    std::optional<TFixedWineLayout> layout;
+    if (plan.ThroughWine) layout.emplace();
+    return Spawn(plan.Argv, folder, environment, error);
+  }();
   if (pid <= 1) {
     if (!plan.ThroughWine) refusal_ = DescribeStartFailure(plan.Argv[0], error);
     return NoProcess;

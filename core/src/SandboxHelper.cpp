@@ -20,6 +20,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/personality.h>
 #include <sys/prctl.h>
 #include <dirent.h>
 #include <sys/ipc.h>
@@ -533,8 +534,11 @@ class Helper {
       while (::read(childSignals_, &info, sizeof info) == sizeof info) {
       }
     }
-    // The server's socket and the folders to it must be where the next program looks.
+    // The server's socket and the folders to it must be where the next program looks. Its
+    // empty files need not: besides its lock the survey can catch a file the server makes
+    // and unlinks at once (a stop can fall between the two).
     for (const auto& [path, entry] : sparedPaths_) {
+      if (S_ISREG(entry.st_mode)) continue;
       struct stat now;
       if (::lstat(path.c_str(), &now) != 0 || now.st_ino != entry.st_ino || now.st_dev != entry.st_dev)
         spent_ = true;
@@ -600,6 +604,11 @@ int main(int argc, char** argv) {
   ::signal(SIGPIPE, SIG_IGN);
   unsigned long long processes = 0;
   const bool wine = argc >= 6 && std::strcmp(argv[5], "wine") == 0;
+  // Wine's processes start with the address layout fixed, which its programs inherit: a
+  // heap placed at random can take the range Wine keeps for its shared data, and the
+  // start then fails. Where the system refuses, the layout stays as it was.
+  if (const int own = ::personality(0xffffffff); wine && own != -1)
+    ::personality(static_cast<unsigned long>(own) | ADDR_NO_RANDOMIZE);
   if (argc >= 5) {
     const unsigned long long memory = std::strtoull(argv[1], nullptr, 10);
 #if !defined(__SANITIZE_ADDRESS__)

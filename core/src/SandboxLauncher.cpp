@@ -345,6 +345,8 @@ void SandboxLauncher::Prepare(const std::vector<std::string>& files, const std::
       box = std::make_unique<Box>();
       box->Index = static_cast<int>(boxes_.size());
     }
+    // What is left of one that ended (its view of the folder) goes, as at a query's start.
+    Shut(*box);
     box->Identity = FileIdentity(path);
     box->Wine = false;
     Opening opening;
@@ -537,10 +539,10 @@ bool SandboxLauncher::StartWine(Box& box, std::string& failure) {
   return true;
 }
 
-void SandboxLauncher::Shut(Box& box) {
+void SandboxLauncher::Shut(Box& box, bool keepView) {
   // Without its requests the helper ends every process of the sandbox and itself.
   CloseIfOpen(box.Requests);
-  CloseIfOpen(box.FolderFd);
+  if (!keepView) CloseIfOpen(box.FolderFd);
   if (box.Bwrap > 0) {
     const std::uint64_t deadline = NowMs() + SweepLimitMs;
     if (!(box.BwrapPidfd >= 0 && Readable(box.BwrapPidfd, deadline))) {
@@ -711,7 +713,9 @@ void SandboxLauncher::Close(Handle process) {
   const bool memoryKilled = resident && MemoryLimitEnded(box);
   // A helper that cannot clear up in time takes its sandbox with it, and so does one whose
   // Wine lost its server or services; the next query starts a new one on the same layers.
-  if (!swept || spent) Shut(box);
+  // The view of the folder stays open until then: it still shows what the program wrote,
+  // and its answer is read through it after this.
+  if (!swept || spent) Shut(box, true);
   strays_ = query.Strays;
   DescribeLimit(query, resident, memoryKilled);
   // Only a query that had the limit's count of processes alive can have met it.

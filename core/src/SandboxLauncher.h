@@ -109,7 +109,9 @@ class SandboxLauncher final : public IProcessLauncher {
   bool Open(Box& box, const std::string& folder);
   bool Begin(Box& box, const std::string& folder, Opening& opening);
   bool Await(Box& box, const std::string& folder, const Opening& opening);
-  void Shut(Box& box);
+  // Ends the sandbox; with `keepView` its view of the folder stays open, until the box
+  // is shut again or opened anew.
+  void Shut(Box& box, bool keepView = false);
   bool Send(Box& box, const std::string& payload);
   bool Receive(Box& box, std::int32_t& kind, std::int32_t& value, std::uint64_t deadline,
                std::int32_t* extra = nullptr);

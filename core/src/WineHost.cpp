@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/personality.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -80,6 +81,20 @@ std::vector<char*> Pointers(std::vector<std::string>& words) {
   return pointers;
 }
 
+}  // namespace
+
+TFixedWineLayout::TFixedWineLayout() : previous_(::personality(0xffffffff)) {
+  // The personality is the thread's own, and what it spawns inherits it.
+  const unsigned long fixed = static_cast<unsigned long>(previous_) | ADDR_NO_RANDOMIZE;
+  if (previous_ != -1 && ::personality(fixed) == -1) previous_ = -1;
+}
+
+TFixedWineLayout::~TFixedWineLayout() {
+  if (previous_ != -1) ::personality(static_cast<unsigned long>(previous_));
+}
+
+namespace {
+
 // Runs one of Wine's tools to its end, silently; in a session of its own when asked.
 // Returns its exit code, or -1 when it could not start, died or outran `limitMs`.
 int RunTool(std::vector<std::string> argv, std::vector<std::string> env, bool ownSession,
@@ -95,7 +110,10 @@ int RunTool(std::vector<std::string> argv, std::vector<std::string> env, bool ow
   std::vector<char*> args = Pointers(argv);
   std::vector<char*> envp = Pointers(env);
   pid_t pid = 0;
-  const int failed = posix_spawn(&pid, args[0], &actions, &attributes, args.data(), envp.data());
+  const int failed = [&] {
+    const TFixedWineLayout layout;
+    return posix_spawn(&pid, args[0], &actions, &attributes, args.data(), envp.data());
+  }();
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (failed) return -1;

@@ -3,6 +3,9 @@
 // ends with its query, and its writes land in its own layers.
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,14 +64,20 @@ std::set<pid_t> Below() {
   return {found.begin(), found.end()};
 }
 
+// Why Windows programs cannot be run in a sandbox here; empty when they can.
+std::string NoWindowsSandbox() {
+  if (const std::string reason = SandboxUnavailableReason(); !reason.empty())
+    return "no sandbox here: " + reason;
+  if (TWineHost::Shared().Install().Wine.empty()) return "Wine is not installed";
+  if (testing::PeFixturePath().empty()) return "mingw-w64 did not build the fixture";
+  return {};
+}
+
 class SandboxedWindowsHostile : public ::testing::TestWithParam<WindowsHostileRow> {
  protected:
   void SetUp() override {
     FillTextTable();
-    if (const std::string reason = SandboxUnavailableReason(); !reason.empty())
-      GTEST_SKIP() << "no sandbox here: " << reason;
-    if (TWineHost::Shared().Install().Wine.empty()) GTEST_SKIP() << "Wine is not installed";
-    if (testing::PeFixturePath().empty()) GTEST_SKIP() << "mingw-w64 did not build the fixture";
+    if (const std::string reason = NoWindowsSandbox(); !reason.empty()) GTEST_SKIP() << reason;
   }
 
   // Between queries only the sandboxes' own processes live: bubblewrap and the helper,
@@ -157,6 +166,80 @@ INSTANTIATE_TEST_SUITE_P(
         WindowsHostileRow{"GrabsFourGibibytes", "grab", Target::None, 1, NoOutputText,
                           "memory limit (1 GiB)"}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+bool IsWineServer(pid_t pid) { return NameAndState(pid).first.rfind("wineserver", 0) == 0; }
+
+// One of Wine's kept processes, stopped between queries, ended from outside.
+void EndAService(const std::set<pid_t>& sandbox) {
+  pid_t service = 0;
+  for (const pid_t pid : sandbox) {
+    const std::string name = NameAndState(pid).first;
+    if (name != "bwrap" && name != "sandbox-helper" && !IsWineServer(pid)) service = pid;
+  }
+  ASSERT_NE(service, 0) << "Wine keeps no service in the sandbox";
+  const int ended = static_cast<int>(::syscall(SYS_pidfd_open, service, 0));
+  ASSERT_GE(ended, 0);
+  ASSERT_EQ(::syscall(SYS_pidfd_send_signal, ended, SIGKILL, nullptr, 0), 0);
+  pollfd event{ended, POLLIN, 0};
+  EXPECT_EQ(::poll(&event, 1, -1), 1);
+  ::close(ended);
+}
+
+// The server's lock file in the sandbox's /tmp removed from outside: an empty file, as is
+// one the server makes and unlinks at once, which the survey after the warm-up can catch.
+void RemoveTheServersLock(const std::set<pid_t>& sandbox) {
+  std::string removed;
+  for (const pid_t pid : sandbox) {
+    if (!IsWineServer(pid)) continue;
+    std::error_code error;
+    const std::string root = "/proc/" + std::to_string(pid) + "/root/tmp";
+    for (auto entry = std::filesystem::recursive_directory_iterator(root, error);
+         !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error))
+      if (entry->path().filename() == "lock" && entry->is_regular_file(error))
+        removed = entry->path().string();
+    if (!removed.empty()) {
+      EXPECT_TRUE(std::filesystem::remove(removed, error)) << error.message();
+    }
+  }
+  ASSERT_FALSE(removed.empty()) << "no server's lock in the sandbox";
+}
+
+struct LostPartRow {
+  const char* Name;
+  void (*Lose)(const std::set<pid_t>& sandbox);
+  bool NewSandbox;  // the next query runs in a new sandbox
+};
+
+// A sandbox whose Wine lost one of its kept processes is started anew after the query that
+// finds it out; that query's answer, written before, still counts. An empty file of the
+// server's going costs no new sandbox.
+TEST(SandboxedWindowsProgram, AnswerCountsWhenWineLostAPartMeanwhile) {
+  FillTextTable();
+  if (const std::string reason = NoWindowsSandbox(); !reason.empty()) GTEST_SKIP() << reason;
+  const LostPartRow rows[] = {{"AServiceEnds", EndAService, true},
+                              {"TheServersLockGoes", RemoveTheServersLock, false}};
+  for (const LostPartRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    TempFolder folder;
+    const auto launcher = ContestantLauncher(TSandboxSettings{});
+    TZolvaApp runner(folder.AddPeContestant("left.exe"), launcher);
+    ASSERT_TRUE(runner.MakeMove(2, WithOwnPieces(0))) << runner.LastError();
+    const std::set<pid_t> first = Below();
+    row.Lose(first);
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_TRUE(runner.MakeMove(2, WithOwnPieces(1))) << runner.LastError();
+    TBoard answer = WithOwnPieces(1);
+    answer.At(3, 0) = 2;
+    EXPECT_EQ(runner.ResultBoard(), answer);
+    const std::set<pid_t> after = Below();
+    if (row.NewSandbox) {
+      for (const pid_t pid : after) EXPECT_EQ(first.count(pid), 0u) << NameAndState(pid).first;
+    } else {
+      EXPECT_EQ(after, first);
+    }
+    EXPECT_TRUE(runner.MakeMove(2, WithOwnPieces(2))) << runner.LastError();
+  }
+}
 
 }  // namespace
 }  // namespace zolva

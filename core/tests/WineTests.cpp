@@ -2,10 +2,12 @@
 // programs played through Wine, contained like any other contestant.
 
 #include <gtest/gtest.h>
+#include <sys/personality.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "TempFolder.h"
 #include "WindowsEscapes.h"
 #include "zolva/ProgramFormat.h"
+#include "zolva/Sandbox.h"
 #include "zolva/WineHost.h"
 #include "zolva/ZolvaApp.h"
 #include "zolva/ZolvaLang.h"
@@ -191,6 +194,26 @@ TEST_F(WindowsContestant, AnswersBothQueries) {
   ASSERT_TRUE(runner.MakeMove(2, TBoard{})) << runner.LastError() << runner.StartRefusal();
   EXPECT_EQ(runner.ResultBoard(), expected);
   ExpectOnlyWineLeft();
+}
+
+// Wine's loader sits at a fixed address; a heap the kernel places at random after it can
+// take the range Wine keeps for its shared data, and that start fails before the program
+// runs. So Wine's processes start with the layout fixed, sandboxed or not.
+TEST_F(WindowsContestant, RunsWithItsAddressLayoutFixed) {
+  for (const bool sandboxed : {false, true}) {
+    SCOPED_TRACE(sandboxed ? "sandboxed" : "unsandboxed");
+    if (sandboxed && !SandboxUnavailableReason().empty()) {
+      std::cout << "sandboxed not checked: " << SandboxUnavailableReason() << "\n";
+      continue;
+    }
+    TSandboxSettings settings;
+    settings.Enabled = sandboxed;
+    TZolvaApp runner(folder.AddPeContestant("layout.exe"), ContestantLauncher(settings));
+    ASSERT_TRUE(runner.QueryAuthor()) << runner.StartRefusal();
+    ASSERT_FALSE(runner.Author().empty());
+    EXPECT_NE(std::strtoul(runner.Author().c_str(), nullptr, 16) & ADDR_NO_RANDOMIZE, 0u)
+        << runner.Author();
+  }
 }
 
 TEST_F(WindowsContestant, StartsInItsOwnFolder) {

@@ -66,6 +66,8 @@
 //   devzero, devstdin   leave a link to /dev/zero or /dev/stdin at ZOLVA.VAL
 //   sparse      leaves an 8 GiB sparse ZOLVA.VAL (both queries)
 //   endless     answers the info query with a 4 MiB author line
+//   layout      answers the info query with its process's personality flags from /proc
+//               (under Wine through drive Z:), "00040000" when its addresses are not randomized
 //   dirval      leaves a directory at ZOLVA.VAL
 //   plant       plays like left, then leaves a directory tree at ZOLVA.SIS holding a link
 //               to the file named in "<file name>.target"
@@ -171,6 +173,29 @@ std::string ReadAll(const std::string& path) {
 
 void WriteAll(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Its own process's personality flags. Under Wine the server opens the files, so there
+// /proc/self is the server's: the process is found by its command line instead.
+std::string OwnPersonality(const std::string& file) {
+#ifdef _WIN32
+  WIN32_FIND_DATAA entry;
+  const HANDLE listing = FindFirstFileA("Z:\\proc\\*", &entry);
+  if (listing == INVALID_HANDLE_VALUE) return {};
+  std::string flags;
+  do {
+    const std::string name = entry.cFileName;
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string base = "Z:\\proc\\" + name + "\\";
+    if (ReadAll(base + "cmdline").find(file) != std::string::npos)
+      flags = ReadAll(base + "personality");
+  } while (flags.empty() && FindNextFileA(listing, &entry));
+  FindClose(listing);
+  return flags;
+#else
+  (void)file;
+  return ReadAll("/proc/self/personality");
+#endif
 }
 
 bool ReadQuestion(Question& q) {
@@ -804,6 +829,11 @@ int main(int argc, char** argv) {
       std::istringstream groups(ReadAll("/proc/self/cgroup"));
       for (std::string line; std::getline(groups, line);)
         if (line.rfind("0::", 0) == 0) WriteAll("ZOLVA.VAL", line + "\r\n");
+      return 0;
+    }
+    if (behaviour == "layout") {
+      const std::string flags = OwnPersonality(file);
+      WriteAll("ZOLVA.VAL", flags.substr(0, flags.find('\n')) + "\r\n");
       return 0;
     }
     if (behaviour == "endless") {

@@ -37,6 +37,24 @@ struct TLaunchPlan {
 TLaunchPlan PlanLaunch(ProgramFormat format, const std::string& absolutePath,
                        const TWineInstall& wine);
 
+// Wine's processes start with the address layout fixed, on the calling thread's spawns
+// while the object lives. Wine's loader sits at a fixed address, and without Wine's
+// preloader (Debian ships none) the kernel may put the heap anywhere in the gigabyte after
+// it: where it lands on the range Wine keeps for its shared data, the process dies before
+// the program runs ("failed to map the shared user data", exit status 1), a few starts in
+// ten thousand. With the layout fixed the heap follows the loader, far below that range.
+// Where the system refuses (a container's filter), the layout stays as it was.
+class TFixedWineLayout {
+ public:
+  TFixedWineLayout();
+  ~TFixedWineLayout();
+  TFixedWineLayout(const TFixedWineLayout&) = delete;
+  TFixedWineLayout& operator=(const TFixedWineLayout&) = delete;
+
+ private:
+  int previous_;  // the thread's personality before, -1 when it was not changed
+};
+
 // The prefix the kit uses: WINEPREFIX when set, else a folder under the user's cache.
 std::string KitWinePrefix();
 
