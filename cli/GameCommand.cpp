@@ -153,7 +153,7 @@ void WriteWhole(const std::string& path, const std::string& bytes) {
 class Runners {
  public:
   Runners() = default;
-  // Each runner's launcher through `wrap`.
+  // The runners' launcher through `wrap`.
   explicit Runners(
       std::function<std::shared_ptr<IProcessLauncher>(std::shared_ptr<IProcessLauncher>)> wrap)
       : wrap_(std::move(wrap)) {}
@@ -162,9 +162,16 @@ class Runners {
   TZolvaApp& For(const std::string& path, bool second) {
     std::unique_ptr<TZolvaApp>& runner = runners_[{path, second}];
     if (!runner) {
-      std::shared_ptr<IProcessLauncher> launcher = SystemProcessLauncher();
-      if (wrap_) launcher = wrap_(std::move(launcher));
-      runner = std::make_unique<TZolvaApp>(path, std::move(launcher));
+      // One launcher for them all, as a run's roster has: its sandboxes share one folder of
+      // layers, and what it clears of killed referees' leftovers it clears once. A program
+      // playing itself has a second one for its second side, whose sandbox and layer are
+      // that side's own.
+      std::shared_ptr<IProcessLauncher>& launcher = second ? secondSide_[path] : launcher_;
+      if (!launcher) {
+        launcher = SystemProcessLauncher();
+        if (wrap_) launcher = wrap_(std::move(launcher));
+      }
+      runner = std::make_unique<TZolvaApp>(path, launcher);
       // Each folder opened once, so the games stay in it whatever a contestant puts at
       // its path.
       std::shared_ptr<const TFolderHandle>& folder = folders_[runner->ProgramDir()];
@@ -173,11 +180,25 @@ class Runners {
     }
     return *runner;
   }
+  // The sandboxes of a game's two sides, where they have none yet, start side by side.
+  void Prepare(const TZolvaApp& first, const TZolvaApp& second) const {
+    if (!launcher_) return;
+    std::map<std::string, std::vector<std::string>> byFolder;
+    for (const TZolvaApp* runner : {&first, &second}) {
+      const std::shared_ptr<const TFolderHandle>& folder = runner->Folder();
+      const std::string where =
+          folder && folder->Held() ? folder->Resolved() : runner->ProgramDir();
+      byFolder[where].push_back(where + runner->ProgramName());
+    }
+    for (const auto& [folder, files] : byFolder) launcher_->Prepare(files, folder);
+  }
   // The author line each program gave, by the path it was named by.
   std::map<std::string, std::string> Authors;
 
  private:
   std::function<std::shared_ptr<IProcessLauncher>(std::shared_ptr<IProcessLauncher>)> wrap_;
+  std::shared_ptr<IProcessLauncher> launcher_;
+  std::map<std::string, std::shared_ptr<IProcessLauncher>> secondSide_;
   std::map<std::string, std::shared_ptr<const TFolderHandle>> folders_;
   std::map<std::pair<std::string, bool>, std::unique_ptr<TZolvaApp>> runners_;
 };
@@ -196,6 +217,7 @@ class OneGame {
     if (options_.Copy && !options_.Record.empty()) played = InCopies(paths);
     TZolvaApp& first = runners_.For(played[0], false);
     TZolvaApp& second = runners_.For(played[1], played[1] == played[0]);
+    runners_.Prepare(first, second);
     RequireWritableQuestion(first);
     RequireWritableQuestion(second);
     const auto abortIfUrgent = [stop = &stop_, one = &first, two = &second] {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "zolva/ProcessLauncher.h"
 
@@ -28,6 +29,9 @@ class SandboxedOnly final : public IProcessLauncher {
   }
   std::string ExchangeFolder(const std::string& file, const std::string& folder) override {
     return Require(file, folder);
+  }
+  void Prepare(const std::vector<std::string>& files, const std::string& folder) override {
+    inner_->Prepare(files, folder);
   }
   WaitResult Wait(Handle process, std::uint32_t milliseconds) override {
     return inner_->Wait(process, milliseconds);

@@ -3,8 +3,13 @@
 // core, each doing the least a referee does per move: write ZOLVA.SIS, spawn, wait, read
 // ZOLVA.VAL, as many times in all as the tournament asks questions). Prints each run's
 // ratio, the median ratio and the slowest run against the fastest. Then the first move:
-// the time from the start of `--jobs 1` and of `--jobs 8` to the first move query their
-// contestants see, five times each, alternately.
+// the time from the start of `--jobs 1` and of `--jobs 8` to the first move question,
+// five times each, alternately. It is taken on the referee's side, as the first ZOLVA.SIS
+// holding a move question that the kit closes after writing (inotify, on the contestants'
+// folder and on everything under the run's own TMPDIR: the workers' copies and the
+// sandboxes' layers), so it is seen with the sandbox on too; without the sandbox, also as
+// the first move query a contestant sees (its own time stamp, which a sandboxed contestant
+// keeps in its layer).
 //
 // Everything lies under $TMPDIR (or /tmp); its file system is printed, since a disk-backed
 // one is what this measures. ZOLVA_SANDBOX=off in the environment measures the kit without
@@ -13,10 +18,14 @@
 //
 // usage: jobs_disk_bench CONTESTANT ZOLVAREF [RUNS]
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +37,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -73,7 +83,7 @@ void MakeFolder(const std::string& folder, const std::string& fixture,
   }
 }
 
-pid_t Start(const std::vector<std::string>& args) {
+pid_t Start(const std::vector<std::string>& args, const std::string& temporary = "") {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -82,8 +92,16 @@ pid_t Start(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
+  // With `temporary`, the run's TMPDIR, so that what it makes there is its own.
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry; ++entry)
+    if (temporary.empty() || std::string(*entry).rfind("TMPDIR=", 0) != 0) entries.push_back(*entry);
+  if (!temporary.empty()) entries.push_back("TMPDIR=" + temporary);
+  std::vector<char*> envp;
+  for (std::string& entry : entries) envp.push_back(entry.data());
+  envp.push_back(nullptr);
   pid_t pid = -1;
-  const int failed = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int failed = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (failed) {
     std::fprintf(stderr, "cannot start %s\n", args[0].c_str());
@@ -176,29 +194,108 @@ double Median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// From the start of `--jobs N` to the first move query a contestant sees, in ms.
-double FirstMove(const std::string& zolvaref, const std::string& fixture, const std::string& work,
-                 int jobs, int run) {
-  const std::string folder = work + "/first-" + std::to_string(jobs) + "-" + std::to_string(run) + "/";
-  const std::string stamps = work + "/stamps-" + std::to_string(jobs) + "-" + std::to_string(run);
+// The first move question the kit writes anywhere under the folders it watches: a
+// ZOLVA.SIS closed after writing whose first line is a player's number (an info question's
+// is 0). Folders made under a watched one are watched as they come, and looked through
+// once watched, for what came before the watch.
+class QuestionWatch {
+ public:
+  QuestionWatch() : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+  ~QuestionWatch() { ::close(fd_); }
+  void Add(const std::string& folder) {
+    const int wd = ::inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_CLOSE_WRITE | IN_ONLYDIR);
+    if (wd < 0) return;
+    folders_[wd] = folder;
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing) return;
+    std::vector<std::string> inside;
+    while (const dirent* entry = ::readdir(listing)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") inside.push_back(name);
+    }
+    ::closedir(listing);
+    for (const std::string& name : inside) Seen(folder + "/" + name, name, false);
+  }
+  // Waits up to `micros` for events; true once a move question has been seen.
+  bool Wait(int micros) {
+    if (found_) return true;
+    pollfd event{fd_, POLLIN, 0};
+    const timespec wait{0, micros * 1000L};
+    if (::ppoll(&event, 1, &wait, nullptr) <= 0) return false;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t got; (got = ::read(fd_, buffer, sizeof buffer)) > 0;)
+      for (char* at = buffer; at < buffer + got;) {
+        const auto* change = reinterpret_cast<const inotify_event*>(at);
+        at += sizeof(inotify_event) + change->len;
+        const auto folder = folders_.find(change->wd);
+        if (folder == folders_.end() || change->len == 0) continue;
+        const std::string name = change->name;
+        Seen(folder->second + "/" + name, name, (change->mask & IN_ISDIR) != 0);
+      }
+    return found_;
+  }
+  Clock::time_point When() const { return when_; }
+
+ private:
+  void Seen(const std::string& path, const std::string& name, bool folder) {
+    struct stat info {};
+    if (folder || (::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) {
+      Add(path);
+      return;
+    }
+    if (found_ || name != "ZOLVA.SIS") return;
+    const std::string first = Slurp(path).substr(0, 1);
+    if (first == "1" || first == "2") {
+      found_ = true;
+      when_ = Clock::now();
+    }
+  }
+  int fd_;
+  std::map<int, std::string> folders_;
+  bool found_ = false;
+  Clock::time_point when_;
+};
+
+struct FirstMoves {
+  double Question = -1;  // ms to the first move question the kit wrote
+  double Stamp = -1;     // ms to the first move query a contestant saw; -1 if none came out
+};
+
+// From the start of `--jobs N` to its first move question and to the first move query a
+// contestant saw, in ms.
+FirstMoves FirstMove(const std::string& zolvaref, const std::string& fixture, const std::string& work,
+                     int jobs, int run, bool stampsComeOut) {
+  const std::string tag = std::to_string(jobs) + "-" + std::to_string(run);
+  const std::string folder = work + "/first-" + tag + "/";
+  const std::string stamps = work + "/stamps-" + tag;
+  const std::string temporary = work + "/tmp-" + tag;
   MakeFolder(folder, fixture, "stamp", stamps);
+  fs::create_directories(temporary);
+  QuestionWatch questions;
+  questions.Add(folder.substr(0, folder.size() - 1));
+  questions.Add(temporary);
   const auto start = Clock::now();
-  const pid_t pid = Start({zolvaref, "tournament", "--jobs", std::to_string(jobs), folder});
-  // A sandboxed contestant writes only in its own layer: its stamps never come out.
+  const pid_t pid =
+      Start({zolvaref, "tournament", "--jobs", std::to_string(jobs), folder}, temporary);
   const auto giveUp = start + std::chrono::seconds(20);
   long long first = 0;
-  while (first == 0 && Clock::now() < giveUp) {
-    std::istringstream(Slurp(stamps)) >> first;
-    if (first == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  bool asked = false;
+  while ((!asked || (stampsComeOut && first == 0)) && Clock::now() < giveUp) {
+    asked = questions.Wait(200);
+    if (stampsComeOut && first == 0) std::istringstream(Slurp(stamps)) >> first;
   }
   // Two requests: the run stops at once, its workers with it.
   ::kill(pid, SIGINT);
   ::kill(pid, SIGINT);
   WaitFor(pid);
-  if (first == 0) return -1;
+  FirstMoves moves;
+  if (asked)
+    moves.Question =
+        std::chrono::duration<double, std::milli>(questions.When() - start).count();
   const auto began = std::chrono::duration_cast<std::chrono::nanoseconds>(
                          start.time_since_epoch()).count();
-  return static_cast<double>(first - began) / 1e6;
+  if (first != 0) moves.Stamp = static_cast<double>(first - began) / 1e6;
+  return moves;
 }
 
 }  // namespace
@@ -242,8 +339,8 @@ int main(int argc, char** argv) {
     times.push_back(played);
     ratios.push_back(played / limit);
     std::printf("run %d:                  --jobs 0 %.2f s (system time %.1f s), limit loops %.2f s, "
-                "ratio %.2f\n",
-                run, played, result.SystemSeconds, limit, played / limit);
+                "ratio %.2f, load %s\n",
+                run, played, result.SystemSeconds, limit, played / limit, LoadAverage().c_str());
     std::fflush(stdout);
     fs::remove_all(folder);
   }
@@ -252,20 +349,36 @@ int main(int argc, char** argv) {
               *std::max_element(times.begin(), times.end()) /
                   *std::min_element(times.begin(), times.end()));
 
-  std::vector<double> serial, parallel;
+  // A sandboxed contestant's stamps stay in its layer; the kit's questions are seen anyway.
+  const std::string setting = sandbox ? sandbox : "";
+  const bool stampsComeOut =
+      setting == "off" || setting == "0" || setting == "no" || setting == "false";
+  std::vector<double> serialAsked, parallelAsked, serialSeen, parallelSeen;
+  std::printf("load before first move: %s\n", LoadAverage().c_str());
   for (int run = 1; run <= runs; ++run) {
-    serial.push_back(FirstMove(zolvaref, fixture, work, 1, run));
-    parallel.push_back(FirstMove(zolvaref, fixture, work, 8, run));
-    if (serial.back() < 0 || parallel.back() < 0) {
-      std::printf("first move:             not seen (in a sandbox; measure it with "
-                  "ZOLVA_SANDBOX=off)\n");
-      fs::remove_all(work);
-      return 0;
+    for (const int jobs : {1, 8}) {
+      const FirstMoves moves = FirstMove(zolvaref, fixture, work, jobs, run, stampsComeOut);
+      if (moves.Question < 0 || (stampsComeOut && moves.Stamp < 0)) {
+        std::printf("first move:             not seen at --jobs %d\n", jobs);
+        fs::remove_all(work);
+        return 1;
+      }
+      (jobs == 1 ? serialAsked : parallelAsked).push_back(moves.Question);
+      if (stampsComeOut) (jobs == 1 ? serialSeen : parallelSeen).push_back(moves.Stamp);
     }
   }
-  std::printf("first move --jobs 1:    %.1f ms (median of %d)\n", Median(serial), runs);
-  std::printf("first move --jobs 8:    %.1f ms (median of %d)\n", Median(parallel), runs);
-  std::printf("first move ratio:       %.2f\n", Median(parallel) / Median(serial));
+  std::printf("first move question --jobs 1 / --jobs 8: %.1f / %.1f ms (medians of %d), "
+              "ratio %.2f (the kit's ZOLVA.SIS)\n",
+              Median(serialAsked), Median(parallelAsked), runs,
+              Median(parallelAsked) / Median(serialAsked));
+  if (stampsComeOut)
+    std::printf("first move seen --jobs 1 / --jobs 8:     %.1f / %.1f ms (medians of %d), "
+                "ratio %.2f (the contestant's stamp)\n",
+                Median(serialSeen), Median(parallelSeen), runs,
+                Median(parallelSeen) / Median(serialSeen));
+  else
+    std::printf("first move seen:        not measured (a sandboxed contestant's stamps stay in "
+                "its layer)\n");
   std::printf("load after:             %s\n", LoadAverage().c_str());
   fs::remove_all(work);
   return 0;

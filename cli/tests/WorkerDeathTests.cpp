@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <iostream>
+#include <optional>
 #include <string>
 
 #include "KnownTournament.h"
 #include "TempFolder.h"
 #include "zolva/RunSession.h"
+#include "zolva/Sandbox.h"
 #include "zolva/ZolvaLang.h"
 
 namespace zolva {
@@ -28,6 +31,7 @@ struct FailingWorkerCase {
   const char* Name;
   const char* Mode;  // worker_proxy.cpp's
   bool Completes;    // else the run stops, naming a game it lost
+  bool Sandboxed = false;  // run with the sandbox on; skipped where there is none
 };
 
 // The lines of `log` are the first ones of the known run's.
@@ -46,12 +50,26 @@ TEST(FailingWorkers, GiveTheFilesOfARunOfOneGameAtATime) {
       // The game may have been half played: the run stops and names it.
       {"EachEndsInItsSecondGame", "midgame", false},
       {"EachEndsBeforeItsFirstGame", "first", false},
+      // Workers playing in the folder itself: once one has lost its sandbox, the others go
+      // on there and the new ones play in copies.
+      {"OneLosesItsSandboxWhileAnotherPlaysOn", "lose", true, true},
   };
   ::setenv("ZOLVA_PROXY_WORKER", ZOLVAREF_PATH, 1);
+  const char* given = std::getenv("ZOLVA_SANDBOX");
+  const std::optional<std::string> sandbox =
+      given ? std::optional<std::string>(given) : std::nullopt;
   for (const FailingWorkerCase& c : cases) {
     SCOPED_TRACE(c.Name);
+    if (c.Sandboxed) {
+      if (const std::string reason = SandboxUnavailableReason(); !reason.empty()) {
+        std::cout << "[  SKIPPED ] " << c.Name << ": no sandbox here: " << reason << "\n";
+        continue;
+      }
+    }
+    if (c.Sandboxed) ::setenv("ZOLVA_SANDBOX", "on", 1);
     ::setenv("ZOLVA_PROXY_MODE", c.Mode, 1);
-    TempFolder folder;
+    TempFolder folder, token;
+    ::setenv("ZOLVA_PROXY_TOKEN", token.File("lost").c_str(), 1);
     for (const auto& known : testing::KnownContestants)
       folder.AddContestant(known.FileName, known.Author);
     TPlayOptions options;
@@ -87,9 +105,14 @@ TEST(FailingWorkers, GiveTheFilesOfARunOfOneGameAtATime) {
     EXPECT_EQ(folder.Read(MovesLogFileName), testing::KnownMovesLog);
     EXPECT_EQ(folder.Read(ResultsFileName), testing::KnownResults);
     EXPECT_EQ(folder.Read(CompetitorsFileName), testing::KnownCompetitorsAfter);
+    if (c.Sandboxed) {
+      if (sandbox) ::setenv("ZOLVA_SANDBOX", sandbox->c_str(), 1);
+      else ::unsetenv("ZOLVA_SANDBOX");
+    }
   }
   ::unsetenv("ZOLVA_PROXY_MODE");
   ::unsetenv("ZOLVA_PROXY_WORKER");
+  ::unsetenv("ZOLVA_PROXY_TOKEN");
 }
 
 }  // namespace

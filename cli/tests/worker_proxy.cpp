@@ -6,8 +6,13 @@
 //   next     ends on its second request, without passing it on
 //   midgame  ends in its second game, once that game has begun
 //   split    fails at nothing, but hands on every reply a byte at a time
+//   lose     the first worker to start (it takes ZOLVA_PROXY_TOKEN, a file it makes) ends
+//            on its first request as a worker whose sandbox would fall back; every other
+//            one holds its first game's end until that worker has been reaped, so that it
+//            asks for its next game only after the run has seen the loss
 // Its arguments are the run's for a worker ("game --serve [--cpu C]"), passed on.
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -17,6 +22,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,6 +79,35 @@ bool HandOnReply(const std::string& bytes, bool split) {
   return true;
 }
 
+// Whether this process is the one that loses its sandbox: the first to make the token.
+bool TakesTheToken(const char* token) {
+  const int fd = ::open(token, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const std::string pid = std::to_string(::getpid()) + "\n";
+  WriteAll(fd, pid);
+  ::close(fd);
+  return true;
+}
+
+// Ends like a worker whose sandbox would fall back, once the run has asked it for a game.
+int LoseTheSandbox() {
+  std::string requests, error;
+  while (!zolva::TakeRequest(requests, error))
+    if (!error.empty() || !ReadMore(0, requests)) return 1;
+  WriteAll(2, "zolvaref: bwrap: made to fail\n");
+  return zolva::WorkerSandboxLost;
+}
+
+// Until the worker that took the token has ended and its parent, the run, has reaped it.
+void AwaitTheLoss(const char* token) {
+  for (;;) {
+    pid_t loser = 0;
+    std::ifstream(token) >> loser;
+    if (loser > 0 && ::kill(loser, 0) != 0 && errno == ESRCH) return;
+    Pause(1);
+  }
+}
+
 int Finish(int requests) {
   if (worker > 0) {
     ::close(requests);
@@ -87,7 +122,9 @@ int Finish(int requests) {
 int main(int argc, char** argv) {
   const char* real = std::getenv("ZOLVA_PROXY_WORKER");
   const std::string mode = std::getenv("ZOLVA_PROXY_MODE") ? std::getenv("ZOLVA_PROXY_MODE") : "";
-  if (!real || mode == "first") return 1;
+  const char* token = std::getenv("ZOLVA_PROXY_TOKEN");
+  if (!real || mode == "first" || (mode == "lose" && !token)) return 1;
+  if (mode == "lose" && TakesTheToken(token)) return LoseTheSandbox();
   struct sigaction action {};
   action.sa_handler = HandOn;
   ::sigaction(SIGTERM, &action, nullptr);
@@ -123,6 +160,7 @@ int main(int argc, char** argv) {
       while (!(reply = zolva::TakeReply(replies, error)))
         if (!error.empty() || !ReadMore(out[0], replies)) return Finish(in[1]);
       ended = reply->End;
+      if (ended && game == 1 && mode == "lose") AwaitTheLoss(token);
       const std::string bytes = ended ? zolva::EndBytes(reply->Number, reply->Code, reply->Bytes)
                                       : zolva::BeginBytes(reply->Number);
       if (!HandOnReply(bytes, mode == "split")) return Finish(in[1]);

@@ -99,8 +99,9 @@ FileStatus CreateNew(const std::string& name, std::string_view bytes) {
 
 namespace {
 
-// `name` opened for writing when it is a file of ours to reuse, else -1.
-int OpenOwnPlainFile(const std::string& name) {
+// `name` opened for writing when it is a file of ours to reuse, else -1; `size` gets its
+// length.
+int OpenOwnPlainFile(const std::string& name, off_t* size = nullptr) {
   // In a folder where a new file could not be made, a reused one would hide that from
   // us until the contestant failed to write its answer there.
   const std::string folder = FolderAndName(name).first;
@@ -114,8 +115,10 @@ int OpenOwnPlainFile(const std::string& name) {
   const mode_t readWrite = S_IRUSR | S_IWUSR;
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 &&
       info.st_uid == ::geteuid() && (info.st_mode & readWrite) == readWrite &&
-      (info.st_mode & (S_ISUID | S_ISGID | S_ISVTX)) == 0)
+      (info.st_mode & (S_ISUID | S_ISGID | S_ISVTX)) == 0) {
+    if (size) *size = info.st_size;
     return fd;
+  }
   ::close(fd);
   return -1;
 }
@@ -129,18 +132,23 @@ bool IsOwnPlainFile(const std::string& name) {
 }
 
 FileStatus WriteFresh(const std::string& name, std::string_view bytes) {
-  const int fd = OpenOwnPlainFile(name);
+  off_t size = 0;
+  const int fd = OpenOwnPlainFile(name, &size);
   if (fd < 0) {
     if (FileStatus cleared = ClearName(name); !cleared) return cleared;
     return CreateNew(name, bytes);
   }
-  FileStatus status;
-  while (::ftruncate(fd, 0) != 0) {
-    if (errno == EINTR) continue;
-    status.Error = ErrnoOr(EIO);
-    break;
+  // Written over, then cut to its new length only where it was longer: a file cut to
+  // nothing has its blocks freed (discarded on the disk, where it is mounted so) and is
+  // written back at its close, for every question; one written over keeps its blocks.
+  FileStatus status = WriteAll(fd, bytes);
+  if (status && size > static_cast<off_t>(bytes.size())) {
+    while (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
+      if (errno == EINTR) continue;
+      status.Error = ErrnoOr(EIO);
+      break;
+    }
   }
-  if (status) status = WriteAll(fd, bytes);
   return CloseChecked(fd, status);
 }
 

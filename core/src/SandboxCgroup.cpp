@@ -140,14 +140,15 @@ bool LimitMemory(const std::string& folder, bool v2, std::uint64_t bytes) {
 
 std::unique_ptr<SandboxCgroups> SandboxCgroups::Make(const std::string& name,
                                                      std::uint32_t processes,
-                                                     std::uint64_t memoryBytes) {
+                                                     std::uint64_t memoryBytes,
+                                                     bool clearStale) {
   const OwnCgroups own = FindOwnCgroups();
   std::unique_ptr<SandboxCgroups> cgroups(new SandboxCgroups);
   bool needProcesses = processes > 0, needMemory = memoryBytes > 0;
   // A folder without the controller has no file for its limit: not a cgroup for this.
   auto make = [&](const std::string& parent, bool v2, bool forProcesses, bool forMemory) {
     if (parent.empty() || !(forProcesses || forMemory)) return;
-    RemoveStale(parent);
+    if (clearStale) RemoveStale(parent);
     Folder folder{parent + "/" + name, v2};
     if (::mkdir(folder.Path.c_str(), 0755) != 0) return;
     folder.Processes = forProcesses && LimitProcesses(folder.Path, processes);

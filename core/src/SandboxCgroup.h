@@ -17,9 +17,11 @@ namespace zolva {
 
 class SandboxCgroups {
  public:
-  // What can be made of the two: a limit of 0 is not asked for. Null when neither.
+  // What can be made of the two: a limit of 0 is not asked for. Null when neither. With
+  // `clearStale`, the cgroups that killed referees left beside it are removed first (once
+  // for a launcher is enough: what a referee killed meanwhile leaves, the next one clears).
   static std::unique_ptr<SandboxCgroups> Make(const std::string& name, std::uint32_t processes,
-                                              std::uint64_t memoryBytes);
+                                              std::uint64_t memoryBytes, bool clearStale = true);
   ~SandboxCgroups();
   SandboxCgroups(const SandboxCgroups&) = delete;
   SandboxCgroups& operator=(const SandboxCgroups&) = delete;

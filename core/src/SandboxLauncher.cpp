@@ -257,6 +257,9 @@ SandboxLauncher::SandboxLauncher(TSandboxSettings settings, std::string bwrap, s
 
 SandboxLauncher::~SandboxLauncher() {
   while (!queries_.empty()) Close(queries_.begin()->first);
+  // Every helper is told to end before the first is waited for: the sandboxes end side
+  // by side, not one after another.
+  for (auto& [file, box] : boxes_) CloseIfOpen(box->Requests);
   for (auto& [file, box] : boxes_) Shut(*box);
   RemoveLayers(layers_);
 }
@@ -319,6 +322,42 @@ SandboxLauncher::Box* SandboxLauncher::SandboxFor(const std::string& file,
 }
 
 bool SandboxLauncher::Open(Box& box, const std::string& folder) {
+  Opening opening;
+  return Begin(box, folder, opening) && Await(box, folder, opening);
+}
+
+void SandboxLauncher::Prepare(const std::vector<std::string>& files, const std::string& folder) {
+  if (!failure_.empty()) return;
+  const std::string absolute = AbsoluteFolder(folder);
+  std::vector<std::pair<Box*, Opening>> begun;
+  for (const std::string& file : files) {
+    if (!failure_.empty()) break;
+    std::error_code error;
+    const std::string path = std::filesystem::absolute(file, error).string();
+    if (const auto known = boxes_.find(path); known != boxes_.end() && known->second->Replies >= 0)
+      continue;
+    // A Windows program's sandbox starts Wine inside, step by step: left to its first query.
+    if (ReadProgramFormat(path) != ProgramFormat::Other ||
+        PlanLaunch(ProgramFormat::Other, path, TWineInstall{}).Argv.empty())
+      continue;
+    std::unique_ptr<Box>& box = boxes_[path];
+    if (!box) {
+      box = std::make_unique<Box>();
+      box->Index = static_cast<int>(boxes_.size());
+    }
+    // What is left of one that ended (its view of the folder) goes, as at a query's start.
+    Shut(*box);
+    box->Identity = FileIdentity(path);
+    box->Wine = false;
+    Opening opening;
+    if (Begin(*box, absolute, opening)) begun.emplace_back(box.get(), opening);
+  }
+  // A sandbox that does not start says so as at its first query; the others started.
+  for (auto& [box, opening] : begun) Await(*box, absolute, opening);
+  if (!failure_.empty()) TellSandboxFailure("contestants run without a sandbox: " + failure_);
+}
+
+bool SandboxLauncher::Begin(Box& box, const std::string& folder, Opening& opening) {
   if (layers_.empty()) {
     const char* given = std::getenv("TMPDIR");
     const std::string temporary = given && *given ? given : "/tmp";
@@ -404,10 +443,15 @@ bool SandboxLauncher::Open(Box& box, const std::string& folder) {
   }
   box.Bwrap = pid;
   box.BwrapPidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  opening = {info[0], errors[0], resident};
+  return true;
+}
 
+bool SandboxLauncher::Await(Box& box, const std::string& folder, const Opening& opening) {
+  const bool resident = opening.Resident;
   const std::uint64_t deadline = NowMs() + OpenLimitMs;
-  const pid_t helper = ChildPid(ReadUntilClosed(info[0], deadline));
-  ::close(info[0]);
+  const pid_t helper = ChildPid(ReadUntilClosed(opening.Info, deadline));
+  ::close(opening.Info);
   std::int32_t kind = 0, value = 0;
   const bool ready = helper > 0 && Receive(box, kind, value, deadline) && kind == Ready;
   if (ready) {
@@ -419,19 +463,19 @@ bool SandboxLauncher::Open(Box& box, const std::string& folder) {
   if (ready && box.Cgroups) box.Cgroups->Enter(helper);
   if (ready && resident && !box.Cgroups->HoldsMemory()) {
     // Its helper would run with no memory limit at all: started again with the old one.
-    ::close(errors[0]);
+    ::close(opening.Errors);
     Shut(box);
     memoryCgroups_ = false;
     return Open(box, folder);
   }
   if (!ready || box.FolderFd < 0) {
-    const std::string complaint = FirstLine(ReadUntilClosed(errors[0], NowMs() + 200));
+    const std::string complaint = FirstLine(ReadUntilClosed(opening.Errors, NowMs() + 200));
     failure_ = complaint.empty() ? "the sandbox did not start" : complaint;
-    ::close(errors[0]);
+    ::close(opening.Errors);
     Shut(box);
     return false;
   }
-  ::close(errors[0]);
+  ::close(opening.Errors);
   return true;
 }
 
@@ -440,9 +484,11 @@ void SandboxLauncher::MakeCgroups(Box& box) {
                            std::to_string(reinterpret_cast<std::uintptr_t>(this) % 100000) + "-" +
                            std::to_string(++cgroups_);
   const bool memory = settings_.MemoryCgroup && memoryCgroups_;
-  // The helper is one of the sandbox's processes too.
+  // The helper is one of the sandbox's processes too. Stale cgroups are cleared with the
+  // launcher's first: with games at once the folder holds hundreds of live ones, and a
+  // look through it at every sandbox's start would read them all each time.
   box.Cgroups = SandboxCgroups::Make(name, settings_.Processes == 0 ? 0 : settings_.Processes + 1,
-                                     memory ? settings_.MemoryBytes : 0);
+                                     memory ? settings_.MemoryBytes : 0, cgroups_ == 1);
   box.Refusals = 0;
   box.MemoryKills = 0;
 }

@@ -61,6 +61,9 @@ class SandboxLauncher final : public IProcessLauncher {
   std::uint32_t StrayProcesses() const override { return strays_; }
   std::string StartRefusal() const override { return refusal_; }
   std::string ExchangeFolder(const std::string& file, const std::string& folder) override;
+  // Starts the sandboxes of the native programs among `files` side by side, and then waits
+  // for them all to be ready.
+  void Prepare(const std::vector<std::string>& files, const std::string& folder) override;
   std::string LimitReached() const override { return limit_; }
   TProcessEnd LastEnd() const override { return lastEnd_; }
 
@@ -96,7 +99,16 @@ class SandboxLauncher final : public IProcessLauncher {
   // The program's running sandbox for `folder`, started when it has none; null when no
   // sandbox can be started or the program does not run in one.
   Box* SandboxFor(const std::string& file, const std::string& folder);
+  // A sandbox's start, in two halves: Begin spawns bubblewrap, Await waits until its
+  // helper is ready, so that several can start at once.
+  struct Opening {
+    int Info = -1;    // bubblewrap's information, which names the helper
+    int Errors = -1;  // bubblewrap's complaint, if it fails
+    bool Resident = false;  // a memory cgroup holds the sandbox
+  };
   bool Open(Box& box, const std::string& folder);
+  bool Begin(Box& box, const std::string& folder, Opening& opening);
+  bool Await(Box& box, const std::string& folder, const Opening& opening);
   // Ends the sandbox; with `keepView` its view of the folder stays open, until the box
   // is shut again or opened anew.
   void Shut(Box& box, bool keepView = false);

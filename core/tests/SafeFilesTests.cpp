@@ -27,10 +27,11 @@ struct FreshCase {
 
 void PrintTo(const FreshCase& c, std::ostream* out) { *out << c.Name; }
 
-bool PlantFile(const std::string& name, mode_t mode) {
+bool PlantFile(const std::string& name, mode_t mode,
+               const char* bytes = "old bytes, longer than the new ones\r\n") {
   std::FILE* file = std::fopen(name.c_str(), "wb");
   if (!file) return false;
-  std::fputs("old bytes, longer than the new ones\r\n", file);
+  std::fputs(bytes, file);
   std::fclose(file);
   return ::chmod(name.c_str(), mode) == 0;
 }
@@ -69,6 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
         FreshCase{"Missing", [](auto&, auto&) { return true; }, false},
         // Its longer old bytes are cut.
         FreshCase{"OwnPlainFile", [](auto& name, auto&) { return PlantFile(name, 0644); }, true},
+        // Written over: nothing of the old bytes is left past the new ones' end.
+        FreshCase{"OwnFileShorterThanTheNewBytes",
+                  [](auto& name, auto&) { return PlantFile(name, 0644, "0\r\n"); }, true},
+        FreshCase{"OwnFileAsLongAsTheNewBytes",
+                  [](auto& name, auto&) { return PlantFile(name, 0644, "2\r\n111111\r\n"); },
+                  true},
         FreshCase{"OwnFileOnlyItsOwnerReadsAndWrites",
                   [](auto& name, auto&) { return PlantFile(name, 0600); }, true},
         // Root writes it all the same; the next program, not root, could not read it.

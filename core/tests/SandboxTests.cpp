@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "PosixProcessLauncher.h"
 #include "SandboxRowFiles.h"
@@ -267,6 +268,58 @@ TEST(SandboxedProgram, OutlivesAnotherLaunchersSweep_Sandbox) {
     EXPECT_EQ(LiveBelow(), sandbox) << "the next query ran in a new sandbox";
   }
   EXPECT_TRUE(LiveBelow().empty());
+}
+
+struct PreparedCase {
+  const char* Name;
+  bool EachStarts;  // else only the first of the sandboxes to start does, the others fail
+};
+
+// Sandboxes prepared together are the ones the programs' queries run in; where one of
+// them cannot start, the queries run as after a sandbox that failed at a first query:
+// without one, told once.
+TEST(SandboxedProgram, PreparedSandboxesAreTheOnesTheQueriesUse) {
+  FillTextTable();
+  if (const std::string reason = SandboxUnavailableReason(); !reason.empty())
+    GTEST_SKIP() << "no sandbox here: " << reason;
+  const PreparedCase cases[] = {{"EveryOneStarts", true}, {"OnlyOneStarts", false}};
+  for (const PreparedCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempFolder folder, tools;
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    if (!c.EachStarts) {
+      std::string real;
+      for (const std::string& dir : {"/usr/bin", "/bin", "/usr/local/bin"})
+        if (real.empty() && ::access((dir + "/bwrap").c_str(), X_OK) == 0) real = dir + "/bwrap";
+      // They start side by side: the one that makes the folder first goes on.
+      tools.Write("bwrap", "#!/bin/sh\nif ! mkdir \"$0.first\" 2>/dev/null; then\n"
+                           "  echo 'bwrap: made to fail' >&2; exit 1\nfi\nexec " + real +
+                           " \"$@\"\n");
+      ::chmod(tools.File("bwrap").c_str(), 0755);
+      ::setenv("PATH", (tools.Path() + ":" + path).c_str(), 1);
+    }
+    std::shared_ptr<IProcessLauncher> launcher = ContestantLauncher(TSandboxSettings{});
+    ::setenv("PATH", path.c_str(), 1);
+    std::vector<std::string> told;
+    SetSandboxFailureNotice([&told](const std::string& line) { told.push_back(line); });
+    std::vector<std::string> programs;
+    for (const char* name : {"left-a.exe", "left-b.exe", "left-c.exe"})
+      programs.push_back(folder.AddContestant(name));
+    launcher->Prepare(programs, folder.Path());
+    const std::map<pid_t, std::uint64_t> prepared = LiveBelow();
+    EXPECT_EQ(prepared.size(), c.EachStarts ? 6u : 2u) << "bubblewrap and a helper each";
+    EXPECT_EQ(told.size(), c.EachStarts ? 0u : 1u);
+    for (const std::string& program : programs) {
+      TZolvaApp runner(program, launcher);
+      EXPECT_TRUE(runner.MakeMove(2, Bottom1())) << runner.LastError();
+      EXPECT_EQ(launcher->ExchangeFolder(program, folder.Path()) == folder.Path(), !c.EachStarts);
+    }
+    EXPECT_EQ(LiveBelow(), prepared) << "a query started a sandbox of its own";
+    EXPECT_EQ(told.size(), c.EachStarts ? 0u : 1u);
+    SetSandboxFailureNotice(nullptr);
+    launcher.reset();
+    EXPECT_TRUE(LiveBelow().empty());
+  }
 }
 
 // With the sandbox turned off the same launcher call gives the plain one: the question

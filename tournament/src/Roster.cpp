@@ -46,6 +46,16 @@ void TRoster::ClearItems() {
   Notify(Events.Cleared);
 }
 
+void TRoster::PrepareItems(const std::vector<std::string>& fileNames) const {
+  if (!launcher_) return;
+  // The program and folder as each runner will start them.
+  const std::shared_ptr<const TFolderHandle> held = HeldFolder();
+  const std::string folder = held->Held() ? held->Resolved() : Folder;
+  std::vector<std::string> files;
+  for (const std::string& name : fileNames) files.push_back(folder + name);
+  launcher_->Prepare(files, folder);
+}
+
 bool TRoster::AddItem(const std::string& fileName) {
   if (Count() >= MaxContestants) return false;
   rows_.push_back({fileName, ""});

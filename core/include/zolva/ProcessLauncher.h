@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zolva {
 
@@ -66,6 +67,11 @@ class IProcessLauncher {
   virtual std::string ExchangeFolder(const std::string& /*file*/, const std::string& folder) {
     return folder;
   }
+
+  // Gets ready to run each of `files` in `folder` at once, where that takes a time of its
+  // own (a sandbox's start), so that their first queries need not each wait for it in
+  // turn. A program that cannot be prepared fares as it would have at its first query.
+  virtual void Prepare(const std::vector<std::string>& /*files*/, const std::string& /*folder*/) {}
 
   // What the last Close found of a limit the program ran into ("the process limit
   // (256)"), for the verdict's details; empty when none.

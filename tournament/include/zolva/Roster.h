@@ -58,6 +58,9 @@ class TRoster {
   // queries; false (roster unchanged) when the roster is full or the program stays silent.
   // A TInOutError from the query leaves the roster unchanged too, and propagates.
   bool AddItem(const std::string& fileName);
+  // Gets the launcher ready for Folder + each of `fileNames` at once (their sandboxes
+  // start side by side), before AddItem queries them one by one.
+  void PrepareItems(const std::vector<std::string>& fileNames) const;
   // Adds a contestant as a run's COMPETITORS.CSV lists it, without a runner: for steps
   // that only read a run's records and never start its programs. False when full.
   bool AddListed(const std::string& fileName, const std::string& author);
