@@ -1,5 +1,5 @@
 // Games at every core against the file system: five back-to-back `zolvaref tournament
-// --jobs 0` runs of 30 instant contestants, each after one run of the limit loops (one per
+// --jobs 0` runs of 30 instant contestants, each after one run of the limit loops (a process per
 // core, each doing the least a referee does per move: write ZOLVA.SIS, spawn, wait, read
 // ZOLVA.VAL, as many times in all as the tournament asks questions). Prints each run's
 // ratio, the median ratio and the slowest run against the fastest. Then the first move:
@@ -31,7 +31,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -151,9 +150,29 @@ long MovesOf(const std::string& folder) {
   return moves;
 }
 
-// One loop per core, `queries` in all: the least a referee does per question.
-double LimitLoops(const std::string& fixture, const std::string& work, long queries,
-                  unsigned loops) {
+// One limit loop: `queries` times the least a referee does per question, in `folder`. The
+// question is written over in place, as the kit does (the same bytes every time); cutting the
+// file first would free and rewrite its block at every question.
+int LimitLoop(const std::string& folder, long queries) {
+  const std::string program = folder + "left-1.exe";
+  for (long i = 0; i < queries; ++i) {
+    const int out = ::open((folder + "ZOLVA.SIS").c_str(), O_WRONLY | O_CREAT, 0644);
+    if (out < 0 || ::write(out, Question.data(), Question.size()) < 0) return 1;
+    ::close(out);
+    if (zolva::bench::SpawnAndWait({program}, folder) != 0) return 1;
+    char answer[256];
+    const int in = ::open((folder + "ZOLVA.VAL").c_str(), O_RDONLY);
+    if (in < 0 || ::read(in, answer, sizeof answer) <= 0) return 1;
+    ::close(in);
+  }
+  return 0;
+}
+
+// One loop per core, `queries` in all, each a process of its own as the kit's workers are:
+// threads of one process would share its address space, and every spawn's stack mapping
+// and unmapping would then wait on the others' (and on their processors' flushes).
+double LimitLoops(const std::string& self, const std::string& fixture, const std::string& work,
+                  long queries, unsigned loops) {
   std::vector<std::string> folders;
   for (unsigned i = 0; i < loops; ++i) {
     folders.push_back(work + "/loop-" + std::to_string(i) + "/");
@@ -162,25 +181,14 @@ double LimitLoops(const std::string& fixture, const std::string& work, long quer
     fs::copy_file(fixture, folders.back() + "left-1.exe", fs::copy_options::overwrite_existing,
                   ignored);
   }
-  std::atomic<long> next{0};
-  std::atomic<bool> failed{false};
   const auto start = Clock::now();
-  std::vector<std::thread> threads;
-  for (unsigned i = 0; i < loops; ++i)
-    threads.emplace_back([&, folder = folders[i]] {
-      const std::string program = folder + "left-1.exe";
-      while (next.fetch_add(1) < queries) {
-        const int out = ::open((folder + "ZOLVA.SIS").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || ::write(out, Question.data(), Question.size()) < 0) failed = true;
-        if (out >= 0) ::close(out);
-        if (zolva::bench::SpawnAndWait({program}, folder) != 0) failed = true;
-        char answer[256];
-        const int in = ::open((folder + "ZOLVA.VAL").c_str(), O_RDONLY);
-        if (in < 0 || ::read(in, answer, sizeof answer) <= 0) failed = true;
-        if (in >= 0) ::close(in);
-      }
-    });
-  for (std::thread& thread : threads) thread.join();
+  std::vector<pid_t> started;
+  for (unsigned i = 0; i < loops; ++i) {
+    const long share = queries / loops + (i < queries % loops ? 1 : 0);
+    started.push_back(Start({self, "--limit-loop", folders[i], std::to_string(share)}));
+  }
+  bool failed = false;
+  for (const pid_t pid : started) failed = WaitFor(pid) != 0 || failed;
   if (failed) {
     std::fprintf(stderr, "a limit loop failed\n");
     std::exit(1);
@@ -301,6 +309,8 @@ FirstMoves FirstMove(const std::string& zolvaref, const std::string& fixture, co
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--limit-loop")
+    return LimitLoop(argv[2], std::atol(argv[3]));
   if (argc < 3) {
     std::fprintf(stderr, "usage: %s CONTESTANT ZOLVAREF [RUNS]\n", argv[0]);
     return 2;
@@ -308,6 +318,7 @@ int main(int argc, char** argv) {
   const std::string fixture = fs::absolute(argv[1]).string();
   const std::string zolvaref = fs::absolute(argv[2]).string();
   const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+  const std::string self = fs::canonical("/proc/self/exe").string();
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const std::string work =
       (fs::temp_directory_path() / ("zolva-disk-bench-" + std::to_string(::getpid()))).string();
@@ -328,12 +339,12 @@ int main(int argc, char** argv) {
     const std::string folder = tournaments + "/" + std::to_string(run) + "/";
     MakeFolder(folder, fixture, "left");
     double limit = 0;
-    if (queries > 0) limit = LimitLoops(fixture, work, queries, cores);
+    if (queries > 0) limit = LimitLoops(self, fixture, work, queries, cores);
     const Played result = Tournament(zolvaref, folder);
     const double played = result.Seconds;
     if (queries == 0) {
       queries = MovesOf(folder) + Contestants;
-      limit = LimitLoops(fixture, work, queries, cores);
+      limit = LimitLoops(self, fixture, work, queries, cores);
       std::printf("questions per run:      %ld (the moves and the info queries)\n", queries);
     }
     times.push_back(played);
