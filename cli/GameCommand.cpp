@@ -185,10 +185,8 @@ class Runners {
     if (!launcher_) return;
     std::map<std::string, std::vector<std::string>> byFolder;
     for (const TZolvaApp* runner : {&first, &second}) {
-      const std::shared_ptr<const TFolderHandle>& folder = runner->Folder();
-      const std::string where =
-          folder && folder->Held() ? folder->Resolved() : runner->ProgramDir();
-      byFolder[where].push_back(where + runner->ProgramName());
+      TZolvaApp::TStartPlace place = runner->StartPlace();
+      byFolder[place.Folder].push_back(std::move(place.File));
     }
     for (const auto& [folder, files] : byFolder) launcher_->Prepare(files, folder);
   }

@@ -268,12 +268,9 @@ SandboxLauncher::Box* SandboxLauncher::SandboxFor(const std::string& file,
                                                   const std::string& folder) {
   if (!failure_.empty()) return nullptr;
   const auto named = named_.find({file, folder});
-  if (named != named_.end() && named->second->Replies >= 0 &&
-      named->second->Identity == FileIdentity(file)) {
-    // Between queries the helper says nothing: a readable pipe means it has ended.
-    pollfd event{named->second->Replies, POLLIN, 0};
-    if (::poll(&event, 1, 0) == 0) return named->second;
-  }
+  if (named != named_.end() && Alive(*named->second) &&
+      named->second->Identity == FileIdentity(file))
+    return named->second;
   // By the file's header, as the platform launcher decides: Windows programs go to Wine.
   std::error_code error;
   const std::string path = std::filesystem::absolute(file, error).string();
@@ -290,35 +287,47 @@ SandboxLauncher::Box* SandboxLauncher::SandboxFor(const std::string& file,
     return nullptr;
   }
   const std::string absolute = AbsoluteFolder(folder);
+  Box& box = BoxAt(path);
+  const std::string identity = FileIdentity(path);
+  if (Alive(box) && box.Folder == absolute && box.Identity == identity) {
+    named_[{file, folder}] = &box;
+    return &box;
+  }
+  Shut(box);
+  box.Identity = identity;
+  box.Wine = plan.ThroughWine;
+  if (!Open(box, absolute)) {
+    // From here on this launcher runs its contestants as the platform launcher does.
+    TellFailure();
+    return nullptr;
+  }
+  std::string wineFailure;
+  if (box.Wine && !StartWine(box, wineFailure)) {
+    Shut(box);
+    WineFailureMemo::Found(wineFailure);
+    return nullptr;
+  }
+  named_[{file, folder}] = &box;
+  return &box;
+}
+
+SandboxLauncher::Box& SandboxLauncher::BoxAt(const std::string& path) {
   std::unique_ptr<Box>& box = boxes_[path];
   if (!box) {
     box = std::make_unique<Box>();
     box->Index = static_cast<int>(boxes_.size());
   }
-  const std::string identity = FileIdentity(path);
-  if (box->Replies >= 0 && box->Folder == absolute && box->Identity == identity) {
-    pollfd event{box->Replies, POLLIN, 0};
-    if (::poll(&event, 1, 0) == 0) {
-      named_[{file, folder}] = box.get();
-      return box.get();
-    }
-  }
-  Shut(*box);
-  box->Identity = identity;
-  box->Wine = plan.ThroughWine;
-  if (!Open(*box, absolute)) {
-    // From here on this launcher runs its contestants as the platform launcher does.
-    if (!failure_.empty()) TellSandboxFailure("contestants run without a sandbox: " + failure_);
-    return nullptr;
-  }
-  std::string wineFailure;
-  if (box->Wine && !StartWine(*box, wineFailure)) {
-    Shut(*box);
-    WineFailureMemo::Found(wineFailure);
-    return nullptr;
-  }
-  named_[{file, folder}] = box.get();
-  return box.get();
+  return *box;
+}
+
+bool SandboxLauncher::Alive(const Box& box) {
+  if (box.Replies < 0) return false;
+  pollfd event{box.Replies, POLLIN, 0};
+  return ::poll(&event, 1, 0) == 0;
+}
+
+void SandboxLauncher::TellFailure() const {
+  if (!failure_.empty()) TellSandboxFailure("contestants run without a sandbox: " + failure_);
 }
 
 bool SandboxLauncher::Open(Box& box, const std::string& folder) {
@@ -340,21 +349,17 @@ void SandboxLauncher::Prepare(const std::vector<std::string>& files, const std::
     if (ReadProgramFormat(path) != ProgramFormat::Other ||
         PlanLaunch(ProgramFormat::Other, path, TWineInstall{}).Argv.empty())
       continue;
-    std::unique_ptr<Box>& box = boxes_[path];
-    if (!box) {
-      box = std::make_unique<Box>();
-      box->Index = static_cast<int>(boxes_.size());
-    }
+    Box& box = BoxAt(path);
     // What is left of one that ended (its view of the folder) goes, as at a query's start.
-    Shut(*box);
-    box->Identity = FileIdentity(path);
-    box->Wine = false;
+    Shut(box);
+    box.Identity = FileIdentity(path);
+    box.Wine = false;
     Opening opening;
-    if (Begin(*box, absolute, opening)) begun.emplace_back(box.get(), opening);
+    if (Begin(box, absolute, opening)) begun.emplace_back(&box, opening);
   }
   // A sandbox that does not start says so as at its first query; the others started.
   for (auto& [box, opening] : begun) Await(*box, absolute, opening);
-  if (!failure_.empty()) TellSandboxFailure("contestants run without a sandbox: " + failure_);
+  TellFailure();
 }
 
 bool SandboxLauncher::Begin(Box& box, const std::string& folder, Opening& opening) {
@@ -497,38 +502,28 @@ void SandboxLauncher::MakeCgroups(Box& box) {
 // the process limit then allows for their threads.
 bool SandboxLauncher::StartWine(Box& box, std::string& failure) {
   const std::vector<std::string> environment = WineEnvironment();
+  const auto didNotStart = [&failure](const std::string& why) {
+    failure = "Wine did not start in the sandbox (" + why + ")";
+    return false;
+  };
   std::int32_t threads = 0;
   for (const char* kind : {"server", "warmup"}) {
     for (const auto& [seconds, argv] : TWineHost::Shared().Steps(kind)) {
       const std::uint64_t deadline = NowMs() + static_cast<std::uint64_t>(seconds) * 1000u;
       std::int32_t reply = 0, value = 0;
       if (!Send(box, RunRequest(box.Folder, argv, environment, 'A')) ||
-          !Receive(box, reply, value, deadline) || reply != Started) {
-        failure = "Wine did not start in the sandbox (" + argv[0] + " gave no answer)";
-        return false;
-      }
-      if (value <= 0) {
-        failure = "Wine did not start in the sandbox (cannot start " + argv[0] + ": " +
-                       std::strerror(-value) + ")";
-        return false;
-      }
+          !Receive(box, reply, value, deadline) || reply != Started)
+        return didNotStart(argv[0] + " gave no answer");
+      if (value <= 0) return didNotStart("cannot start " + argv[0] + ": " + std::strerror(-value));
       const bool ended = Receive(box, reply, value, deadline) && reply == Ended;
       const int status = value;
-      if (!ended || !Receive(box, reply, value, deadline) || reply != Kept) {
-        failure = "Wine did not start in the sandbox (" + argv[0] + " did not end within " +
-                       std::to_string(seconds) + " s)";
-        return false;
-      }
+      if (!ended || !Receive(box, reply, value, deadline) || reply != Kept)
+        return didNotStart(argv[0] + " did not end within " + std::to_string(seconds) + " s");
       // A server already up refuses a second one; the warm-up must succeed.
-      const bool failed = !WIFEXITED(status) ||
-                          (std::string(kind) == "warmup" && WEXITSTATUS(status) != 0);
-      if (failed) {
-        failure = "Wine did not start in the sandbox (" + argv[0] + " ended with " +
-                       (WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status))
-                                          : "signal " + std::to_string(WTERMSIG(status))) +
-                       ")";
-        return false;
-      }
+      if (!WIFEXITED(status))
+        return didNotStart(argv[0] + " ended with signal " + std::to_string(WTERMSIG(status)));
+      if (std::string(kind) == "warmup" && WEXITSTATUS(status) != 0)
+        return didNotStart(argv[0] + " ended with exit code " + std::to_string(WEXITSTATUS(status)));
       threads = value;
     }
   }

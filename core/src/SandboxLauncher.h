@@ -99,6 +99,13 @@ class SandboxLauncher final : public IProcessLauncher {
   // The program's running sandbox for `folder`, started when it has none; null when no
   // sandbox can be started or the program does not run in one.
   Box* SandboxFor(const std::string& file, const std::string& folder);
+  // The box of the program at absolute `path`, made empty when it has none.
+  Box& BoxAt(const std::string& path);
+  // Its helper still serves: between queries it says nothing, so a readable pipe means it
+  // has ended.
+  static bool Alive(const Box& box);
+  // Says once, for this launcher, that its contestants run without a sandbox and why.
+  void TellFailure() const;
   // A sandbox's start, in two halves: Begin spawns bubblewrap, Await waits until its
   // helper is ready, so that several can start at once.
   struct Opening {

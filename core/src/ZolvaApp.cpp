@@ -83,13 +83,19 @@ bool TZolvaApp::SetLauncher(std::shared_ptr<IProcessLauncher> launcher) {
   return true;
 }
 
+TZolvaApp::TStartPlace TZolvaApp::StartPlace() const {
+  if (folder_ && folder_->Held()) {
+    std::string folder = folder_->Resolved();
+    return {folder + programName_, std::move(folder)};
+  }
+  return {programPath_, programDir_};
+}
+
 std::string TZolvaApp::QuestionFolder() const {
   // The program and folder as RunOnce starts them, so the launcher prepares that one.
-  const bool held = folder_ && folder_->Held();
-  const std::string folder = held ? folder_->Resolved() : programDir_;
-  const std::string exchange =
-      launcher_->ExchangeFolder(held ? folder + programName_ : programPath_, folder);
-  return exchange == folder ? Dir() : exchange;
+  const TStartPlace place = StartPlace();
+  const std::string exchange = launcher_->ExchangeFolder(place.File, place.Folder);
+  return exchange == place.Folder ? Dir() : exchange;
 }
 
 bool TZolvaApp::RunProgram(const std::string& file, const std::string& parameters, bool show,
@@ -188,13 +194,8 @@ TQueryOutcome TZolvaApp::Unanswered() const {
 std::string TZolvaApp::Dir() const { return folder_ ? folder_->Where() : programDir_; }
 
 bool TZolvaApp::RunOnce() {
-  // A held folder's program is started by the folder's name of now: the path given may
-  // lead elsewhere by then, and the child cannot share our descriptor.
-  if (folder_ && folder_->Held()) {
-    const std::string folder = folder_->Resolved();
-    return RunProgram(folder + programName_, "", false, ContestantTimeLimitMs, folder);
-  }
-  return RunProgram(programPath_, "", false, ContestantTimeLimitMs, programDir_);
+  const TStartPlace place = StartPlace();
+  return RunProgram(place.File, "", false, ContestantTimeLimitMs, place.Folder);
 }
 
 bool TZolvaApp::QueryAuthor() {

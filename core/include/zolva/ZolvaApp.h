@@ -90,6 +90,14 @@ class TZolvaApp {
   // Where the program's exchange files will be: ProgramDir, or its sandbox's view of it,
   // which this prepares.
   std::string QuestionFolder() const;
+  // The program and its folder as a query starts them: a held folder's by the folder's
+  // name of now (the path given may lead elsewhere by then, and the child cannot share
+  // our descriptor).
+  struct TStartPlace {
+    std::string File;
+    std::string Folder;
+  };
+  TStartPlace StartPlace() const;
   // The info query. Throws TInOutError when an exchange-file step of the referee fails.
   bool QueryAuthor();
   // The move query. On false, LastError says why (empty when aborted). Throws

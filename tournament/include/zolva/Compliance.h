@@ -26,7 +26,7 @@ struct TCheckLine {
   std::vector<std::string> Wrote;  // for a refused answer: what the program wrote, escaped
   // For a refused move: what a legal answer to its (first) position looks like, a title
   // line and then the rows of ZOLVA.VAL.
-  std::vector<std::string> Legal;
+  std::vector<std::string> Legal = {};
 };
 
 // Where a report with a refused move sends the program's author.
