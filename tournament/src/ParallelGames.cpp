@@ -26,6 +26,7 @@
 #include "zolva/Sandbox.h"
 #include "zolva/WineHost.h"
 #include "zolva/WorkerProtocol.h"
+#include "zolva/WorkerShare.h"
 
 extern char** environ;
 
@@ -105,11 +106,14 @@ TParallelGames::TParallelGames(const TRoster& roster, int jobs, TStopCount stops
   // copies to make.
   const int workers = std::max(1, std::min(jobs, schedule_.GameCount));
   const std::vector<int> cpus = affinity ? AllowedCpus() : std::vector<int>{};
+  const std::vector<std::set<int>> shares = WorkerShares(roster_.Count(), workers);
   for (int w = 1; w <= workers; ++w) {
     workers_.emplace_back();
     workers_.back().Folder = scratch_.Path() + "worker-" + std::to_string(w) + "/";
     workers_.back().Cpu = CpuForWorker(cpus, w - 1);
+    workers_.back().Share = shares[static_cast<std::size_t>(w - 1)];
   }
+  StartAt(0);
   if (EverySandboxed()) {
     shared_ = roster_.HeldFolder()->Resolved();
     return;
@@ -235,16 +239,23 @@ void TParallelGames::ShowMoves() {
   hooks_.Moves(lowest, columns);
 }
 
+void TParallelGames::StartAt(int first) {
+  open_.clear();
+  for (int gameIndex = first; gameIndex < schedule_.GameCount; ++gameIndex)
+    open_.insert(open_.end(), gameIndex);
+}
+
 void TParallelGames::Dispatch() {
   for (Worker& worker : workers_) {
-    if (worker.Game >= 0 || next_ >= schedule_.GameCount) continue;
+    if (worker.Game >= 0 || open_.empty()) continue;
     // One that ended while it waited is seen to first: the game goes to a fresh worker.
     int status = 0;
     if (worker.Pid > 0 && ::waitpid(worker.Pid, &status, WNOHANG) == worker.Pid) {
       Drain(worker);
       Ended(worker, status);
     }
-    const int gameIndex = next_++;
+    const int gameIndex = NextGameFor(schedule_, open_, worker.Share, worker.Held);
+    open_.erase(gameIndex);
     if (worker.Pid <= 0) Spawn(worker, gameIndex);
     Assign(worker, gameIndex);
   }
@@ -338,6 +349,7 @@ void TParallelGames::Assign(Worker& worker, int gameIndex) {
   worker.Game = gameIndex;
   worker.Begun = false;
   worker.Errors.clear();
+  worker.Held.insert({game.First, game.Second});
   // A worker that has ended takes no request; that shows as its end, seen in the wait.
   for (std::size_t sent = 0; sent < request.size();) {
     const ssize_t wrote =
@@ -398,6 +410,7 @@ void TParallelGames::Ended(Worker& worker, int status) {
   // (none should) is not waited for.
   Drain(worker);
   worker.Pid = -1;
+  worker.Held.clear();
   CloseAll(worker);
   worker.Game = -1;
   worker.Begun = false;

@@ -23,6 +23,8 @@ std::optional<TGameResult> TParallelGames::Play(int /*gameIndex*/) {
   throw TWorkerFailed("games at once are not available on Windows");
 }
 
+void TParallelGames::StartAt(int /*first*/) {}
+
 int JobsForCores() { return 1; }
 
 }  // namespace zolva

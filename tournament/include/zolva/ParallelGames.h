@@ -1,8 +1,8 @@
 #pragma once
 // Up to N games at once on one machine: each worker is a `zolvaref game --serve` process
 // that lives for the run, playing game after game and keeping its contestants' runners
-// (and sandboxes) from one game to the next; the results are handed on in schedule order,
-// a game that ends early waiting for the ones before it.
+// (and sandboxes) from one game to the next, its own share of the games first; the results
+// are handed on in schedule order, a game that ends early waiting for the ones before it.
 //
 // Where every contestant runs in a sandbox, each sees the folder read-only with its writes
 // in a layer of its own, so the workers all play in the contestants' folder itself. Where
@@ -14,6 +14,7 @@
 #include <iosfwd>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,7 @@ class TParallelGames {
   // when a stop request ended it first. Games must be asked for in schedule order, from
   // `first` (the first game not yet played) on. Throws TWorkerFailed.
   std::optional<TGameResult> Play(int gameIndex);
-  void StartAt(int first) { next_ = first; }
+  void StartAt(int first);
 
  private:
   struct Worker {
@@ -90,6 +91,8 @@ class TParallelGames {
     std::string Errors;   // since its game began
     int Cpu = -1;  // the CPU it plays on alone, -1 for any
     bool Copied = false;  // its copy of the folder is made
+    std::set<int> Share;  // the contestants whose games it plays first
+    std::set<int> Held;   // the contestants its process has played
   };
   bool EverySandboxed() const;
   void CopyFor(Worker& worker);
@@ -125,7 +128,7 @@ class TParallelGames {
   int programFd_ = -1;
   std::vector<Worker> workers_;
   std::map<int, TGameResult> results_;
-  int next_ = 0;
+  std::set<int> open_;  // the games not yet given to a worker
   int forwarded_ = 0;
 };
 
