@@ -264,11 +264,17 @@ SandboxLauncher::~SandboxLauncher() {
   RemoveLayers(layers_);
 }
 
+void SandboxLauncher::LetGo() {
+  // Without its requests the helper ends every process of the sandbox and itself, once
+  // the query it runs, if any, is over.
+  for (auto& [file, box] : boxes_) CloseIfOpen(box->Requests);
+}
+
 SandboxLauncher::Box* SandboxLauncher::SandboxFor(const std::string& file,
                                                   const std::string& folder) {
   if (!failure_.empty()) return nullptr;
   const auto named = named_.find({file, folder});
-  if (named != named_.end() && Alive(*named->second) &&
+  if (named != named_.end() && !named->second->Pending && Alive(*named->second) &&
       named->second->Identity == FileIdentity(file))
     return named->second;
   // By the file's header, as the platform launcher decides: Windows programs go to Wine.
@@ -289,6 +295,7 @@ SandboxLauncher::Box* SandboxLauncher::SandboxFor(const std::string& file,
   const std::string absolute = AbsoluteFolder(folder);
   Box& box = BoxAt(path);
   const std::string identity = FileIdentity(path);
+  if (box.Pending && !AwaitPrepared(box)) return nullptr;
   if (Alive(box) && box.Folder == absolute && box.Identity == identity) {
     named_[{file, folder}] = &box;
     return &box;
@@ -321,7 +328,7 @@ SandboxLauncher::Box& SandboxLauncher::BoxAt(const std::string& path) {
 }
 
 bool SandboxLauncher::Alive(const Box& box) {
-  if (box.Replies < 0) return false;
+  if (box.Replies < 0 || box.Requests < 0) return false;
   pollfd event{box.Replies, POLLIN, 0};
   return ::poll(&event, 1, 0) == 0;
 }
@@ -338,7 +345,6 @@ bool SandboxLauncher::Open(Box& box, const std::string& folder) {
 void SandboxLauncher::Prepare(const std::vector<std::string>& files, const std::string& folder) {
   if (!failure_.empty()) return;
   const std::string absolute = AbsoluteFolder(folder);
-  std::vector<std::pair<Box*, Opening>> begun;
   for (const std::string& file : files) {
     if (!failure_.empty()) break;
     std::error_code error;
@@ -355,11 +361,18 @@ void SandboxLauncher::Prepare(const std::vector<std::string>& files, const std::
     box.Identity = FileIdentity(path);
     box.Wine = false;
     Opening opening;
-    if (Begin(box, absolute, opening)) begun.emplace_back(&box, opening);
+    if (Begin(box, absolute, opening)) box.Pending = opening;
   }
-  // A sandbox that does not start says so as at its first query; the others started.
-  for (auto& [box, opening] : begun) Await(*box, absolute, opening);
   TellFailure();
+}
+
+bool SandboxLauncher::AwaitPrepared(Box& box) {
+  const Opening opening = *box.Pending;
+  box.Pending.reset();
+  if (Await(box, box.Folder, opening)) return true;
+  // A sandbox that does not start says so as at a first query.
+  TellFailure();
+  return false;
 }
 
 bool SandboxLauncher::Begin(Box& box, const std::string& folder, Opening& opening) {
@@ -535,6 +548,11 @@ bool SandboxLauncher::StartWine(Box& box, std::string& failure) {
 }
 
 void SandboxLauncher::Shut(Box& box, bool keepView) {
+  if (box.Pending) {
+    ::close(box.Pending->Info);
+    ::close(box.Pending->Errors);
+    box.Pending.reset();
+  }
   // Without its requests the helper ends every process of the sandbox and itself.
   CloseIfOpen(box.Requests);
   if (!keepView) CloseIfOpen(box.FolderFd);

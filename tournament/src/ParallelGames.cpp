@@ -99,6 +99,8 @@ TParallelGames::TParallelGames(const TRoster& roster, int jobs, TStopCount stops
   if (programFd_ < 0)
     throw TWorkerFailed("cannot start the workers: " + program_ + ": " + std::strerror(errno));
   schedule_.Build(roster);
+  // The workers start sandboxes of their own; the enrolment's would idle until the end.
+  roster.LetPlayersGo();
   // The pipes' read ends are then closed to /proc/PID/fd of the user's other processes.
   ::prctl(PR_SET_DUMPABLE, 0);
   // One copy per worker, after the enrolment: the copies hold the roster's COMPETITORS.CSV,
@@ -285,6 +287,9 @@ void TParallelGames::Spawn(Worker& worker, int gameIndex) {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
   environment.push_back(std::string(WorkerParentVariable) + "=" + std::to_string(::getpid()));
+  // Each worker would otherwise try a sandbox of its own before its first game.
+  if (SandboxSettingsFromEnvironment().Enabled && SandboxUnavailableReason().empty())
+    environment.push_back(std::string(SandboxTriedVariable) + "=works");
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
@@ -343,13 +348,18 @@ void TParallelGames::Spawn(Worker& worker, int gameIndex) {
 void TParallelGames::Assign(Worker& worker, int gameIndex) {
   const TPairing& game = schedule_.Game(gameIndex);
   const std::string& folder = worker.PlaysIn;
-  const std::string request =
-      RequestBytes({gameIndex + 1, folder + roster_.FileName(game.First),
-                    folder + roster_.FileName(game.Second), MovesPath(gameIndex)});
   worker.Game = gameIndex;
   worker.Begun = false;
   worker.Errors.clear();
   worker.Held.insert({game.First, game.Second});
+  std::vector<std::string> ahead;
+  for (const int id : AheadFor(schedule_, open_, worker.Share, worker.Held)) {
+    ahead.push_back(folder + roster_.FileName(id));
+    worker.Held.insert(id);
+  }
+  const std::string request =
+      RequestBytes({gameIndex + 1, folder + roster_.FileName(game.First),
+                    folder + roster_.FileName(game.Second), MovesPath(gameIndex), ahead});
   // A worker that has ended takes no request; that shows as its end, seen in the wait.
   for (std::size_t sent = 0; sent < request.size();) {
     const ssize_t wrote =

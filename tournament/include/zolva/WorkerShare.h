@@ -27,4 +27,10 @@ std::vector<std::set<int>> WorkerShares(int contestants, int workers);
 int NextGameFor(const TSchedule& schedule, const std::set<int>& open, const std::set<int>& share,
                 const std::set<int>& held);
 
+// The contestants of the first open game of `share` that a worker holding `held` lacks:
+// what it can get ready while it plays. None once its share is played out, where the game
+// it gets next is anyone's guess.
+std::vector<int> AheadFor(const TSchedule& schedule, const std::set<int>& open,
+                          const std::set<int>& share, const std::set<int>& held);
+
 }  // namespace zolva
