@@ -25,7 +25,14 @@ std::vector<std::set<int>> WorkerShares(int contestants, int workers) {
 }
 
 int NextGameFor(const TSchedule& schedule, const std::set<int>& open, const std::set<int>& share,
-                const std::set<int>& held) {
+                const std::set<int>& held, int previous) {
+  if (previous >= 0) {
+    const TPairing& last = schedule.Game(previous);
+    for (const int gameIndex : open)
+      if (schedule.Game(gameIndex).First == last.Second &&
+          schedule.Game(gameIndex).Second == last.First)
+        return gameIndex;
+  }
   int best = -1;
   int bestNew = 3;
   for (const int gameIndex : open) {
@@ -48,7 +55,7 @@ std::vector<int> AheadFor(const TSchedule& schedule, const std::set<int>& open,
     std::vector<int> lacking;
     for (const int id : {game.First, game.Second})
       if (!held.count(id)) lacking.push_back(id);
-    return lacking;
+    if (!lacking.empty()) return lacking;
   }
   return {};
 }

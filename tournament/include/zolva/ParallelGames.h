@@ -92,7 +92,8 @@ class TParallelGames {
     int Cpu = -1;  // the CPU it plays on alone, -1 for any
     bool Copied = false;  // its copy of the folder is made
     std::set<int> Share;  // the contestants whose games it plays first
-    std::set<int> Held;   // the contestants its process has played
+    std::set<int> Held;   // the contestants its process has played or got ready
+    int Previous = -1;    // the game it was given last
   };
   bool EverySandboxed() const;
   void CopyFor(Worker& worker);
