@@ -217,17 +217,20 @@ class OneGame {
     if (options_.Copy && !options_.Record.empty()) played = InCopies(paths);
     TZolvaApp& first = runners_.For(played[0], false);
     TZolvaApp& second = runners_.For(played[1], played[1] == played[0]);
-    std::vector<const TZolvaApp*> prepared = {&first, &second};
+    runners_.Prepare({&first, &second});
+    RequireWritableQuestion(first);
+    RequireWritableQuestion(second);
+    // Once this game's own are ready (the questions' folders waited for them), so that
+    // they need not share the start with the next game's.
+    std::vector<const TZolvaApp*> ahead;
     for (const std::string& program : options_.Ahead) {
       // Only a help to the next game: one that is no program now fails there, not here.
       try {
-        prepared.push_back(&runners_.For(ProgramArgument(program), false));
+        ahead.push_back(&runners_.For(ProgramArgument(program), false));
       } catch (const BadArgument&) {
       }
     }
-    runners_.Prepare(prepared);
-    RequireWritableQuestion(first);
-    RequireWritableQuestion(second);
+    runners_.Prepare(ahead);
     const auto abortIfUrgent = [stop = &stop_, one = &first, two = &second] {
       if (!stop->Urgent()) return;
       one->Abort();
