@@ -138,9 +138,24 @@ bool TParallelGames::EverySandboxed() const {
 
 void TParallelGames::CopyFor(Worker& worker) {
   if (worker.Copied) return;
+  // The programs are filled in as the worker comes to play them: most workers play a share.
+  std::set<std::string> programs;
+  for (int id = 1; id <= roster_.Count(); ++id) programs.insert(roster_.FileName(id));
   // From the folder the roster holds, whatever a contestant has put at its path since.
-  CopyFolder(roster_.HeldPath(), worker.Folder);
+  CopyFolder(roster_.HeldPath(), worker.Folder, programs);
   worker.Copied = true;
+}
+
+void TParallelGames::FillIn(Worker& worker, const std::vector<int>& ids) {
+  if (worker.Shared) return;
+  try {
+    for (const int id : ids)
+      if (worker.Filled.insert(id).second)
+        CopyLater(roster_.HeldPath(), worker.Folder, roster_.FileName(id));
+  } catch (const std::filesystem::filesystem_error& error) {
+    throw TWorkerFailed("cannot copy the contestants' folder for the workers: " +
+                        std::string(error.what()));
+  }
 }
 
 TParallelGames::~TParallelGames() {
@@ -354,8 +369,12 @@ void TParallelGames::Assign(Worker& worker, int gameIndex) {
   worker.Begun = false;
   worker.Errors.clear();
   worker.Held.insert({game.First, game.Second});
+  const std::vector<int> aheadIds = AheadFor(schedule_, open_, worker.Share, worker.Held);
+  std::vector<int> needed = aheadIds;
+  needed.insert(needed.end(), {game.First, game.Second});
+  FillIn(worker, needed);
   std::vector<std::string> ahead;
-  for (const int id : AheadFor(schedule_, open_, worker.Share, worker.Held)) {
+  for (const int id : aheadIds) {
     ahead.push_back(folder + roster_.FileName(id));
     worker.Held.insert(id);
   }
