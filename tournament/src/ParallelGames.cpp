@@ -271,8 +271,7 @@ void TParallelGames::Dispatch() {
       Drain(worker);
       Ended(worker, status);
     }
-    const int gameIndex =
-        NextGameFor(schedule_, open_, worker.Share, worker.Held, worker.Pid > 0 ? worker.Previous : -1);
+    const int gameIndex = NextGameFor(schedule_, open_, worker.Share, worker.Held);
     open_.erase(gameIndex);
     if (worker.Pid <= 0) Spawn(worker, gameIndex);
     Assign(worker, gameIndex);
@@ -365,7 +364,6 @@ void TParallelGames::Assign(Worker& worker, int gameIndex) {
   const TPairing& game = schedule_.Game(gameIndex);
   const std::string& folder = worker.PlaysIn;
   worker.Game = gameIndex;
-  worker.Previous = gameIndex;
   worker.Begun = false;
   worker.Errors.clear();
   worker.Held.insert({game.First, game.Second});

@@ -25,14 +25,7 @@ std::vector<std::set<int>> WorkerShares(int contestants, int workers) {
 }
 
 int NextGameFor(const TSchedule& schedule, const std::set<int>& open, const std::set<int>& share,
-                const std::set<int>& held, int previous) {
-  if (previous >= 0) {
-    const TPairing& last = schedule.Game(previous);
-    for (const int gameIndex : open)
-      if (schedule.Game(gameIndex).First == last.Second &&
-          schedule.Game(gameIndex).Second == last.First)
-        return gameIndex;
-  }
+                const std::set<int>& held) {
   int best = -1;
   int bestNew = 3;
   for (const int gameIndex : open) {

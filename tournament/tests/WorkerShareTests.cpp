@@ -55,7 +55,7 @@ TEST(WorkerShare, EveryPairIsInAShareAndTheSharesStaySmall) {
   }
 }
 
-TEST(WorkerShare, AWorkerPlaysReturnGamesThenItsShareThenWhatNeedsFewestNewContestants) {
+TEST(WorkerShare, AWorkerPlaysItsShareFirstThenWhatNeedsFewestNewContestants) {
   TSchedule schedule;
   schedule.Build(Authors(4));  // 0 (1,2) 1 (1,3) 2 (1,4) 3 (2,1) 4 (2,3) 5 (2,4) 6 (3,1) ...
   struct Case {
@@ -63,22 +63,20 @@ TEST(WorkerShare, AWorkerPlaysReturnGamesThenItsShareThenWhatNeedsFewestNewConte
     std::set<int> Open;
     std::set<int> Share;
     std::set<int> Held;
-    int Previous;
     int Expected;
   };
   const Case cases[] = {
-      {"the first of its share, not the first open", {0, 1, 4, 5}, {2, 4}, {}, -1, 5},
-      {"its share's games in schedule order", {5, 9, 11}, {2, 4}, {1}, -1, 5},
-      {"the return game of the last, out of order", {1, 3, 5}, {1, 2, 3}, {1, 2}, 0, 3},
-      {"the return game taken already: the first", {1, 5}, {1, 2, 3}, {1, 2}, 0, 1},
-      {"share played out: one it holds both of", {0, 4, 5}, {1, 3}, {2, 4}, -1, 5},
-      {"share played out: one new rather than two", {0, 4}, {1, 3}, {3}, -1, 4},
-      {"share played out, nothing held: the first open", {4, 5}, {1, 3}, {}, -1, 4},
-      {"nothing open", {}, {1, 2}, {1, 2}, 0, -1},
+      {"the first of its share, not the first open", {0, 1, 4, 5}, {2, 4}, {}, 5},
+      {"its share's games in schedule order", {5, 9, 11}, {2, 4}, {1}, 5},
+      {"its share's first, not one it holds both of", {1, 3}, {1, 2, 3}, {1, 2}, 1},
+      {"share played out: one it holds both of", {0, 4, 5}, {1, 3}, {2, 4}, 5},
+      {"share played out: one new rather than two", {0, 4}, {1, 3}, {3}, 4},
+      {"share played out, nothing held: the first open", {4, 5}, {1, 3}, {}, 4},
+      {"nothing open", {}, {1, 2}, {1, 2}, -1},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.Name);
-    EXPECT_EQ(NextGameFor(schedule, row.Open, row.Share, row.Held, row.Previous), row.Expected);
+    EXPECT_EQ(NextGameFor(schedule, row.Open, row.Share, row.Held), row.Expected);
   }
 }
 

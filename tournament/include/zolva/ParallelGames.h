@@ -94,7 +94,6 @@ class TParallelGames {
     std::set<int> Filled;  // the programs filled in in its copy
     std::set<int> Share;  // the contestants whose games it plays first
     std::set<int> Held;   // the contestants its process has played or got ready
-    int Previous = -1;    // the game it was given last
   };
   bool EverySandboxed() const;
   void CopyFor(Worker& worker);

@@ -20,14 +20,13 @@ namespace zolva {
 // For each of `workers` workers, the contestants (ids 1..contestants) of its share.
 std::vector<std::set<int>> WorkerShares(int contestants, int workers);
 
-// The game that a worker which holds `held`, was given `share` and played `previous` last
-// (-1 for none) plays next, of those not yet given out (`open`, game indices): the return
-// game of `previous`, the same two with the colours swapped, where it is open, so a new
-// contestant comes every other game at most and its start has two games' time; else the
-// first of its share's games in schedule order; once there are none, the one that needs
-// the fewest contestants new to it, the first of those. -1 when `open` is empty.
+// The game that a worker which holds `held` and was given `share` plays next, of those not
+// yet given out (`open`, game indices): the first of its share's games in schedule order,
+// so that results come in about the order they are handed on in; once there are none, the
+// one that needs the fewest contestants new to it, the first of those. -1 when `open` is
+// empty.
 int NextGameFor(const TSchedule& schedule, const std::set<int>& open, const std::set<int>& share,
-                const std::set<int>& held, int previous = -1);
+                const std::set<int>& held);
 
 // The contestants that a worker holding `held` lacks for the first open game of `share`
 // that needs any: what it can get ready while it plays. None once its share is played out,
