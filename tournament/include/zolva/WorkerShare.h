@@ -3,7 +3,8 @@
 // played (its sandbox, its copy) for the rest of the run, so every contestant new to a
 // worker costs it a start. Each worker is given a share of the contestants whose pairs,
 // taken over all the shares, are every pair of the roster; it plays its share's games
-// first and only then helps with the others'.
+// first, of those near the schedule's front, and helps with the others' where there are
+// none.
 //
 // The contestants are dealt into g groups, g the most for which each pair of groups can
 // have a worker of its own (g * (g - 1) / 2 workers); a share is two groups. 30
