@@ -237,6 +237,72 @@ TEST(ZolvarefJobs, CtrlCWithFourWorkersLeavesNoProcessAndResumes) {
   EXPECT_TRUE(IsEmptyFolder(temporary.Path()));
 }
 
+// A Ctrl-C while games played ahead of the log wait for an earlier, slow one: their records
+// are kept in AHEAD.LOG, the resume hands them on instead of playing them again (the
+// stamping contestants stamp only the moves of the games it plays), and the files are those
+// of a run that was not stopped, AHEAD.LOG gone.
+TEST(ZolvarefJobs, GamesPlayedAheadOfAStopAreNotPlayedAgain) {
+  TempFolder folder, whole, temporary, io, stamps;
+  // Byte order makes the slow one contestant 1: game 1 is its, and slow.
+  const std::vector<std::string> names = {"slow250-a.exe", "stamp-b.exe", "stamp-c.exe",
+                                          "stamp-d.exe"};
+  for (const std::string& name : names) {
+    folder.AddContestant(name);
+    whole.AddContestant(name);
+  }
+  for (TempFolder* each : {&folder, &whole})
+    for (const std::string& name : names)
+      if (name.rfind("stamp", 0) == 0) each->Write(name + ".target", stamps.File("moves"));
+  ::setenv("ZOLVA_SANDBOX", "off", 1);
+  const CommandResult uninterrupted = Shell(Quoted(Zolvaref) + " tournament --jobs 3 " + Quoted(whole.Path()));
+  ASSERT_EQ(uninterrupted.ExitCode, 0) << uninterrupted.Err;
+  EXPECT_FALSE(whole.Exists("AHEAD.LOG"));
+  const BackgroundZolvaref zolvaref({"tournament", "--jobs", "3", folder.Path()}, io,
+                                    temporary.Path());
+  ::unsetenv("ZOLVA_SANDBOX");
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (LineCount(folder.Read("AHEAD.LOG")) < 3 && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  zolvaref.Signal(SIGINT);
+  ASSERT_EQ(zolvaref.Wait(), 130) << io.Read("err");
+  const int logged = LineCount(folder.Read("GAMES.LOG")) - 1;
+  std::set<int> ahead;
+  {
+    std::istringstream lines(folder.Read("AHEAD.LOG"));
+    int at = 0;
+    for (std::string line; std::getline(lines, line); ++at)
+      if (at % 3 == 1) ahead.insert(std::atoi(line.c_str()));
+  }
+  ASSERT_FALSE(ahead.empty());
+  EXPECT_GT(*ahead.begin(), logged + 1) << "a game ahead of the first not logged";
+
+  ::unlink(stamps.File("moves").c_str());
+  const CommandResult resumed =
+      Shell("ZOLVA_SANDBOX=off TMPDIR=" + Quoted(temporary.Path()) + " " + Quoted(Zolvaref) +
+            " tournament --resume --jobs 3 " + Quoted(folder.Path()));
+  ASSERT_EQ(resumed.ExitCode, 0) << resumed.Err;
+  EXPECT_EQ(Read(folder), Read(whole));
+  EXPECT_FALSE(folder.Exists("AHEAD.LOG"));
+  // The stamping contestants' moves in the games the resume had to play: player 1 makes
+  // the odd moves of a game, player 2 the even ones.
+  int expected = 0;
+  std::istringstream moves(folder.Read("MOVES.LOG"));
+  for (std::string line; std::getline(moves, line);) {
+    const int number = std::atoi(line.c_str());
+    if (number <= logged || ahead.count(number)) continue;
+    const std::size_t vs = line.find(" VS ");
+    const std::size_t colon = line.rfind(": ");
+    if (vs == std::string::npos || colon == std::string::npos) continue;
+    std::string columns = line.substr(colon + 2);
+    columns.resize(columns.find_last_not_of("\r") + 1);
+    const int count = static_cast<int>(columns.size());
+    const bool firstStamps = line.find(". stamp-") != std::string::npos;
+    const bool secondStamps = line.compare(vs + 4, 6, "stamp-") == 0;
+    expected += (firstStamps ? (count + 1) / 2 : 0) + (secondStamps ? count / 2 : 0);
+  }
+  EXPECT_EQ(LineCount(stamps.Read("moves")), expected) << "games in AHEAD.LOG played again";
+}
+
 // A stop request while most workers wait between games: the slow games of "slow400-a"
 // are the last in play, the instant ones of the others long over.
 TEST(ZolvarefJobs, CtrlCWhileWorkersWaitStopsAndResumes) {

@@ -35,8 +35,9 @@ void Show(const TLoadHooks& hooks, TLoadBox box, std::string text, std::string c
 }
 
 bool IsKitFile(const std::string& name) {
-  static const char* const own[] = {CompetitorsFileName, "GAMES.LOG", "MOVES.LOG", "RESULTS.CSV",
-                                    QuestionFileName,    AnswerFileName};
+  static const char* const own[] = {CompetitorsFileName, "GAMES.LOG",    "MOVES.LOG",
+                                    "RESULTS.CSV",       "AHEAD.LOG",    QuestionFileName,
+                                    AnswerFileName};
   return std::any_of(std::begin(own), std::end(own),
                      [&](const char* kit) { return name == kit; });
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <sstream>
 #include <string_view>
 
 namespace zolva {
@@ -283,6 +284,22 @@ std::vector<TGameResult> CollectRecords(const TRoster& roster, const TSchedule& 
   std::vector<TGameResult> results;
   for (auto& game : scan.Games) results.push_back(std::move(*game));
   return results;
+}
+
+std::optional<TGameResult> ReadTimedRecord(const TRoster& roster, const TSchedule& schedule,
+                                           int gameIndex, const std::vector<std::string>& lines,
+                                           std::string& why) {
+  if (lines.size() != 3) {
+    why = "the record holds " + std::to_string(lines.size()) + " lines, not 3";
+    return std::nullopt;
+  }
+  std::optional<TGameResult> result =
+      ReadRecordedGame(roster, schedule, gameIndex, lines[0], lines[1], why);
+  if (!result) return std::nullopt;
+  std::istringstream in(lines[2]);
+  for (std::uint32_t ms; result->MoveMs.size() < static_cast<std::size_t>(BoardCells) && in >> ms;)
+    result->MoveMs.push_back(ms);
+  return result;
 }
 
 }  // namespace zolva

@@ -18,6 +18,7 @@
 #include <sstream>
 #include <thread>
 
+#include "zolva/AheadLog.h"
 #include "zolva/AnswerExcerpt.h"
 #include "zolva/ChildProcess.h"
 #include "zolva/CpuAffinity.h"
@@ -67,14 +68,6 @@ std::string SelfPath() {
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) throw TWorkerFailed("cannot find zolvaref itself: " + error.message());
   return self.string();
-}
-
-// The move times, at most one per cell of the board: a game has no more moves.
-std::vector<std::uint32_t> ReadTimes(const std::string& line) {
-  std::vector<std::uint32_t> times;
-  std::istringstream in(line);
-  for (std::uint32_t ms; times.size() < 36 && in >> ms;) times.push_back(ms);
-  return times;
 }
 
 }  // namespace
@@ -418,13 +411,12 @@ void TParallelGames::Finished(Worker& worker, int code, const std::string& bytes
                         (errors.empty() ? std::string() : ": " + LastLine(errors)));
   }
   // Still checked like a log: the record, then the times.
-  const std::vector<std::string> lines = CompleteLines(bytes);
-  std::string why = "the record holds " + std::to_string(lines.size()) + " lines, not 3";
-  std::optional<TGameResult> result;
-  if (lines.size() == 3)
-    result = ReadRecordedGame(roster_, schedule_, gameIndex, lines[0], lines[1], why);
+  std::string why;
+  std::optional<TGameResult> result =
+      ReadTimedRecord(roster_, schedule_, gameIndex, CompleteLines(bytes), why);
   if (!result) throw TWorkerFailed("the record of " + number + " is not its game's: " + why);
-  result->MoveMs = ReadTimes(lines[2]);
+  // Played ahead of the game being waited for: kept in the folder too, for a resume.
+  if (gameIndex != awaited_) AppendAheadRecord(roster_.HeldPath(), bytes);
   results_[gameIndex] = std::move(*result);
   if (moves_) std::filesystem::remove(MovesPath(gameIndex));
 }
@@ -473,7 +465,15 @@ void TParallelGames::ForwardStops() {
       if (worker.Pid > 0) ::kill(worker.Pid, SIGTERM);
 }
 
+void TParallelGames::TakePlayed(std::map<int, TGameResult> played) {
+  for (auto& [gameIndex, result] : played) {
+    open_.erase(gameIndex);
+    results_[gameIndex] = std::move(result);
+  }
+}
+
 std::optional<TGameResult> TParallelGames::Play(int gameIndex) {
+  awaited_ = gameIndex;
   for (;;) {
     ForwardStops();
     if (stops_() == 0) Dispatch();

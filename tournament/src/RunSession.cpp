@@ -1,5 +1,6 @@
 #include "zolva/RunSession.h"
 
+#include "zolva/AheadLog.h"
 #include "zolva/ListedRoster.h"
 
 namespace zolva {
@@ -61,12 +62,20 @@ void TRunSession::CollectListed(const std::string& folder,
 bool TRunSession::Play(const TResumePlan* plan, const TPlayOptions& options) {
   auto& playMatch = tournament_.Hooks.PlayMatch;
   const auto before = playMatch;
+  // The games an older run played ahead are not a new run's.
+  if (!plan) RemoveAheadLog(roster_.HeldPath());
   if (collected_) {
     playMatch = [games = collected_](int k) { return (*games)[k]; };
   } else if (options.Jobs > 1) {
     parallel_.emplace(roster_, options.Jobs, options.Stops, options.Exits, options.WorkerProgram,
                       options.Hooks, options.Affinity);
-    if (plan) parallel_->StartAt(static_cast<int>(plan->Done.size()));
+    if (plan) {
+      const int done = static_cast<int>(plan->Done.size());
+      parallel_->StartAt(done);
+      TSchedule schedule;
+      schedule.Build(roster_);
+      parallel_->TakePlayed(ReadAheadLogFile(roster_, schedule, roster_.HeldPath(), done));
+    }
     playMatch = [this](int k) { return parallel_->Play(k); };
   }
   // However the run ends: the workers end (and their copies go), and what is left in the
@@ -81,6 +90,7 @@ bool TRunSession::Play(const TResumePlan* plan, const TPlayOptions& options) {
     }
   } restore{*this, before};
   const bool completed = plan ? tournament_.Resume(*plan) : tournament_.Run();
+  if (completed) RemoveAheadLog(roster_.HeldPath());
   return completed;
 }
 

@@ -25,6 +25,8 @@ std::optional<TGameResult> TParallelGames::Play(int /*gameIndex*/) {
 
 void TParallelGames::StartAt(int /*first*/) {}
 
+void TParallelGames::TakePlayed(std::map<int, TGameResult> /*played*/) {}
+
 int JobsForCores() { return 1; }
 
 }  // namespace zolva

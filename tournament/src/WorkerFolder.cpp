@@ -122,7 +122,7 @@ void Count(CopyBudget& budget, std::uintmax_t data, const fs::path& root) {
 
 // The names a worker's game makes anew, or that belong to the run, not to a contestant.
 bool LeftOut(const std::string& name) {
-  for (const char* own : {"ZOLVA.SIS", "ZOLVA.VAL", "GAMES.LOG", "MOVES.LOG", "RESULTS.CSV"})
+  for (const char* own : {"ZOLVA.SIS", "ZOLVA.VAL", "GAMES.LOG", "MOVES.LOG", "RESULTS.CSV", "AHEAD.LOG"})
     if (name == own) return true;
   return false;
 }

@@ -47,6 +47,12 @@ std::optional<TGameResult> ReadRecordedGame(const TRoster& roster, const TSchedu
                                             int gameIndex, const std::string& gamesLine,
                                             const std::string& movesLine, std::string& why);
 
+// A worker's record of game index k, its three lines without their CR LF: the two log
+// lines as ReadRecordedGame reads them, then its move times (at most one a cell).
+std::optional<TGameResult> ReadTimedRecord(const TRoster& roster, const TSchedule& schedule,
+                                           int gameIndex, const std::vector<std::string>& lines,
+                                           std::string& why);
+
 // The GAMES.LOG line alone checked against game index k; nullopt with `why` otherwise.
 std::optional<TGameResult> ReadGamesLogLine(const TSchedule& schedule, int gameIndex,
                                             const std::string& gamesLine, std::string& why);

@@ -70,6 +70,9 @@ class TParallelGames {
   // `first` (the first game not yet played) on. Throws TWorkerFailed.
   std::optional<TGameResult> Play(int gameIndex);
   void StartAt(int first);
+  // Games played already, by game index (a resumed run's AHEAD.LOG): handed on when asked
+  // for, not played again. After StartAt.
+  void TakePlayed(std::map<int, TGameResult> played);
 
  private:
   struct Worker {
@@ -132,6 +135,7 @@ class TParallelGames {
   std::vector<Worker> workers_;
   std::map<int, TGameResult> results_;
   std::set<int> open_;  // the games not yet given to a worker
+  int awaited_ = -1;    // the game Play waits for
   int forwarded_ = 0;
 };
 
