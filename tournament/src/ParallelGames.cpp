@@ -264,8 +264,7 @@ void TParallelGames::Dispatch() {
       Drain(worker);
       Ended(worker, status);
     }
-    const int gameIndex =
-        NextGameFor(schedule_, open_, worker.Share, worker.Held, ShareWindow(static_cast<int>(workers_.size())));
+    const int gameIndex = NextGameFor(schedule_, open_, worker.Share, worker.Held);
     open_.erase(gameIndex);
     if (worker.Pid <= 0) Spawn(worker, gameIndex);
     Assign(worker, gameIndex);
@@ -361,8 +360,7 @@ void TParallelGames::Assign(Worker& worker, int gameIndex) {
   worker.Begun = false;
   worker.Errors.clear();
   worker.Held.insert({game.First, game.Second});
-  const std::vector<int> aheadIds =
-      AheadFor(schedule_, open_, worker.Share, worker.Held, ShareWindow(static_cast<int>(workers_.size())));
+  const std::vector<int> aheadIds = AheadFor(schedule_, open_, worker.Share, worker.Held);
   std::vector<int> needed = aheadIds;
   needed.insert(needed.end(), {game.First, game.Second});
   FillIn(worker, needed);
