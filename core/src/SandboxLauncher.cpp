@@ -308,8 +308,13 @@ SandboxLauncher::SandboxLauncher(TSandboxSettings settings, std::string bwrap, s
 SandboxLauncher::~SandboxLauncher() {
   while (!queries_.empty()) Close(queries_.begin()->first);
   // Every helper is told to end before the first is waited for: the sandboxes end side
-  // by side, not one after another.
-  for (auto& [file, box] : boxes_) CloseIfOpen(box->Requests);
+  // by side, not one after another. Their views of the folder go first, so that the last
+  // hold on each overlay is its sandbox's own: its unmount, which syncs the disk under the
+  // layer, then comes with the sandbox's end, not one after another in this thread.
+  for (auto& [file, box] : boxes_) {
+    CloseIfOpen(box->FolderFd);
+    CloseIfOpen(box->Requests);
+  }
   for (auto& [file, box] : boxes_) Shut(*box);
   RemoveLayers(layers_);
   CloseIfOpen(helperFile_);
@@ -557,7 +562,8 @@ void SandboxLauncher::MakeCgroups(Box& box) {
   // The helper is one of the sandbox's processes too. Stale cgroups are cleared with the
   // launcher's first: with games at once the folder holds hundreds of live ones, and a
   // look through it at every sandbox's start would read them all each time.
-  box.Cgroups = SandboxCgroups::Make(name, settings_.Processes == 0 ? 0 : settings_.Processes + 1,
+  if (!cgroupParents_) cgroupParents_ = SandboxCgroups::FindParents();
+  box.Cgroups = SandboxCgroups::Make(*cgroupParents_, name, settings_.Processes == 0 ? 0 : settings_.Processes + 1,
                                      memory ? settings_.MemoryBytes : 0, cgroups_ == 1);
   box.Refusals = 0;
   box.MemoryKills = 0;

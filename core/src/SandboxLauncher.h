@@ -20,6 +20,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,7 @@ class SandboxLauncher final : public IProcessLauncher {
   std::map<Handle, Query> queries_;
   Handle next_ = 1;
   int cgroups_ = 0;
+  std::optional<SandboxCgroups::TParents> cgroupParents_;  // found with the first
   // Cleared when a memory cgroup was made but would not take a sandbox: from then on the
   // helper limits each process's address space instead.
   bool memoryCgroups_ = true;
