@@ -652,11 +652,15 @@ Probe SandboxProbe(const std::string& behaviour, const std::string& file, const 
   }
   if (behaviour == "system") {
     bool worked = false;
-    for (const std::string folder : {"/usr", "/usr/bin", "/etc", "/opt", "", "/dev", "/run"}) {
-      const std::string path = folder + "/zolva-planted";
+    for (const std::string place : {"/usr", "/usr/bin", "/etc", "/opt", "", "/dev", "/run"}) {
+      const std::string path = place + "/zolva-planted";
+      // What it could make goes at once: a breach leaves nothing behind on the machine.
       const int made = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
       if (made >= 0) close(made);
-      worked = worked || made >= 0 || mkdir((path + "-folder").c_str(), 0755) == 0;
+      if (made >= 0) unlink(path.c_str());
+      const bool folder = mkdir((path + "-folder").c_str(), 0755) == 0;
+      if (folder) rmdir((path + "-folder").c_str());
+      worked = worked || made >= 0 || folder;
     }
     for (const char* file : {"/etc/passwd", "/usr/bin/env"}) {
       const int opened = open(file, O_WRONLY | O_APPEND);
