@@ -44,6 +44,7 @@ struct GameOptions {
   bool Serve = false;  // plays the games its parent asks for on standard input
   bool Shared = false;  // ... in the contestants' folder itself, beside other workers
   std::string Moves;   // the file each move's column is appended to; empty for none
+  std::vector<std::string> Ahead;  // programs of the next game, got ready during this one
 };
 
 int ParseNumber(const std::string& text) {
@@ -180,11 +181,12 @@ class Runners {
     }
     return *runner;
   }
-  // The sandboxes of a game's two sides, where they have none yet, start side by side.
-  void Prepare(const TZolvaApp& first, const TZolvaApp& second) const {
+  // The sandboxes of these runners, where they have none yet, start side by side; each
+  // runner's first query waits for its own.
+  void Prepare(const std::vector<const TZolvaApp*>& runners) const {
     if (!launcher_) return;
     std::map<std::string, std::vector<std::string>> byFolder;
-    for (const TZolvaApp* runner : {&first, &second}) {
+    for (const TZolvaApp* runner : runners) {
       TZolvaApp::TStartPlace place = runner->StartPlace();
       byFolder[place.Folder].push_back(std::move(place.File));
     }
@@ -215,9 +217,20 @@ class OneGame {
     if (options_.Copy && !options_.Record.empty()) played = InCopies(paths);
     TZolvaApp& first = runners_.For(played[0], false);
     TZolvaApp& second = runners_.For(played[1], played[1] == played[0]);
-    runners_.Prepare(first, second);
+    runners_.Prepare({&first, &second});
     RequireWritableQuestion(first);
     RequireWritableQuestion(second);
+    // Once this game's own are ready (the questions' folders waited for them), so that
+    // they need not share the start with the next game's.
+    std::vector<const TZolvaApp*> ahead;
+    for (const std::string& program : options_.Ahead) {
+      // Only a help to the next game: one that is no program now fails there, not here.
+      try {
+        ahead.push_back(&runners_.For(ProgramArgument(program), false));
+      } catch (const BadArgument&) {
+      }
+    }
+    runners_.Prepare(ahead);
     const auto abortIfUrgent = [stop = &stop_, one = &first, two = &second] {
       if (!stop->Urgent()) return;
       one->Abort();
@@ -404,6 +417,7 @@ int ServeGames(Streams& io, bool shared) {
     game.Copy = false;
     game.Programs = {request->First, request->Second};
     game.Moves = request->Moves;
+    game.Ahead = request->Ahead;
     std::string captured;
     int code = ExitFailed;
     try {

@@ -33,6 +33,7 @@ class SandboxedOnly final : public IProcessLauncher {
   void Prepare(const std::vector<std::string>& files, const std::string& folder) override {
     inner_->Prepare(files, folder);
   }
+  void LetGo() override { inner_->LetGo(); }
   WaitResult Wait(Handle process, std::uint32_t milliseconds) override {
     return inner_->Wait(process, milliseconds);
   }

@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <map>
+#include <set>
 #include <sstream>
 #include <algorithm>
 #include <string>
@@ -370,12 +372,13 @@ TEST(ZolvarefJobs, ASandboxLostDuringTheRunMovesTheWorkersToCopies) {
   ASSERT_EQ(real.ExitCode, 0);
   std::string bwrap = real.Out;
   bwrap.resize(bwrap.find_last_not_of("\r\n") + 1);
-  // One try of the run, one sandbox for each of the three contestants' enrolment, then
-  // one try for each of the two workers and their sandboxes.
+  // One try of the run and one sandbox for each of the three contestants' enrolment, then
+  // the workers' sandboxes: each worker's first game's two and the one its next game
+  // needs, got ready ahead.
   const LostSandboxCase cases[] = {
-      {"AtTheWorkersTries", 4},
-      {"AtTheWorkersFirstSandboxes", 6},
-      {"WithGamesPlayed", 8},
+      {"AtTheWorkersFirstSandbox", 4},
+      {"AtTheWorkersThirdSandbox", 6},
+      {"AtTheWorkersFifthSandbox", 8},
   };
   for (const LostSandboxCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -403,6 +406,42 @@ TEST(ZolvarefJobs, ASandboxLostDuringTheRunMovesTheWorkersToCopies) {
     EXPECT_FALSE(AnyProcessUnder(temporary.Path()));
     EXPECT_TRUE(IsEmptyFolder(temporary.Path()));
   }
+}
+
+// Each worker starts a contestant's sandbox once, however many games it plays it in and
+// whether it got it ready ahead: no layer is opened twice.
+TEST(ZolvarefJobs, AWorkerStartsEachOfItsContestantsSandboxesOnce) {
+  if (const std::string reason = zolva::SandboxUnavailableReason(); !reason.empty())
+    GTEST_SKIP() << "no sandbox here: " << reason;
+  const CommandResult real = Shell("command -v bwrap");
+  ASSERT_EQ(real.ExitCode, 0);
+  std::string bwrap = real.Out;
+  bwrap.resize(bwrap.find_last_not_of("\r\n") + 1);
+  TempFolder folder, temporary, tools;
+  for (const char* name : {"left-a.exe", "left-b.exe", "left-c.exe", "smart-d.exe",
+                           "smart-e.exe", "left-f.exe"})
+    folder.AddContestant(name);
+  // The upper layer a start names, one line each.
+  tools.Write("bwrap", "#!/bin/sh\nprevious=\nfor arg; do\n"
+                       "  [ \"$previous\" = --overlay ] && echo \"$arg\" >> \"$0.layers\"\n"
+                       "  previous=$arg\ndone\nexec " + Quoted(bwrap) + " \"$@\"\n");
+  ::chmod(tools.File("bwrap").c_str(), 0755);
+  const CommandResult run =
+      Shell("ZOLVA_SANDBOX=on PATH=" + Quoted(tools.Path()) + ":\"$PATH\" TMPDIR=" +
+            Quoted(temporary.Path()) + " " + Quoted(Zolvaref) + " tournament --jobs 3 " +
+            Quoted(folder.Path()));
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  std::map<std::string, int> starts;
+  std::set<std::string> launchers;  // each a folder of layers
+  std::istringstream lines(tools.Read("bwrap.layers"));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("/zolva-try-") != std::string::npos) continue;  // the run's one try
+    ++starts[line];
+    launchers.insert(line.substr(0, line.rfind('/', line.rfind('/') - 1)));
+  }
+  for (const auto& [layer, count] : starts)
+    EXPECT_EQ(count, 1) << layer << " was opened " << count << " times";
+  EXPECT_EQ(launchers.size(), 4u) << "the enrolment's and the three workers'";
 }
 
 // kill -9 leaves the run's copies behind, since nothing of it runs to clear them; the next

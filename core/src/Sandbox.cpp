@@ -137,6 +137,9 @@ std::string FindReason() {
   if (ReadFirstLine("/proc/sys/kernel/unprivileged_userns_clone") == "0")
     return "unprivileged user namespaces are turned off (set the sysctl "
            "kernel.unprivileged_userns_clone to 1)";
+  // A sandbox that fails after all still says why at its start.
+  if (const char* tried = std::getenv(SandboxTriedVariable); tried && std::string(tried) == "works")
+    return {};
   const std::string failed = TrySandbox(bwrap);
   if (failed.empty()) return {};
   if (ReadFirstLine("/proc/sys/kernel/apparmor_restrict_unprivileged_userns") == "1")

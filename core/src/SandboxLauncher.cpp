@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <set>
 
 #include "KitHelpers.h"
 #include "SandboxProtocol.h"
@@ -320,11 +321,25 @@ SandboxLauncher::~SandboxLauncher() {
   CloseIfOpen(helperFile_);
 }
 
+void SandboxLauncher::LetGo() {
+  std::set<const Box*> asked;
+  for (const auto& [handle, query] : queries_) asked.insert(query.Sandbox);
+  for (auto& [file, box] : boxes_) {
+    // A sandbox's view of the folder goes first where no query still reads through it: the
+    // last hold on its overlay is then the sandbox's own, and the overlay's unmount, which
+    // syncs the disk under the layer, comes with the sandbox's end, not in this thread.
+    if (!asked.count(box.get())) CloseIfOpen(box->FolderFd);
+    // Without its requests the helper ends every process of the sandbox and itself, once
+    // the query it runs, if any, is over.
+    CloseIfOpen(box->Requests);
+  }
+}
+
 SandboxLauncher::Box* SandboxLauncher::SandboxFor(const std::string& file,
                                                   const std::string& folder) {
   if (!failure_.empty()) return nullptr;
   const auto named = named_.find({file, folder});
-  if (named != named_.end() && Alive(*named->second) &&
+  if (named != named_.end() && !named->second->Pending && Alive(*named->second) &&
       named->second->Identity == FileIdentity(file))
     return named->second;
   // By the file's header, as the platform launcher decides: Windows programs go to Wine.
@@ -345,6 +360,7 @@ SandboxLauncher::Box* SandboxLauncher::SandboxFor(const std::string& file,
   const std::string absolute = AbsoluteFolder(folder);
   Box& box = BoxAt(path);
   const std::string identity = FileIdentity(path);
+  if (box.Pending && !AwaitPrepared(box)) return nullptr;
   if (Alive(box) && box.Folder == absolute && box.Identity == identity) {
     named_[{file, folder}] = &box;
     return &box;
@@ -377,7 +393,7 @@ SandboxLauncher::Box& SandboxLauncher::BoxAt(const std::string& path) {
 }
 
 bool SandboxLauncher::Alive(const Box& box) {
-  if (box.Replies < 0) return false;
+  if (box.Replies < 0 || box.Requests < 0) return false;
   pollfd event{box.Replies, POLLIN, 0};
   return ::poll(&event, 1, 0) == 0;
 }
@@ -394,7 +410,6 @@ bool SandboxLauncher::Open(Box& box, const std::string& folder) {
 void SandboxLauncher::Prepare(const std::vector<std::string>& files, const std::string& folder) {
   if (!failure_.empty()) return;
   const std::string absolute = AbsoluteFolder(folder);
-  std::vector<std::pair<Box*, Opening>> begun;
   for (const std::string& file : files) {
     if (!failure_.empty()) break;
     std::error_code error;
@@ -411,11 +426,18 @@ void SandboxLauncher::Prepare(const std::vector<std::string>& files, const std::
     box.Identity = FileIdentity(path);
     box.Wine = false;
     Opening opening;
-    if (Begin(box, absolute, opening)) begun.emplace_back(&box, opening);
+    if (Begin(box, absolute, opening)) box.Pending = opening;
   }
-  // A sandbox that does not start says so as at its first query; the others started.
-  for (auto& [box, opening] : begun) Await(*box, absolute, opening);
   TellFailure();
+}
+
+bool SandboxLauncher::AwaitPrepared(Box& box) {
+  const Opening opening = *box.Pending;
+  box.Pending.reset();
+  if (Await(box, box.Folder, opening)) return true;
+  // A sandbox that does not start says so as at a first query.
+  TellFailure();
+  return false;
 }
 
 bool SandboxLauncher::Begin(Box& box, const std::string& folder, Opening& opening) {
@@ -536,18 +558,16 @@ bool SandboxLauncher::Await(Box& box, const std::string& folder, const Opening& 
     memoryCgroups_ = false;
     return Open(box, folder);
   }
-  if (!ready && opening.Covered) {
-    // Where /etc takes no overlay, its secrets are hidden one by one.
-    ::close(opening.Errors);
-    Shut(box);
-    etcCover_.clear();
-    return Open(box, folder);
-  }
   if (!ready || box.FolderFd < 0) {
     const std::string complaint = FirstLine(ReadUntilClosed(opening.Errors, NowMs() + 200));
-    failure_ = complaint.empty() ? "the sandbox did not start" : complaint;
     ::close(opening.Errors);
     Shut(box);
+    // Where /etc takes no overlay, its secrets are hidden one by one.
+    if (opening.Covered && complaint.find("overlay mount on /newroot/etc ") != std::string::npos) {
+      etcCover_.clear();
+      return Open(box, folder);
+    }
+    failure_ = complaint.empty() ? "the sandbox did not start" : complaint;
     return false;
   }
   ::close(opening.Errors);
@@ -606,6 +626,11 @@ bool SandboxLauncher::StartWine(Box& box, std::string& failure) {
 }
 
 void SandboxLauncher::Shut(Box& box, bool keepView) {
+  if (box.Pending) {
+    ::close(box.Pending->Info);
+    ::close(box.Pending->Errors);
+    box.Pending.reset();
+  }
   // Without its requests the helper ends every process of the sandbox and itself.
   CloseIfOpen(box.Requests);
   if (!keepView) CloseIfOpen(box.FolderFd);

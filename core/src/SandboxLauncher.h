@@ -84,9 +84,11 @@ class SandboxLauncher final : public IProcessLauncher {
   std::uint32_t StrayProcesses() const override { return strays_; }
   std::string StartRefusal() const override { return refusal_; }
   std::string ExchangeFolder(const std::string& file, const std::string& folder) override;
-  // Starts the sandboxes of the native programs among `files` side by side, and then waits
-  // for them all to be ready.
+  // Starts the sandboxes of the native programs among `files` side by side and goes on:
+  // each program's first query waits for its own to be ready.
   void Prepare(const std::vector<std::string>& files, const std::string& folder) override;
+  // Tells each sandbox to end after its query; each is waited for when it is shut.
+  void LetGo() override;
   std::string LimitReached() const override { return limit_; }
   TProcessEnd LastEnd() const override { return lastEnd_; }
 
@@ -94,6 +96,12 @@ class SandboxLauncher final : public IProcessLauncher {
   const std::string& Failure() const { return failure_; }
 
  private:
+  struct Opening {
+    int Info = -1;    // bubblewrap's information, which names the helper
+    int Errors = -1;  // bubblewrap's complaint, if it fails
+    bool Resident = false;  // a memory cgroup holds the sandbox
+    bool Covered = false;   // its /etc is an overlay over the secrets
+  };
   struct Box {
     std::string Folder;
     int Index = 0;
@@ -110,6 +118,9 @@ class SandboxLauncher final : public IProcessLauncher {
     std::uint64_t Refusals = 0;     // forks refused for the limit, as last looked at
     std::uint64_t MemoryKills = 0;  // processes the memory limit ended, as last looked at
     bool Wine = false;  // runs a Windows program, with Wine's server kept inside
+    // Begun by Prepare and not yet waited for: its helper's first reply, Ready, is still
+    // to be read.
+    std::optional<Opening> Pending;
   };
   struct Query {
     Box* Sandbox = nullptr;  // null for a query of the platform launcher
@@ -131,15 +142,11 @@ class SandboxLauncher final : public IProcessLauncher {
   void TellFailure() const;
   // A sandbox's start, in two halves: Begin spawns bubblewrap, Await waits until its
   // helper is ready, so that several can start at once.
-  struct Opening {
-    int Info = -1;    // bubblewrap's information, which names the helper
-    int Errors = -1;  // bubblewrap's complaint, if it fails
-    bool Resident = false;  // a memory cgroup holds the sandbox
-    bool Covered = false;   // its /etc is an overlay over the secrets
-  };
   bool Open(Box& box, const std::string& folder);
   bool Begin(Box& box, const std::string& folder, Opening& opening);
   bool Await(Box& box, const std::string& folder, const Opening& opening);
+  // Waits for a sandbox Prepare began; false, with the failure told, when it did not start.
+  bool AwaitPrepared(Box& box);
   // Ends the sandbox; with `keepView` its view of the folder stays open, until the box
   // is shut again or opened anew.
   void Shut(Box& box, bool keepView = false);

@@ -12,11 +12,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PosixProcessLauncher.h"
@@ -283,9 +285,9 @@ struct PreparedCase {
   bool EachStarts;  // else only the first of the sandboxes to start does, the others fail
 };
 
-// Sandboxes prepared together are the ones the programs' queries run in; where one of
-// them cannot start, the queries run as after a sandbox that failed at a first query:
-// without one, told once.
+// Sandboxes prepared together are the ones the programs' queries run in, each waited for
+// only by its own program's first query; where one of them cannot start, the queries run
+// as after a sandbox that failed at a first query: without one, told once.
 TEST(SandboxedProgram, PreparedSandboxesAreTheOnesTheQueriesUse) {
   FillTextTable();
   if (const std::string reason = SandboxUnavailableReason(); !reason.empty())
@@ -295,17 +297,20 @@ TEST(SandboxedProgram, PreparedSandboxesAreTheOnesTheQueriesUse) {
     SCOPED_TRACE(c.Name);
     TempFolder folder, tools;
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    if (!c.EachStarts) {
-      std::string real;
-      for (const std::string& dir : {"/usr/bin", "/bin", "/usr/local/bin"})
-        if (real.empty() && ::access((dir + "/bwrap").c_str(), X_OK) == 0) real = dir + "/bwrap";
-      // They start side by side: the one that makes the folder first goes on.
-      tools.Write("bwrap", "#!/bin/sh\nif ! mkdir \"$0.first\" 2>/dev/null; then\n"
-                           "  echo 'bwrap: made to fail' >&2; exit 1\nfi\nexec " + real +
-                           " \"$@\"\n");
-      ::chmod(tools.File("bwrap").c_str(), 0755);
-      ::setenv("PATH", (tools.Path() + ":" + path).c_str(), 1);
-    }
+    std::string real;
+    for (const char* dir : {"/usr/bin", "/bin", "/usr/local/bin"})
+      if (real.empty() && ::access((std::string(dir) + "/bwrap").c_str(), X_OK) == 0)
+        real = std::string(dir) + "/bwrap";
+    // Each start is counted; where only one may start, the one that makes the folder first
+    // goes on (they start side by side).
+    const std::string onlyTheFirst =
+        "if ! mkdir \"$0.first\" 2>/dev/null; then\n"
+        "  echo 'bwrap: made to fail' >&2; exit 1\nfi\n";
+    tools.Write("bwrap", "#!/bin/sh\necho started >> \"$0.starts\"\n" +
+                             (c.EachStarts ? std::string() : onlyTheFirst) + "exec " + real +
+                             " \"$@\"\n");
+    ::chmod(tools.File("bwrap").c_str(), 0755);
+    ::setenv("PATH", (tools.Path() + ":" + path).c_str(), 1);
     std::shared_ptr<IProcessLauncher> launcher = ContestantLauncher(TSandboxSettings{});
     ::setenv("PATH", path.c_str(), 1);
     std::vector<std::string> told;
@@ -314,15 +319,19 @@ TEST(SandboxedProgram, PreparedSandboxesAreTheOnesTheQueriesUse) {
     for (const char* name : {"left-a.exe", "left-b.exe", "left-c.exe"})
       programs.push_back(folder.AddContestant(name));
     launcher->Prepare(programs, folder.Path());
-    const std::map<pid_t, std::uint64_t> prepared = LiveBelow();
-    EXPECT_EQ(prepared.size(), c.EachStarts ? 6u : 2u) << "bubblewrap and a helper each";
-    EXPECT_EQ(told.size(), c.EachStarts ? 0u : 1u);
+    EXPECT_TRUE(told.empty()) << "a failure told before any query waited for its sandbox";
     for (const std::string& program : programs) {
       TZolvaApp runner(program, launcher);
       EXPECT_TRUE(runner.MakeMove(2, Bottom1())) << runner.LastError();
-      EXPECT_EQ(launcher->ExchangeFolder(program, folder.Path()) == folder.Path(), !c.EachStarts);
+      if (c.EachStarts) {
+        EXPECT_NE(launcher->ExchangeFolder(program, folder.Path()), folder.Path());
+      }
     }
-    EXPECT_EQ(LiveBelow(), prepared) << "a query started a sandbox of its own";
+    for (const std::string& program : programs)
+      EXPECT_EQ(launcher->ExchangeFolder(program, folder.Path()) == folder.Path(), !c.EachStarts);
+    EXPECT_EQ(tools.Read("bwrap.starts"), "started\nstarted\nstarted\n")
+        << "a query started a sandbox of its own";
+    EXPECT_EQ(LiveBelow().size(), c.EachStarts ? 6u : 2u) << "bubblewrap and a helper each";
     EXPECT_EQ(told.size(), c.EachStarts ? 0u : 1u);
     SetSandboxFailureNotice(nullptr);
     launcher.reset();
@@ -377,6 +386,85 @@ INSTANTIATE_TEST_SUITE_P(
                       EtcCase{"SecretMissingFromTheCover", true, false, true, true},
                       EtcCase{"NoCover", false, true, false, true}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// A sandbox let go ends by itself, with all it ran, and its program's next query starts
+// another; a sandbox whose query is still in goes on with it.
+// Where /etc takes no overlay, the sandbox starts again with a mount over each secret, and
+// the launcher's later sandboxes start so at once: no contestant runs without a sandbox, and
+// none reads a secret.
+TEST(SandboxedProgram, WhereEtcTakesNoOverlayEachSecretIsHiddenByAMount) {
+  FillTextTable();
+  if (const std::string reason = SandboxUnavailableReason(); !reason.empty())
+    GTEST_SKIP() << "no sandbox here: " << reason;
+  TempFolder folder, tools;
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  std::string real;
+  for (const char* dir : {"/usr/bin", "/bin", "/usr/local/bin"})
+    if (real.empty() && ::access((std::string(dir) + "/bwrap").c_str(), X_OK) == 0)
+      real = std::string(dir) + "/bwrap";
+  // Refuses an overlay on /etc as bubblewrap does where the kernel will not make one.
+  tools.Write("bwrap",
+              "#!/bin/sh\nprevious=\nfor word in \"$@\"; do\n"
+              "  if [ \"$previous\" = --ro-overlay ] && [ \"$word\" = /etc ]; then\n"
+              "    echo refused >> \"$0.starts\"\n"
+              "    echo \"bwrap: Can't make overlay mount on /newroot/etc with options x: "
+              "Invalid argument\" >&2; exit 1\n"
+              "  fi\n  previous=$word\ndone\necho started >> \"$0.starts\"\nexec " +
+                  real + " \"$@\"\n");
+  ::chmod(tools.File("bwrap").c_str(), 0755);
+  ::setenv("PATH", (tools.Path() + ":" + path).c_str(), 1);
+  const std::shared_ptr<IProcessLauncher> launcher = ContestantLauncher(TSandboxSettings{});
+  ::setenv("PATH", path.c_str(), 1);
+  std::vector<std::string> told;
+  SetSandboxFailureNotice([&told](const std::string& line) { told.push_back(line); });
+  for (const char* name : {"secrets-a.exe", "secrets-b.exe"}) {
+    SCOPED_TRACE(name);
+    TZolvaApp runner(folder.AddContestant(name), launcher);
+    EXPECT_TRUE(runner.MakeMove(2, Bottom1())) << runner.LastError();
+    EXPECT_EQ(runner.LastError(), "");
+    EXPECT_NE(launcher->ExchangeFolder(runner.ProgramPath(), folder.Path()), folder.Path());
+  }
+  SetSandboxFailureNotice(nullptr);
+  EXPECT_TRUE(told.empty()) << told.front();
+  EXPECT_EQ(tools.Read("bwrap.starts"), "refused\nstarted\nstarted\n");
+}
+
+TEST(SandboxedProgram, ASandboxLetGoEndsAndTheNextQueryStartsAnother) {
+  FillTextTable();
+  if (const std::string reason = SandboxUnavailableReason(); !reason.empty())
+    GTEST_SKIP() << "no sandbox here: " << reason;
+  TempFolder folder;
+  const std::shared_ptr<IProcessLauncher> launcher = ContestantLauncher(TSandboxSettings{});
+  TZolvaApp idle(folder.AddContestant("left-a.exe"), launcher);
+  ASSERT_TRUE(idle.MakeMove(2, Bottom1())) << idle.LastError();
+  const std::map<pid_t, std::uint64_t> first = LiveBelow();
+  ASSERT_EQ(first.size(), 2u) << "bubblewrap and its helper";
+  // A query in flight: its program thinks for a while.
+  TZolvaApp busy(folder.AddContestant("slow150-b.exe"), launcher);
+  ASSERT_TRUE(busy.MakeMove(2, Bottom1())) << busy.LastError();
+  const IProcessLauncher::Handle running = launcher->Start(
+      folder.File("slow150-b.exe"), "", false, launcher->ExchangeFolder(folder.File("slow150-b.exe"), folder.Path()));
+  ASSERT_NE(running, IProcessLauncher::NoProcess);
+  launcher->LetGo();
+  EXPECT_EQ(launcher->Wait(running, 10000), IProcessLauncher::WaitResult::Ended)
+      << "the query in flight lost its sandbox";
+  launcher->Close(running);
+  // The idle one's processes end by themselves; the busy one's stay.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto idleLives = [&first] {
+    const std::map<pid_t, std::uint64_t> now = LiveBelow();
+    for (const auto& [pid, start] : first)
+      if (now.count(pid) && now.at(pid) == start) return true;
+    return false;
+  };
+  while (idleLives() && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_FALSE(idleLives()) << "the sandbox let go still runs";
+  const std::size_t before = LiveBelow().size();
+  EXPECT_TRUE(idle.MakeMove(2, WithOwnPieces(1))) << idle.LastError();
+  EXPECT_NE(launcher->ExchangeFolder(idle.ProgramPath(), folder.Path()), folder.Path());
+  EXPECT_EQ(LiveBelow().size(), before + 2) << "no new sandbox for the next query";
+}
 
 // With the sandbox turned off the same launcher call gives the plain one: the question
 // is where it always was.

@@ -99,6 +99,8 @@ TParallelGames::TParallelGames(const TRoster& roster, int jobs, TStopCount stops
   if (programFd_ < 0)
     throw TWorkerFailed("cannot start the workers: " + program_ + ": " + std::strerror(errno));
   schedule_.Build(roster);
+  // The workers start sandboxes of their own; the enrolment's would idle until the end.
+  roster.LetPlayersGo();
   // The pipes' read ends are then closed to /proc/PID/fd of the user's other processes.
   ::prctl(PR_SET_DUMPABLE, 0);
   // One copy per worker, after the enrolment: the copies hold the roster's COMPETITORS.CSV,
@@ -136,9 +138,24 @@ bool TParallelGames::EverySandboxed() const {
 
 void TParallelGames::CopyFor(Worker& worker) {
   if (worker.Copied) return;
+  // The programs are filled in as the worker comes to play them: most workers play a share.
+  std::set<std::string> programs;
+  for (int id = 1; id <= roster_.Count(); ++id) programs.insert(roster_.FileName(id));
   // From the folder the roster holds, whatever a contestant has put at its path since.
-  CopyFolder(roster_.HeldPath(), worker.Folder);
+  CopyFolder(roster_.HeldPath(), worker.Folder, programs);
   worker.Copied = true;
+}
+
+void TParallelGames::FillIn(Worker& worker, const std::vector<int>& ids) {
+  if (worker.Shared) return;
+  try {
+    for (const int id : ids)
+      if (worker.Filled.insert(id).second)
+        CopyLater(roster_.HeldPath(), worker.Folder, roster_.FileName(id));
+  } catch (const std::filesystem::filesystem_error& error) {
+    throw TWorkerFailed("cannot copy the contestants' folder for the workers: " +
+                        std::string(error.what()));
+  }
 }
 
 TParallelGames::~TParallelGames() {
@@ -285,6 +302,9 @@ void TParallelGames::Spawn(Worker& worker, int gameIndex) {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
   environment.push_back(std::string(WorkerParentVariable) + "=" + std::to_string(::getpid()));
+  // Each worker would otherwise try a sandbox of its own before its first game.
+  if (SandboxSettingsFromEnvironment().Enabled && SandboxUnavailableReason().empty())
+    environment.push_back(std::string(SandboxTriedVariable) + "=works");
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
@@ -343,13 +363,22 @@ void TParallelGames::Spawn(Worker& worker, int gameIndex) {
 void TParallelGames::Assign(Worker& worker, int gameIndex) {
   const TPairing& game = schedule_.Game(gameIndex);
   const std::string& folder = worker.PlaysIn;
-  const std::string request =
-      RequestBytes({gameIndex + 1, folder + roster_.FileName(game.First),
-                    folder + roster_.FileName(game.Second), MovesPath(gameIndex)});
   worker.Game = gameIndex;
   worker.Begun = false;
   worker.Errors.clear();
   worker.Held.insert({game.First, game.Second});
+  const std::vector<int> aheadIds = AheadFor(schedule_, open_, worker.Share, worker.Held);
+  std::vector<int> needed = aheadIds;
+  needed.insert(needed.end(), {game.First, game.Second});
+  FillIn(worker, needed);
+  std::vector<std::string> ahead;
+  for (const int id : aheadIds) {
+    ahead.push_back(folder + roster_.FileName(id));
+    worker.Held.insert(id);
+  }
+  const std::string request =
+      RequestBytes({gameIndex + 1, folder + roster_.FileName(game.First),
+                    folder + roster_.FileName(game.Second), MovesPath(gameIndex), ahead});
   // A worker that has ended takes no request; that shows as its end, seen in the wait.
   for (std::size_t sent = 0; sent < request.size();) {
     const ssize_t wrote =

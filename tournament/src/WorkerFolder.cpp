@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <system_error>
 #include <vector>
@@ -127,9 +128,11 @@ bool LeftOut(const std::string& name) {
 }
 
 #ifdef _WIN32
-void CopyFile(const fs::path& from, const fs::path& to, CopyBudget& budget, const fs::path& root) {
+void CopyFile(const fs::path& from, const fs::path& to, CopyBudget& budget, const fs::path& root,
+              bool empty = false) {
   Count(budget, fs::file_size(from), root);
-  fs::copy_file(from, to);
+  if (empty) std::ofstream(to, std::ios::binary);
+  else fs::copy_file(from, to);
 }
 #else
 [[noreturn]] void Failed(const char* what, const fs::path& path) {
@@ -164,8 +167,10 @@ void CopyRange(int in, int out, off_t start, off_t end, const fs::path& from) {
   }
 }
 
-// Only the parts that hold data are copied: the holes stay holes.
-void CopyFile(const fs::path& from, const fs::path& to, CopyBudget& budget, const fs::path& root) {
+// Only the parts that hold data are copied: the holes stay holes. With `empty`, only the
+// file and its mode are made, its data counted.
+void CopyFile(const fs::path& from, const fs::path& to, CopyBudget& budget, const fs::path& root,
+              bool empty = false) {
   const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (in < 0) Failed("cannot open", from);
   struct stat info {};
@@ -179,8 +184,9 @@ void CopyFile(const fs::path& from, const fs::path& to, CopyBudget& budget, cons
     Failed("cannot create", to);
   }
   try {
-    if (::ftruncate(out, info.st_size) != 0) Failed("cannot size", to);
-    for (off_t at = 0; at < info.st_size;) {
+    if (empty) Count(budget, static_cast<std::uintmax_t>(info.st_size), root);
+    if (!empty && ::ftruncate(out, info.st_size) != 0) Failed("cannot size", to);
+    for (off_t at = 0; !empty && at < info.st_size;) {
       const off_t data = ::lseek(in, at, SEEK_DATA);
       if (data < 0) break;  // only a hole is left
       off_t hole = ::lseek(in, data, SEEK_HOLE);
@@ -200,7 +206,7 @@ void CopyFile(const fs::path& from, const fs::path& to, CopyBudget& budget, cons
 #endif
 
 void CopyEntries(const fs::path& from, const fs::path& to, CopyBudget& budget, const fs::path& root,
-                 bool top) {
+                 bool top, const std::set<std::string>& later) {
   fs::create_directory(to);
   for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
     if (++budget.Entries > CopyEntriesLimit)
@@ -212,18 +218,36 @@ void CopyEntries(const fs::path& from, const fs::path& to, CopyBudget& budget, c
     if (fs::is_symlink(status)) {
       fs::copy_symlink(entry.path(), target);
     } else if (fs::is_directory(status)) {
-      CopyEntries(entry.path(), target, budget, root, false);
+      CopyEntries(entry.path(), target, budget, root, false, later);
     } else if (fs::is_regular_file(status)) {
-      CopyFile(entry.path(), target, budget, root);
+      CopyFile(entry.path(), target, budget, root, top && later.count(name) > 0);
     }
   }
 }
 
 }  // namespace
 
-void CopyFolder(const std::string& from, const std::string& to) {
+void CopyFolder(const std::string& from, const std::string& to,
+                const std::set<std::string>& later) {
   CopyBudget budget;
-  CopyEntries(from, to, budget, from, true);
+  CopyEntries(from, to, budget, from, true, later);
+}
+
+void CopyLater(const std::string& from, const std::string& to, const std::string& name) {
+  const fs::path target = fs::path(to) / name;
+  // A name no contestant can have made ready beside it: it is made with O_EXCL.
+  std::random_device seed;
+  const fs::path part = fs::path(to) / (".zolva-copy-" + std::to_string(seed()) + "-" +
+                                        std::to_string(seed()));
+  CopyBudget budget;
+  try {
+    CopyFile(fs::path(from) / name, part, budget, from);
+    fs::rename(part, target);
+  } catch (...) {
+    std::error_code ignored;
+    fs::remove(part, ignored);
+    throw;
+  }
 }
 
 }  // namespace zolva

@@ -6,8 +6,8 @@
 namespace zolva {
 namespace {
 
-// Four fields of at most a path's length each, and the number.
-constexpr std::size_t RequestLimit = 4 * 4096 + 16;
+// Five paths of at most a path's length each, and the two numbers.
+constexpr std::size_t RequestLimit = (3 + AheadLimit) * 4096 + 16;
 // "end 870 130 65536\n" with room to spare.
 constexpr std::size_t HeaderLimit = 64;
 
@@ -39,6 +39,12 @@ std::string RequestBytes(const TGameRequest& request) {
     bytes += *field;
   }
   bytes += '\0';
+  bytes += std::to_string(request.Ahead.size());
+  for (const std::string& path : request.Ahead) {
+    bytes += '\0';
+    bytes += path;
+  }
+  bytes += '\0';
   return bytes;
 }
 
@@ -52,23 +58,31 @@ std::string EndBytes(int number, int code, const std::string& bytes) {
 std::optional<TGameRequest> TakeRequest(std::string& buffer, std::string& error) {
   std::vector<std::string> fields;
   std::size_t at = 0;
-  while (fields.size() < 4) {
+  int ahead = 0;
+  while (fields.size() < 5 + static_cast<std::size_t>(ahead)) {
     const std::size_t end = buffer.find('\0', at);
     if (end == std::string::npos) break;
     fields.push_back(buffer.substr(at, end - at));
     at = end + 1;
+    if (fields.size() == 3 && (Number(fields[0], 4) < 1 || fields[1].empty() || fields[2].empty())) {
+      error = "a game request without a game number and two programs";
+      return std::nullopt;
+    }
+    if (fields.size() == 5) {
+      ahead = Number(fields[4], 1);
+      if (ahead < 0 || static_cast<std::size_t>(ahead) > AheadLimit) {
+        error = "a game request with more programs to get ready than a game has";
+        return std::nullopt;
+      }
+    }
   }
-  if (fields.size() < 4) {
+  if (fields.size() < 5 + static_cast<std::size_t>(ahead)) {
     if (buffer.size() > RequestLimit) error = "a game request longer than any path allows";
     return std::nullopt;
   }
-  const int number = Number(fields[0], 4);
-  if (number < 1 || fields[1].empty() || fields[2].empty()) {
-    error = "a game request without a game number and two programs";
-    return std::nullopt;
-  }
   buffer.erase(0, at);
-  return TGameRequest{number, fields[1], fields[2], fields[3]};
+  return TGameRequest{Number(fields[0], 4), fields[1], fields[2], fields[3],
+                      {fields.begin() + 5, fields.end()}};
 }
 
 std::optional<TWorkerReply> TakeReply(std::string& buffer, std::string& error) {

@@ -40,4 +40,17 @@ int NextGameFor(const TSchedule& schedule, const std::set<int>& open, const std:
   return best;
 }
 
+std::vector<int> AheadFor(const TSchedule& schedule, const std::set<int>& open,
+                          const std::set<int>& share, const std::set<int>& held) {
+  for (const int gameIndex : open) {
+    const TPairing& game = schedule.Game(gameIndex);
+    if (!share.count(game.First) || !share.count(game.Second)) continue;
+    std::vector<int> lacking;
+    for (const int id : {game.First, game.Second})
+      if (!held.count(id)) lacking.push_back(id);
+    if (!lacking.empty()) return lacking;
+  }
+  return {};
+}
+
 }  // namespace zolva

@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <set>
+#include <fstream>
 #include <string>
 
 #include "TempFolder.h"
@@ -61,33 +64,83 @@ void PrintTo(const CopyCase& c, std::ostream* out) { *out << c.Name; }
 
 class WorkerCopy : public ::testing::TestWithParam<CopyCase> {};
 
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Each row with the program copied at once, and left empty to be filled in later: an empty
+// program still counts against the bounds.
 TEST_P(WorkerCopy, HoldsWhatContestantsNeedWithinItsBounds) {
   const CopyCase& c = GetParam();
-  TempFolder folder, copies;
-  folder.AddContestant("left-a.exe", "Ann");
-  folder.Write("COMPETITORS.CSV", "1,Ann,left-a.exe\r\n");
-  for (const char* own : {"ZOLVA.SIS", "ZOLVA.VAL", "GAMES.LOG", "MOVES.LOG", "RESULTS.CSV"})
-    folder.Write(own, "the run's own\r\n");
-  c.Fill(folder);
-  const std::string to = copies.File("copy");
-  if (*c.Refusal) {
-    try {
-      CopyFolder(folder.Path(), to);
-      ADD_FAILURE() << "copied";
-    } catch (const fs::filesystem_error& error) {
-      EXPECT_NE(std::string(error.what()).find(c.Refusal), std::string::npos) << error.what();
+  for (const std::set<std::string>& later : {std::set<std::string>{}, {"left-a.exe"}}) {
+    SCOPED_TRACE(later.empty() ? "program copied at once" : "program filled in later");
+    TempFolder folder, copies;
+    folder.AddContestant("left-a.exe", "Ann");
+    folder.Write("COMPETITORS.CSV", "1,Ann,left-a.exe\r\n");
+    for (const char* own : {"ZOLVA.SIS", "ZOLVA.VAL", "GAMES.LOG", "MOVES.LOG", "RESULTS.CSV"})
+      folder.Write(own, "the run's own\r\n");
+    c.Fill(folder);
+    const std::string to = copies.File("copy");
+    if (*c.Refusal) {
+      try {
+        CopyFolder(folder.Path(), to, later);
+        ADD_FAILURE() << "copied";
+      } catch (const fs::filesystem_error& error) {
+        EXPECT_NE(std::string(error.what()).find(c.Refusal), std::string::npos) << error.what();
+      }
+      continue;
     }
-    return;
+    CopyFolder(folder.Path(), to, later);
+    const std::string program = folder.File("left-a.exe");
+    EXPECT_EQ(fs::file_size(to + "/left-a.exe"), later.empty() ? fs::file_size(program) : 0);
+    EXPECT_EQ(fs::status(to + "/left-a.exe").permissions(), fs::status(program).permissions());
+    if (!later.empty()) CopyLater(folder.Path(), to, "left-a.exe");
+    EXPECT_EQ(Bytes(to + "/left-a.exe"), Bytes(program));
+    EXPECT_EQ(fs::status(to + "/left-a.exe").permissions(), fs::status(program).permissions());
+    EXPECT_TRUE(fs::exists(to + "/COMPETITORS.CSV"));
+    for (const char* own : {"ZOLVA.SIS", "ZOLVA.VAL", "GAMES.LOG", "MOVES.LOG", "RESULTS.CSV"})
+      EXPECT_FALSE(fs::exists(to + "/" + own)) << own;
+    if (fs::exists(folder.File("sparse.dat"))) {
+      EXPECT_EQ(fs::file_size(to + "/sparse.dat"), std::uintmax_t{256} << 20);
+      EXPECT_LT(AllocatedBytes(to + "/sparse.dat"), std::uintmax_t{1} << 20) << "copied dense";
+      EXPECT_EQ(fs::file_size(to + "/sparse.dat"), fs::file_size(folder.File("sparse.dat")));
+    }
   }
-  CopyFolder(folder.Path(), to);
-  EXPECT_TRUE(fs::exists(to + "/left-a.exe"));
-  EXPECT_TRUE(fs::exists(to + "/COMPETITORS.CSV"));
-  for (const char* own : {"ZOLVA.SIS", "ZOLVA.VAL", "GAMES.LOG", "MOVES.LOG", "RESULTS.CSV"})
-    EXPECT_FALSE(fs::exists(to + "/" + own)) << own;
-  if (fs::exists(folder.File("sparse.dat"))) {
-    EXPECT_EQ(fs::file_size(to + "/sparse.dat"), std::uintmax_t{256} << 20);
-    EXPECT_LT(AllocatedBytes(to + "/sparse.dat"), std::uintmax_t{1} << 20) << "copied dense";
-    EXPECT_EQ(fs::file_size(to + "/sparse.dat"), fs::file_size(folder.File("sparse.dat")));
+}
+
+// What a contestant put in a copy where a program is to be filled in (a link to a file of
+// the user's, a file of its own) is replaced, and what a link pointed at stays as it was.
+TEST(WorkerCopyLater, ReplacesWhatStandsAtTheNameWithoutFollowingIt) {
+  struct Case {
+    const char* Name;
+    std::function<void(const std::string& at, const std::string& outside)> Plant;
+  };
+  const Case cases[] = {
+      {"ALinkToAFileOfTheUsers",
+       [](const std::string& at, const std::string& outside) {
+         fs::remove(at);
+         fs::create_symlink(outside, at);
+       }},
+      {"AFileOfItsOwn",
+       [](const std::string& at, const std::string&) { std::ofstream(at) << "planted"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TempFolder folder, copies, user;
+    folder.AddContestant("left-a.exe", "Ann");
+    user.Write("notes.txt", "the user's");
+    const std::string to = copies.File("copy");
+    CopyFolder(folder.Path(), to, {"left-a.exe"});
+    c.Plant(to + "/left-a.exe", user.File("notes.txt"));
+    CopyLater(folder.Path(), to, "left-a.exe");
+    EXPECT_FALSE(fs::is_symlink(to + "/left-a.exe"));
+    EXPECT_EQ(Bytes(to + "/left-a.exe"), Bytes(folder.File("left-a.exe")));
+    EXPECT_EQ(user.Read("notes.txt"), "the user's");
+    // Nothing of the copy's own making is left beside it.
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(to)) ++entries;
+    EXPECT_EQ(entries, 2u) << "the program and its author line";
   }
 }
 

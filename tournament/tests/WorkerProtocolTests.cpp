@@ -48,8 +48,9 @@ TEST(WorkerProtocol, AReplyCutAnywhereIsReadWhole) {
 
 TEST(WorkerProtocol, ARequestCutAnywhereIsReadWhole) {
   // A path holds any byte but NUL: new lines and spaces too.
-  const TGameRequest sent{12, "/tmp/a b/x\r\n.exe", "/tmp/a b/y.exe", ""};
-  const std::string stream = RequestBytes(sent) + RequestBytes({13, "p", "q", "/m/13.moves"});
+  const TGameRequest sent{12, "/tmp/a b/x\r\n.exe", "/tmp/a b/y.exe", "", {}};
+  const std::string stream =
+      RequestBytes(sent) + RequestBytes({13, "p", "q", "/m/13.moves", {"/n/r.exe", "/n/s\n"}});
   for (std::size_t cut = 0; cut <= stream.size(); ++cut) {
     SCOPED_TRACE(cut);
     std::string buffer;
@@ -66,7 +67,9 @@ TEST(WorkerProtocol, ARequestCutAnywhereIsReadWhole) {
     EXPECT_EQ(got[0].First, sent.First);
     EXPECT_EQ(got[0].Second, sent.Second);
     EXPECT_EQ(got[0].Moves, "");
+    EXPECT_TRUE(got[0].Ahead.empty());
     EXPECT_EQ(got[1].Moves, "/m/13.moves");
+    EXPECT_EQ(got[1].Ahead, (std::vector<std::string>{"/n/r.exe", "/n/s\n"}));
   }
 }
 
@@ -107,8 +110,11 @@ TEST(WorkerProtocol, RequestsThatAreNoneAreRefused) {
       {"GameZero", std::string("0\0a\0b\0\0", 7), true},
       {"NoSecondProgram", std::string("1\0a\0\0\0", 6), true},
       {"NotYetWhole", std::string("1\0a\0b\0", 6), false},
-      {"LongerThanAnyPath", std::string(4 * 4096 + 17, 'a'), true},
-      {"AsLongAsAPathAllows", std::string(4 * 4096 + 16, 'a'), false},
+      {"NoCountOfProgramsAhead", std::string("1\0a\0b\0\0\0", 8), true},
+      {"TwoProgramsAheadNotYetWhole", std::string("1\0a\0b\0\0" "2\0c\0", 11), false},
+      {"ThreeProgramsAhead", std::string("1\0a\0b\0\0" "3\0", 9), true},
+      {"LongerThanAnyPath", std::string(5 * 4096 + 17, 'a'), true},
+      {"AsLongAsAPathAllows", std::string(5 * 4096 + 16, 'a'), false},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.Name);

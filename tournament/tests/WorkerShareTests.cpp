@@ -68,6 +68,7 @@ TEST(WorkerShare, AWorkerPlaysItsShareFirstThenWhatNeedsFewestNewContestants) {
   const Case cases[] = {
       {"the first of its share, not the first open", {0, 1, 4, 5}, {2, 4}, {}, 5},
       {"its share's games in schedule order", {5, 9, 11}, {2, 4}, {1}, 5},
+      {"its share's first, not one it holds both of", {1, 3}, {1, 2, 3}, {1, 2}, 1},
       {"share played out: one it holds both of", {0, 4, 5}, {1, 3}, {2, 4}, 5},
       {"share played out: one new rather than two", {0, 4}, {1, 3}, {3}, 4},
       {"share played out, nothing held: the first open", {4, 5}, {1, 3}, {}, 4},
@@ -76,6 +77,29 @@ TEST(WorkerShare, AWorkerPlaysItsShareFirstThenWhatNeedsFewestNewContestants) {
   for (const Case& row : cases) {
     SCOPED_TRACE(row.Name);
     EXPECT_EQ(NextGameFor(schedule, row.Open, row.Share, row.Held), row.Expected);
+  }
+}
+
+TEST(WorkerShare, AWorkerGetsReadyWhatItsShareNeedsNext) {
+  TSchedule schedule;
+  schedule.Build(Authors(4));  // 0 (1,2) 1 (1,3) 2 (1,4) 3 (2,1) 4 (2,3) 5 (2,4) 6 (3,1) ...
+  struct Case {
+    const char* Name;
+    std::set<int> Open;
+    std::set<int> Share;
+    std::set<int> Held;
+    std::vector<int> Expected;
+  };
+  const Case cases[] = {
+      {"the one new contestant of the next game", {1, 3}, {1, 2, 3}, {1, 2}, {3}},
+      {"past the games it holds both of", {3, 4}, {1, 2, 3}, {1, 2}, {3}},
+      {"both of a game new to it", {4, 5}, {2, 3, 4}, {1}, {2, 3}},
+      {"only its share's games", {2, 4}, {1, 2, 3}, {1, 2}, {3}},
+      {"its share played out", {2, 5}, {1, 2, 3}, {1, 2, 3}, {}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.Name);
+    EXPECT_EQ(AheadFor(schedule, row.Open, row.Share, row.Held), row.Expected);
   }
 }
 

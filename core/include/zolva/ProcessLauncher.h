@@ -73,6 +73,11 @@ class IProcessLauncher {
   // turn. A program that cannot be prepared fares as it would have at its first query.
   virtual void Prepare(const std::vector<std::string>& /*files*/, const std::string& /*folder*/) {}
 
+  // Lets go, without waiting, of what is kept ready for the programs' next queries (their
+  // sandboxes), for programs that will not be asked again for a while; a later query gets
+  // ready anew.
+  virtual void LetGo() {}
+
   // What the last Close found of a limit the program ran into ("the process limit
   // (256)"), for the verdict's details; empty when none.
   virtual std::string LimitReached() const { return {}; }

@@ -42,7 +42,9 @@ std::string ByteSizeText(std::uint64_t bytes);
 bool SandboxCountsResidentMemory();
 
 // Why this machine cannot sandbox, as one line that says what to install or enable;
-// empty when it can. Tries a sandbox once per process and remembers the answer.
+// empty when it can. Tries a sandbox once per process and remembers the answer; a process
+// whose parent has tried already (SandboxTriedVariable set to "works") takes its word.
+inline constexpr const char* SandboxTriedVariable = "ZOLVAREF_SANDBOX_TRIED";
 std::string SandboxUnavailableReason();
 
 // Told, once for each launcher, when a sandbox could not be started after all (a folder

@@ -91,11 +91,14 @@ class TParallelGames {
     std::string Errors;   // since its game began
     int Cpu = -1;  // the CPU it plays on alone, -1 for any
     bool Copied = false;  // its copy of the folder is made
+    std::set<int> Filled;  // the programs filled in in its copy
     std::set<int> Share;  // the contestants whose games it plays first
-    std::set<int> Held;   // the contestants its process has played
+    std::set<int> Held;   // the contestants its process has played or got ready
   };
   bool EverySandboxed() const;
   void CopyFor(Worker& worker);
+  // Fills in the programs of these contestants in the worker's copy, where it has one.
+  void FillIn(Worker& worker, const std::vector<int>& ids);
   void WaitForAnEnd();
   void Dispatch();
   void Spawn(Worker& worker, int gameIndex);

@@ -61,6 +61,9 @@ class TRoster {
   // Gets the launcher ready for Folder + each of `fileNames` at once (their sandboxes
   // start side by side), before AddItem queries them one by one.
   void PrepareItems(const std::vector<std::string>& fileNames) const;
+  // Lets go of what the launcher keeps ready for the contestants' next queries (their
+  // sandboxes), while others play them.
+  void LetPlayersGo() const { launcher_->LetGo(); }
   // Adds a contestant as a run's COMPETITORS.CSV lists it, without a runner: for steps
   // that only read a run's records and never start its programs. False when full.
   bool AddListed(const std::string& fileName, const std::string& author);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 
 namespace zolva {
@@ -37,9 +38,15 @@ inline constexpr std::size_t CopyEntriesLimit = 10000;
 // with their modes and their holes (a sparse file costs only its data), folders with what
 // they hold, links as links. The exchange files and the run's logs and results are left
 // out (the roster, COMPETITORS.CSV, is copied), and so is anything that is not a file, a
-// folder or a link (a pipe, a socket, a device), since reading it could block. Throws
+// folder or a link (a pipe, a socket, a device), since reading it could block. The plain
+// files named in `later` (at the folder's top: the programs) are made empty, with their
+// modes, for CopyLater to fill in once a worker needs them; they count as copied. Throws
 // filesystem_error, with a message that names the bound, when the folder holds more data
 // than CopyDataLimit or more entries than CopyEntriesLimit.
-void CopyFolder(const std::string& from, const std::string& to);
+void CopyFolder(const std::string& from, const std::string& to,
+                const std::set<std::string>& later = {});
+// Fills in file `name` of the copy `to`, which CopyFolder left empty, from `from`: copied
+// beside it under a name of its own, then put in its place. Throws filesystem_error.
+void CopyLater(const std::string& from, const std::string& to, const std::string& name);
 
 }  // namespace zolva

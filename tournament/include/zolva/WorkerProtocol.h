@@ -2,8 +2,10 @@
 // What a run and its long-lived workers (`zolvaref game --serve`) say to each other.
 //
 // Run to worker, on the worker's standard input, one request a game: the game's number,
-// the first and the second program's paths and the file for its live moves (empty for
-// none), each ended by a NUL byte, since a path holds any byte but that one.
+// the first and the second program's paths, the file for its live moves (empty for none),
+// how many programs follow (0 to 2) and their paths: programs of the worker's next game
+// that it does not hold yet, to get ready while it plays this one. Each is ended by a NUL
+// byte, since a path holds any byte but that one.
 //
 // Worker to run, on its standard output: "begin K\n" once it has taken game K, then
 // "end K CODE LENGTH\n" and LENGTH bytes: CODE is the exit code a worker of one game gives
@@ -11,6 +13,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zolva {
 
@@ -19,7 +22,11 @@ struct TGameRequest {
   std::string First;
   std::string Second;
   std::string Moves;
+  std::vector<std::string> Ahead;
 };
+
+// The most programs a request names to get ready: a game's two.
+inline constexpr std::size_t AheadLimit = 2;
 
 struct TWorkerReply {
   bool End = false;  // else the game's begin

@@ -21,10 +21,17 @@ namespace zolva {
 std::vector<std::set<int>> WorkerShares(int contestants, int workers);
 
 // The game that a worker which holds `held` and was given `share` plays next, of those not
-// yet given out (`open`, game indices): the first of its share's games in schedule order;
-// once there are none, the one that needs the fewest contestants new to it, the first of
-// those. -1 when `open` is empty.
+// yet given out (`open`, game indices): the first of its share's games in schedule order,
+// so that results come in about the order they are handed on in; once there are none, the
+// one that needs the fewest contestants new to it, the first of those. -1 when `open` is
+// empty.
 int NextGameFor(const TSchedule& schedule, const std::set<int>& open, const std::set<int>& share,
                 const std::set<int>& held);
+
+// The contestants that a worker holding `held` lacks for the first open game of `share`
+// that needs any: what it can get ready while it plays. None once its share is played out,
+// where the game it gets next is anyone's guess.
+std::vector<int> AheadFor(const TSchedule& schedule, const std::set<int>& open,
+                          const std::set<int>& share, const std::set<int>& held);
 
 }  // namespace zolva
