@@ -271,7 +271,8 @@ void TParallelGames::Dispatch() {
       Drain(worker);
       Ended(worker, status);
     }
-    const int gameIndex = NextGameFor(schedule_, open_, worker.Share, worker.Held);
+    const int gameIndex =
+        NextGameFor(schedule_, open_, worker.Share, worker.Held, ShareWindow(static_cast<int>(workers_.size())));
     open_.erase(gameIndex);
     if (worker.Pid <= 0) Spawn(worker, gameIndex);
     Assign(worker, gameIndex);
@@ -367,7 +368,8 @@ void TParallelGames::Assign(Worker& worker, int gameIndex) {
   worker.Begun = false;
   worker.Errors.clear();
   worker.Held.insert({game.First, game.Second});
-  const std::vector<int> aheadIds = AheadFor(schedule_, open_, worker.Share, worker.Held);
+  const std::vector<int> aheadIds =
+      AheadFor(schedule_, open_, worker.Share, worker.Held, ShareWindow(static_cast<int>(workers_.size())));
   std::vector<int> needed = aheadIds;
   needed.insert(needed.end(), {game.First, game.Second});
   FillIn(worker, needed);

@@ -24,16 +24,20 @@ std::vector<std::set<int>> WorkerShares(int contestants, int workers) {
   return shares;
 }
 
+int ShareWindow(int workers) { return 6 * workers; }
+
 int NextGameFor(const TSchedule& schedule, const std::set<int>& open, const std::set<int>& share,
-                const std::set<int>& held) {
+                const std::set<int>& held, int window) {
+  if (open.empty()) return -1;
+  const int end = *open.begin() + window;
   int best = -1;
   int bestNew = 3;
-  for (const int gameIndex : open) {
-    const TPairing& game = schedule.Game(gameIndex);
-    if (share.count(game.First) && share.count(game.Second)) return gameIndex;
+  for (auto at = open.begin(); at != open.end() && *at < end; ++at) {
+    const TPairing& game = schedule.Game(*at);
+    if (share.count(game.First) && share.count(game.Second)) return *at;
     const int fresh = (held.count(game.First) ? 0 : 1) + (held.count(game.Second) ? 0 : 1);
     if (fresh < bestNew) {
-      best = gameIndex;
+      best = *at;
       bestNew = fresh;
     }
   }
@@ -41,9 +45,11 @@ int NextGameFor(const TSchedule& schedule, const std::set<int>& open, const std:
 }
 
 std::vector<int> AheadFor(const TSchedule& schedule, const std::set<int>& open,
-                          const std::set<int>& share, const std::set<int>& held) {
-  for (const int gameIndex : open) {
-    const TPairing& game = schedule.Game(gameIndex);
+                          const std::set<int>& share, const std::set<int>& held, int window) {
+  if (open.empty()) return {};
+  const int end = *open.begin() + window;
+  for (auto at = open.begin(); at != open.end() && *at < end; ++at) {
+    const TPairing& game = schedule.Game(*at);
     if (!share.count(game.First) || !share.count(game.Second)) continue;
     std::vector<int> lacking;
     for (const int id : {game.First, game.Second})

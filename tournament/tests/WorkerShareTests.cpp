@@ -63,20 +63,23 @@ TEST(WorkerShare, AWorkerPlaysItsShareFirstThenWhatNeedsFewestNewContestants) {
     std::set<int> Open;
     std::set<int> Share;
     std::set<int> Held;
+    int Window;
     int Expected;
   };
   const Case cases[] = {
-      {"the first of its share, not the first open", {0, 1, 4, 5}, {2, 4}, {}, 5},
-      {"its share's games in schedule order", {5, 9, 11}, {2, 4}, {1}, 5},
-      {"its share's first, not one it holds both of", {1, 3}, {1, 2, 3}, {1, 2}, 1},
-      {"share played out: one it holds both of", {0, 4, 5}, {1, 3}, {2, 4}, 5},
-      {"share played out: one new rather than two", {0, 4}, {1, 3}, {3}, 4},
-      {"share played out, nothing held: the first open", {4, 5}, {1, 3}, {}, 4},
-      {"nothing open", {}, {1, 2}, {1, 2}, -1},
+      {"the first of its share, not the first open", {0, 1, 4, 5}, {2, 4}, {}, 12, 5},
+      {"its share's games in schedule order", {5, 9, 11}, {2, 4}, {1}, 12, 5},
+      {"its share's first, not one it holds both of", {1, 3}, {1, 2, 3}, {1, 2}, 12, 1},
+      {"its share's game at the window's last place", {0, 4, 5}, {2, 4}, {}, 6, 5},
+      {"its share's game just past the window", {0, 4, 5}, {2, 4}, {2, 3}, 5, 4},
+      {"share played out: one it holds both of", {0, 4, 5}, {1, 3}, {2, 4}, 12, 5},
+      {"share played out: one new rather than two", {0, 4}, {1, 3}, {3}, 12, 4},
+      {"share played out, nothing held: the first open", {4, 5}, {1, 3}, {}, 12, 4},
+      {"nothing open", {}, {1, 2}, {1, 2}, 12, -1},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.Name);
-    EXPECT_EQ(NextGameFor(schedule, row.Open, row.Share, row.Held), row.Expected);
+    EXPECT_EQ(NextGameFor(schedule, row.Open, row.Share, row.Held, row.Window), row.Expected);
   }
 }
 
@@ -97,9 +100,12 @@ TEST(WorkerShare, AWorkerGetsReadyWhatItsShareNeedsNext) {
       {"only its share's games", {2, 4}, {1, 2, 3}, {1, 2}, {3}},
       {"its share played out", {2, 5}, {1, 2, 3}, {1, 2, 3}, {}},
   };
+  // Only within the window: past it, the next game is not the share's.
+  EXPECT_EQ(AheadFor(schedule, {0, 4}, {2, 3}, {2}, 4), std::vector<int>{});
+  EXPECT_EQ(AheadFor(schedule, {0, 4}, {2, 3}, {2}, 5), std::vector<int>{3});
   for (const Case& row : cases) {
     SCOPED_TRACE(row.Name);
-    EXPECT_EQ(AheadFor(schedule, row.Open, row.Share, row.Held), row.Expected);
+    EXPECT_EQ(AheadFor(schedule, row.Open, row.Share, row.Held, 12), row.Expected);
   }
 }
 
