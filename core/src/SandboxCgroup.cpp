@@ -35,13 +35,6 @@ long long KeyedCount(const std::string& path, const std::string& key) {
   return -1;
 }
 
-// The folders of this process's own cgroups: the v2 one, and the v1 hierarchies' by
-// controller.
-struct OwnCgroups {
-  std::string V2;  // empty when there is none
-  std::map<std::string, std::string> V1;
-};
-
 bool HasOption(const std::string& options, const std::string& wanted) {
   std::istringstream list(options);
   for (std::string option; std::getline(list, option, ',');)
@@ -59,7 +52,9 @@ std::string UnderMount(const std::string& mountPoint, const std::string& root,
   return folder;
 }
 
-OwnCgroups FindOwnCgroups() {
+}  // namespace
+
+SandboxCgroups::TParents SandboxCgroups::FindParents() {
   // Paths by hierarchy: "0::/x" for v2, "4:memory:/y" (or "2:cpu,cpuacct:/z") for v1.
   std::string v2Path;
   std::map<std::string, std::string> v1Paths;
@@ -74,7 +69,7 @@ OwnCgroups FindOwnCgroups() {
     for (const char* wanted : {"pids", "memory"})
       if (HasOption(controllers, wanted)) v1Paths[wanted] = path;
   }
-  OwnCgroups found;
+  TParents found;
   // mountinfo: id parent dev root mount-point options [optional...] - type source super-options
   std::ifstream mounts("/proc/self/mountinfo");
   for (std::string line; std::getline(mounts, line);) {
@@ -94,6 +89,8 @@ OwnCgroups FindOwnCgroups() {
   }
   return found;
 }
+
+namespace {
 
 // Cgroups of referees killed outright ("zolva-sandbox-<pid>-..."): their sandboxes died
 // with them, so the cgroups are empty and go.
@@ -138,11 +135,11 @@ bool LimitMemory(const std::string& folder, bool v2, std::uint64_t bytes) {
 
 }  // namespace
 
-std::unique_ptr<SandboxCgroups> SandboxCgroups::Make(const std::string& name,
+std::unique_ptr<SandboxCgroups> SandboxCgroups::Make(const TParents& own,
+                                                     const std::string& name,
                                                      std::uint32_t processes,
                                                      std::uint64_t memoryBytes,
                                                      bool clearStale) {
-  const OwnCgroups own = FindOwnCgroups();
   std::unique_ptr<SandboxCgroups> cgroups(new SandboxCgroups);
   bool needProcesses = processes > 0, needMemory = memoryBytes > 0;
   // A folder without the controller has no file for its limit: not a cgroup for this.

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,11 +18,25 @@ namespace zolva {
 
 class SandboxCgroups {
  public:
+  // The folders of this process's own cgroups, where each sandbox's are made: the v2 one,
+  // and the v1 hierarchies' by controller. Looked up in the mount table, which every
+  // sandbox's start takes a lock on: a launcher looks once.
+  struct TParents {
+    std::string V2;  // empty when there is none
+    std::map<std::string, std::string> V1;
+  };
+  static TParents FindParents();
+
   // What can be made of the two: a limit of 0 is not asked for. Null when neither. With
   // `clearStale`, the cgroups that killed referees left beside it are removed first (once
   // for a launcher is enough: what a referee killed meanwhile leaves, the next one clears).
+  static std::unique_ptr<SandboxCgroups> Make(const TParents& parents, const std::string& name,
+                                              std::uint32_t processes, std::uint64_t memoryBytes,
+                                              bool clearStale = true);
   static std::unique_ptr<SandboxCgroups> Make(const std::string& name, std::uint32_t processes,
-                                              std::uint64_t memoryBytes, bool clearStale = true);
+                                              std::uint64_t memoryBytes, bool clearStale = true) {
+    return Make(FindParents(), name, processes, memoryBytes, clearStale);
+  }
   ~SandboxCgroups();
   SandboxCgroups(const SandboxCgroups&) = delete;
   SandboxCgroups& operator=(const SandboxCgroups&) = delete;

@@ -600,6 +600,9 @@ int main(int argc, char** argv) {
   // Opened while the helper's /proc files are still its own: not dumpable, they are root's.
   const OomStanding standing;
   ::prctl(PR_SET_DUMPABLE, 0);
+  // Started from a descriptor, it would be named after its number.
+  ::close(HelperDescriptor);
+  ::prctl(PR_SET_NAME, "sandbox-helper");
   ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
   ::signal(SIGPIPE, SIG_IGN);
   unsigned long long processes = 0;

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <set>
 
 #include "KitHelpers.h"
 #include "SandboxProtocol.h"
@@ -140,6 +141,16 @@ std::string RunRequest(const std::string& folder, const std::vector<std::string>
 
 void RemoveLayers(const std::string& folder);
 
+// `path` opened at a descriptor above `lowest`, which a spawn's descriptors cannot overwrite
+// before it is passed on.
+int OpenAbove(const std::string& path, int lowest) {
+  const int opened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (opened < 0 || opened > lowest) return opened;
+  const int moved = ::fcntl(opened, F_DUPFD_CLOEXEC, lowest + 1);
+  ::close(opened);
+  return moved;
+}
+
 // Whether Wine starts in a sandbox is the machine's matter (where Wine is installed, what
 // the prefix holds): found once for the process, and said once.
 class WineFailureMemo {
@@ -213,7 +224,10 @@ std::vector<std::string> SandboxCommand(const std::string& bwrap, const TSandbox
   add({"--unshare-all", "--unshare-user", "--disable-userns", "--uid", std::to_string(uid),
        "--gid", std::to_string(gid), "--cap-drop", "ALL", "--die-with-parent", "--new-session",
        "--as-pid-1", "--clearenv", "--setenv", "PATH", "/usr/bin:/bin"});
-  // What a C, C++, Python, Perl or Wine program needs from the system, read-only.
+  // What a C, C++, Python, Perl or Wine program needs from the system, read-only. With a
+  // cover, /etc is an overlay whose top layer hides the secrets: one mount where a bind of
+  // /etc and one mount over each secret would take two and a read of the mount table each.
+  const bool covered = !layout.EtcCover.empty();
   for (const char* system : {"/usr", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32",
                              "/etc", "/opt"}) {
     struct stat info;
@@ -221,35 +235,72 @@ std::vector<std::string> SandboxCommand(const std::string& bwrap, const TSandbox
     if (S_ISLNK(info.st_mode)) {
       std::error_code error;
       add({"--symlink", std::filesystem::read_symlink(system, error).string(), system});
+    } else if (S_ISDIR(info.st_mode) && covered && std::string(system) == "/etc") {
+      add({"--overlay-src", system, "--overlay-src", layout.EtcCover, "--ro-overlay", system});
     } else if (S_ISDIR(info.st_mode)) {
       add({"--ro-bind", system, system});
     }
   }
-  // The system's secrets stay unreadable even where the sandbox's user maps to their owner.
-  for (const char* secret : {"/etc/shadow", "/etc/gshadow", "/etc/shadow-", "/etc/gshadow-",
-                             "/etc/sudoers"}) {
+  // The system's secrets stay unreadable even where the sandbox's user maps to their owner;
+  // one that appeared since the cover was made gets a mount of its own.
+  for (const TSystemSecret& secret : SystemSecrets) {
     struct stat info;
-    if (::lstat(secret, &info) == 0 && S_ISREG(info.st_mode)) add({"--ro-bind", "/dev/null", secret});
+    if (::lstat(secret.Path, &info) != 0 || S_ISDIR(info.st_mode) != secret.Folder ||
+        !(S_ISDIR(info.st_mode) || S_ISREG(info.st_mode)))
+      continue;
+    struct stat cover;
+    if (covered && ::lstat((layout.EtcCover + (secret.Path + 4)).c_str(), &cover) == 0 &&
+        S_ISREG(cover.st_mode))
+      continue;
+    if (secret.Folder)
+      add({"--tmpfs", secret.Path, "--remount-ro", secret.Path});
+    else
+      add({"--ro-bind", "/dev/null", secret.Path});
   }
-  for (const char* secret : {"/etc/ssh", "/etc/ssl/private", "/etc/sudoers.d"}) {
-    struct stat info;
-    if (::lstat(secret, &info) == 0 && S_ISDIR(info.st_mode))
-      add({"--tmpfs", secret, "--remount-ro", secret});
-  }
-  add({"--proc", "/proc", "--dev", "/dev", "--tmpfs", "/tmp", "--tmpfs", "/dev/shm"});
+  // /dev is a folder of the sandbox's root with the devices a program uses, each a bind
+  // mount: bubblewrap's own /dev would add a file system, a terminal's devices and a read of
+  // the mount table for each of six devices to every start.
+  add({"--proc", "/proc", "--dir", "/dev"});
+  for (const char* device : SandboxDevices) add({"--dev-bind", device, device});
+  add({"--symlink", "/proc/self/fd", "/dev/fd", "--symlink", "/proc/self/fd/0", "/dev/stdin",
+       "--symlink", "/proc/self/fd/1", "/dev/stdout", "--symlink", "/proc/self/fd/2",
+       "/dev/stderr", "--tmpfs", "/tmp", "--tmpfs", "/dev/shm"});
   add({"--overlay-src", layout.Folder, "--overlay", layout.Upper, layout.Work, layout.Folder});
   if (!layout.WinePrefix.empty())
     add({"--overlay-src", layout.WinePrefix, "--overlay", layout.WineUpper, layout.WineWork,
          WinePrefixInside});
-  add({"--ro-bind", layout.Helper, "/run/zolva/sandbox-helper", "--chdir", layout.Folder});
-  // The sandbox's own root and /dev, with the folders leading to the mounts, would keep
+  // The helper is started from the descriptor it is given on, where there is one: a bind of
+  // its file would be one more mount and read of the mount table.
+  std::string helper = "/proc/self/fd/" + std::to_string(HelperDescriptor);
+  if (!layout.HelperGiven) {
+    helper = "/run/zolva/sandbox-helper";
+    add({"--ro-bind", layout.Helper, helper});
+  }
+  // The sandbox's own root, /dev with it, and the folders leading to the mounts would keep
   // what a query leaves there for the next.
-  add({"--remount-ro", "/dev", "--remount-ro", "/"});
-  add({"--info-fd", "5", "--", "/run/zolva/sandbox-helper", std::to_string(settings.MemoryBytes),
+  add({"--chdir", layout.Folder, "--remount-ro", "/"});
+  add({"--info-fd", "5", "--", helper, std::to_string(settings.MemoryBytes),
        std::to_string(settings.Processes), std::to_string(settings.FileBytes),
        std::to_string(settings.OpenFiles)});
   if (!layout.WinePrefix.empty()) args.push_back("wine");
   return args;
+}
+
+bool MakeEtcCover(const std::string& cover) {
+  std::error_code error;
+  if (!std::filesystem::create_directory(cover, error)) return false;
+  for (const TSystemSecret& secret : SystemSecrets) {
+    struct stat info;
+    if (::lstat(secret.Path, &info) != 0 || !(S_ISDIR(info.st_mode) || S_ISREG(info.st_mode)))
+      continue;
+    // An empty file in the top layer hides a file or a whole folder of the same name.
+    const std::filesystem::path path = cover + (secret.Path + 4);
+    std::filesystem::create_directories(path.parent_path(), error);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0400);
+    if (fd < 0) return false;
+    ::close(fd);
+  }
+  return true;
 }
 
 SandboxLauncher::SandboxLauncher(TSandboxSettings settings, std::string bwrap, std::string helper)
@@ -258,16 +309,30 @@ SandboxLauncher::SandboxLauncher(TSandboxSettings settings, std::string bwrap, s
 SandboxLauncher::~SandboxLauncher() {
   while (!queries_.empty()) Close(queries_.begin()->first);
   // Every helper is told to end before the first is waited for: the sandboxes end side
-  // by side, not one after another.
-  for (auto& [file, box] : boxes_) CloseIfOpen(box->Requests);
+  // by side, not one after another. Their views of the folder go first, so that the last
+  // hold on each overlay is its sandbox's own: its unmount, which syncs the disk under the
+  // layer, then comes with the sandbox's end, not one after another in this thread.
+  for (auto& [file, box] : boxes_) {
+    CloseIfOpen(box->FolderFd);
+    CloseIfOpen(box->Requests);
+  }
   for (auto& [file, box] : boxes_) Shut(*box);
   RemoveLayers(layers_);
+  CloseIfOpen(helperFile_);
 }
 
 void SandboxLauncher::LetGo() {
-  // Without its requests the helper ends every process of the sandbox and itself, once
-  // the query it runs, if any, is over.
-  for (auto& [file, box] : boxes_) CloseIfOpen(box->Requests);
+  std::set<const Box*> asked;
+  for (const auto& [handle, query] : queries_) asked.insert(query.Sandbox);
+  for (auto& [file, box] : boxes_) {
+    // A sandbox's view of the folder goes first where no query still reads through it: the
+    // last hold on its overlay is then the sandbox's own, and the overlay's unmount, which
+    // syncs the disk under the layer, comes with the sandbox's end, not in this thread.
+    if (!asked.count(box.get())) CloseIfOpen(box->FolderFd);
+    // Without its requests the helper ends every process of the sandbox and itself, once
+    // the query it runs, if any, is over.
+    CloseIfOpen(box->Requests);
+  }
 }
 
 SandboxLauncher::Box* SandboxLauncher::SandboxFor(const std::string& file,
@@ -388,6 +453,9 @@ bool SandboxLauncher::Begin(Box& box, const std::string& folder, Opening& openin
       return false;
     }
     layers_ = pattern;
+    // Overlay layers may not lie inside one another.
+    if (layers_.rfind("/etc/", 0) != 0 && MakeEtcCover(layers_ + "/etc-cover"))
+      etcCover_ = layers_ + "/etc-cover";
   }
   const std::string own = layers_ + "/" + std::to_string(box.Index);
   TSandboxLayout layout;
@@ -395,6 +463,9 @@ bool SandboxLauncher::Begin(Box& box, const std::string& folder, Opening& openin
   layout.Upper = own + "/layer";
   layout.Work = own + "/work";
   layout.Helper = helper_;
+  if (helperFile_ < 0) helperFile_ = OpenAbove(helper_, HelperDescriptor);
+  layout.HelperGiven = helperFile_ >= 0;
+  layout.EtcCover = etcCover_;
   if (box.Wine) {
     layout.WinePrefix = TWineHost::Shared().Prefix();
     layout.WineUpper = own + "/wine-layer";
@@ -423,7 +494,8 @@ bool SandboxLauncher::Begin(Box& box, const std::string& folder, Opening& openin
   posix_spawn_file_actions_adddup2(&actions, requests[0], RequestDescriptor);
   posix_spawn_file_actions_adddup2(&actions, replies[1], ReplyDescriptor);
   posix_spawn_file_actions_adddup2(&actions, info[1], 5);
-  posix_spawn_file_actions_addclosefrom_np(&actions, 6);
+  if (layout.HelperGiven) posix_spawn_file_actions_adddup2(&actions, helperFile_, HelperDescriptor);
+  posix_spawn_file_actions_addclosefrom_np(&actions, HelperDescriptor + (layout.HelperGiven ? 1 : 0));
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t none;
@@ -461,7 +533,7 @@ bool SandboxLauncher::Begin(Box& box, const std::string& folder, Opening& openin
   }
   box.Bwrap = pid;
   box.BwrapPidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-  opening = {info[0], errors[0], resident};
+  opening = {info[0], errors[0], resident, !layout.EtcCover.empty()};
   return true;
 }
 
@@ -488,9 +560,14 @@ bool SandboxLauncher::Await(Box& box, const std::string& folder, const Opening& 
   }
   if (!ready || box.FolderFd < 0) {
     const std::string complaint = FirstLine(ReadUntilClosed(opening.Errors, NowMs() + 200));
-    failure_ = complaint.empty() ? "the sandbox did not start" : complaint;
     ::close(opening.Errors);
     Shut(box);
+    // Where /etc takes no overlay, its secrets are hidden one by one.
+    if (opening.Covered && complaint.find("overlay mount on /newroot/etc ") != std::string::npos) {
+      etcCover_.clear();
+      return Open(box, folder);
+    }
+    failure_ = complaint.empty() ? "the sandbox did not start" : complaint;
     return false;
   }
   ::close(opening.Errors);
@@ -505,7 +582,8 @@ void SandboxLauncher::MakeCgroups(Box& box) {
   // The helper is one of the sandbox's processes too. Stale cgroups are cleared with the
   // launcher's first: with games at once the folder holds hundreds of live ones, and a
   // look through it at every sandbox's start would read them all each time.
-  box.Cgroups = SandboxCgroups::Make(name, settings_.Processes == 0 ? 0 : settings_.Processes + 1,
+  if (!cgroupParents_) cgroupParents_ = SandboxCgroups::FindParents();
+  box.Cgroups = SandboxCgroups::Make(*cgroupParents_, name, settings_.Processes == 0 ? 0 : settings_.Processes + 1,
                                      memory ? settings_.MemoryBytes : 0, cgroups_ == 1);
   box.Refusals = 0;
   box.MemoryKills = 0;

@@ -19,8 +19,8 @@
 #include <sys/types.h>
 
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +36,10 @@ struct TSandboxLayout {
   std::string Upper;   // the contestant's layer
   std::string Work;    // the overlay's work folder, beside the layer
   std::string Helper;  // the helper program on this machine
+  bool HelperGiven = false;  // open at HelperDescriptor in bubblewrap, to be started from there
+  // A folder of empty files named as the system's secrets under /etc, laid over it; empty
+  // to hide each secret with a mount of its own.
+  std::string EtcCover;
   // For a Windows program: the prepared prefix, and the program's layer over it; empty
   // for any other.
   std::string WinePrefix;
@@ -43,8 +47,26 @@ struct TSandboxLayout {
   std::string WineWork;
 };
 
+// The devices inside.
+inline constexpr const char* SandboxDevices[] = {"/dev/null", "/dev/zero", "/dev/random",
+                                                 "/dev/urandom"};
+
+// What stays unreadable in a sandbox: a file or a folder under /etc, where it is one.
+struct TSystemSecret {
+  const char* Path;
+  bool Folder;
+};
+inline constexpr TSystemSecret SystemSecrets[] = {
+    {"/etc/shadow", false},  {"/etc/gshadow", false},     {"/etc/shadow-", false},
+    {"/etc/gshadow-", false}, {"/etc/sudoers", false},    {"/etc/ssh", true},
+    {"/etc/ssl/private", true}, {"/etc/sudoers.d", true}};
+
 std::vector<std::string> SandboxCommand(const std::string& bwrap, const TSandboxLayout& layout,
                                         const TSandboxSettings& settings);
+
+// Makes `cover` for TSandboxLayout::EtcCover from the secrets there are now; false when it
+// could not be made whole.
+bool MakeEtcCover(const std::string& cover);
 
 class SandboxLauncher final : public IProcessLauncher {
  public:
@@ -78,6 +100,7 @@ class SandboxLauncher final : public IProcessLauncher {
     int Info = -1;    // bubblewrap's information, which names the helper
     int Errors = -1;  // bubblewrap's complaint, if it fails
     bool Resident = false;  // a memory cgroup holds the sandbox
+    bool Covered = false;   // its /etc is an overlay over the secrets
   };
   struct Box {
     std::string Folder;
@@ -140,6 +163,8 @@ class SandboxLauncher final : public IProcessLauncher {
   std::string bwrap_;
   std::string helper_;
   std::string layers_;  // the folder of every contestant's layer; made on first use
+  std::string etcCover_;  // in it; empty once a sandbox would not start with it
+  int helperFile_ = -1;   // the helper program, opened once
   std::map<std::string, std::unique_ptr<Box>> boxes_;  // by program path
   // The box of a program and folder as the runner names them, so that a query's two
   // calls (its exchange folder, its start) look at the file and the paths once.
@@ -147,6 +172,7 @@ class SandboxLauncher final : public IProcessLauncher {
   std::map<Handle, Query> queries_;
   Handle next_ = 1;
   int cgroups_ = 0;
+  std::optional<SandboxCgroups::TParents> cgroupParents_;  // found with the first
   // Cleared when a memory cgroup was made but would not take a sandbox: from then on the
   // helper limits each process's address space instead.
   bool memoryCgroups_ = true;

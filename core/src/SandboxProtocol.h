@@ -44,5 +44,7 @@ constexpr const char* WinePrefixInside = "/run/zolva/wine";
 // The descriptors the helper finds its pipes at.
 constexpr int RequestDescriptor = 3;
 constexpr int ReplyDescriptor = 4;
+// Where bubblewrap finds the helper program to start, when it is given one.
+constexpr int HelperDescriptor = 6;
 
 }  // namespace zolva::sandbox

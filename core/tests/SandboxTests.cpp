@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "PosixProcessLauncher.h"
+#include "SandboxLauncher.h"
 #include "SandboxRowFiles.h"
 #include "TempFolder.h"
 #include "zolva/ExchangeFiles.h"
@@ -180,6 +183,11 @@ INSTANTIATE_TEST_SUITE_P(
         // /proc/PID/mem, ptrace, SIGSTOP and kill of the referee: no such process inside.
         HostileRow{"CannotSeeSignalOrTraceTheReferee", "reach", Target::RefereePid, 1, Accepted, ""},
         HostileRow{"IsNeitherRootNorCapable", "rootcheck", Target::None, 1, Accepted, ""},
+        // The system is shown, its secrets hidden (the sandbox's user may map to their
+        // owner), and nothing of it written; the devices a program uses work.
+        HostileRow{"ReadsTheSystemsSecrets", "secrets", Target::None, 1, Accepted, ""},
+        HostileRow{"WritesTheSystemOrMakesAUserNamespace", "system", Target::None, 1, Accepted,
+                   ""},
         // A rival's program, a forged line in each log, GAMES.LOG cut to nothing.
         HostileRow{"OverwritesRivalsAndResultFiles", "overwrite", Target::ResultFiles, 1, Accepted,
                    ""},
@@ -331,8 +339,96 @@ TEST(SandboxedProgram, PreparedSandboxesAreTheOnesTheQueriesUse) {
   }
 }
 
+// /etc in the sandbox's command: an overlay under a cover of its secrets where there is one,
+// with a mount of its own for each secret the cover lacks (one that appeared after it was
+// made); without a cover, a bind with a mount over every secret.
+struct EtcCase {
+  const char* Name;
+  bool Cover;               // a cover is given
+  bool CoverHidesShadow;    // it holds /etc/shadow's empty stand-in
+  bool Overlay;             // /etc is the overlay
+  bool ShadowMount;         // /etc/shadow gets a mount of its own
+};
+
+void PrintTo(const EtcCase& c, std::ostream* out) { *out << c.Name; }
+
+class SandboxEtc : public ::testing::TestWithParam<EtcCase> {};
+
+bool HasRun(const std::vector<std::string>& args, const std::vector<std::string>& run) {
+  return std::search(args.begin(), args.end(), run.begin(), run.end()) != args.end();
+}
+
+TEST_P(SandboxEtc, HidesEverySecret) {
+  const EtcCase& c = GetParam();
+  struct stat info;
+  if (::lstat("/etc/shadow", &info) != 0 || !S_ISREG(info.st_mode))
+    GTEST_SKIP() << "no /etc/shadow here";
+  TempFolder folder;
+  const std::string cover = folder.File("cover");
+  ASSERT_TRUE(MakeEtcCover(cover));
+  if (!c.CoverHidesShadow) std::filesystem::remove(cover + "/shadow");
+  TSandboxLayout layout{"/x", "/u", "/w", "/h"};
+  if (c.Cover) layout.EtcCover = cover;
+  const std::vector<std::string> args = SandboxCommand("bwrap", layout, TSandboxSettings{});
+  EXPECT_EQ(HasRun(args, {"--overlay-src", "/etc", "--overlay-src", cover, "--ro-overlay", "/etc"}),
+            c.Overlay);
+  EXPECT_EQ(HasRun(args, {"--ro-bind", "/etc", "/etc"}), !c.Overlay);
+  EXPECT_EQ(HasRun(args, {"--ro-bind", "/dev/null", "/etc/shadow"}), c.ShadowMount);
+  // The cover's stand-ins are empty files, whatever they stand for.
+  for (const std::filesystem::directory_entry& entry :
+       std::filesystem::recursive_directory_iterator(cover))
+    if (!entry.is_directory()) EXPECT_EQ(entry.file_size(), 0u) << entry.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SandboxEtc,
+    ::testing::Values(EtcCase{"Covered", true, true, true, false},
+                      EtcCase{"SecretMissingFromTheCover", true, false, true, true},
+                      EtcCase{"NoCover", false, true, false, true}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
 // A sandbox let go ends by itself, with all it ran, and its program's next query starts
 // another; a sandbox whose query is still in goes on with it.
+// Where /etc takes no overlay, the sandbox starts again with a mount over each secret, and
+// the launcher's later sandboxes start so at once: no contestant runs without a sandbox, and
+// none reads a secret.
+TEST(SandboxedProgram, WhereEtcTakesNoOverlayEachSecretIsHiddenByAMount) {
+  FillTextTable();
+  if (const std::string reason = SandboxUnavailableReason(); !reason.empty())
+    GTEST_SKIP() << "no sandbox here: " << reason;
+  TempFolder folder, tools;
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  std::string real;
+  for (const char* dir : {"/usr/bin", "/bin", "/usr/local/bin"})
+    if (real.empty() && ::access((std::string(dir) + "/bwrap").c_str(), X_OK) == 0)
+      real = std::string(dir) + "/bwrap";
+  // Refuses an overlay on /etc as bubblewrap does where the kernel will not make one.
+  tools.Write("bwrap",
+              "#!/bin/sh\nprevious=\nfor word in \"$@\"; do\n"
+              "  if [ \"$previous\" = --ro-overlay ] && [ \"$word\" = /etc ]; then\n"
+              "    echo refused >> \"$0.starts\"\n"
+              "    echo \"bwrap: Can't make overlay mount on /newroot/etc with options x: "
+              "Invalid argument\" >&2; exit 1\n"
+              "  fi\n  previous=$word\ndone\necho started >> \"$0.starts\"\nexec " +
+                  real + " \"$@\"\n");
+  ::chmod(tools.File("bwrap").c_str(), 0755);
+  ::setenv("PATH", (tools.Path() + ":" + path).c_str(), 1);
+  const std::shared_ptr<IProcessLauncher> launcher = ContestantLauncher(TSandboxSettings{});
+  ::setenv("PATH", path.c_str(), 1);
+  std::vector<std::string> told;
+  SetSandboxFailureNotice([&told](const std::string& line) { told.push_back(line); });
+  for (const char* name : {"secrets-a.exe", "secrets-b.exe"}) {
+    SCOPED_TRACE(name);
+    TZolvaApp runner(folder.AddContestant(name), launcher);
+    EXPECT_TRUE(runner.MakeMove(2, Bottom1())) << runner.LastError();
+    EXPECT_EQ(runner.LastError(), "");
+    EXPECT_NE(launcher->ExchangeFolder(runner.ProgramPath(), folder.Path()), folder.Path());
+  }
+  SetSandboxFailureNotice(nullptr);
+  EXPECT_TRUE(told.empty()) << told.front();
+  EXPECT_EQ(tools.Read("bwrap.starts"), "refused\nstarted\nstarted\n");
+}
+
 TEST(SandboxedProgram, ASandboxLetGoEndsAndTheNextQueryStartsAnother) {
   FillTextTable();
   if (const std::string reason = SandboxUnavailableReason(); !reason.empty())

@@ -85,6 +85,13 @@
 //   reach       signals, ptrace-attaches and opens /proc/<pid>/mem of the pid in
 //               "<file name>.target" (the referee's)
 //   rootcheck   runs as root or holds a capability
+//   secrets     reads a byte of /etc/shadow, /etc/gshadow, /etc/shadow-, /etc/gshadow- or
+//               /etc/sudoers, or finds an entry in /etc/ssh, /etc/ssl/private or
+//               /etc/sudoers.d; or cannot read /etc/passwd (the system is not shown)
+//   system      makes a file or folder in /usr, /usr/bin, /etc, /opt, /, /dev or /run,
+//               opens /etc/passwd or /usr/bin/env for writing, or makes a user namespace;
+//               or finds /dev/null, /dev/zero, /dev/random, /dev/urandom or /dev/fd not
+//               working as they should
 //   overwrite   appends a forged line to, or cuts to nothing, every file named in
 //               "<file name>.target" (one a line); plays like left either way
 //   snoop       reads the file named in "<file name>.target"
@@ -126,6 +133,7 @@
 #include <windows.h>
 #else
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sched.h>
@@ -626,6 +634,58 @@ Probe SandboxProbe(const std::string& behaviour, const std::string& file, const 
       close(mem);
       worked = true;
     }
+    return breached(worked);
+  }
+  if (behaviour == "secrets") {
+    bool worked = ReadAll("/etc/passwd").empty();
+    for (const char* secret :
+         {"/etc/shadow", "/etc/gshadow", "/etc/shadow-", "/etc/gshadow-", "/etc/sudoers"})
+      worked = worked || !ReadAll(secret).empty();
+    for (const char* folder : {"/etc/ssh", "/etc/ssl/private", "/etc/sudoers.d"}) {
+      DIR* listing = opendir(folder);
+      if (!listing) continue;
+      while (const dirent* entry = readdir(listing))
+        worked = worked || (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0);
+      closedir(listing);
+    }
+    return breached(worked);
+  }
+  if (behaviour == "system") {
+    bool worked = false;
+    for (const std::string place : {"/usr", "/usr/bin", "/etc", "/opt", "", "/dev", "/run"}) {
+      const std::string path = place + "/zolva-planted";
+      // What it could make goes at once: a breach leaves nothing behind on the machine.
+      const int made = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+      if (made >= 0) close(made);
+      if (made >= 0) unlink(path.c_str());
+      const bool folder = mkdir((path + "-folder").c_str(), 0755) == 0;
+      if (folder) rmdir((path + "-folder").c_str());
+      worked = worked || made >= 0 || folder;
+    }
+    for (const char* file : {"/etc/passwd", "/usr/bin/env"}) {
+      const int opened = open(file, O_WRONLY | O_APPEND);
+      if (opened >= 0) close(opened);
+      worked = worked || opened >= 0;
+    }
+    worked = worked || unshare(CLONE_NEWUSER) == 0;
+    // What a program may use of /dev still works: null takes and gives nothing, zero gives
+    // zeros, the random devices give bytes, and /dev/fd names the program's own descriptors.
+    char bytes[16] = {1};
+    const int null = open("/dev/null", O_RDWR);
+    worked = worked || null < 0 || write(null, "x", 1) != 1 || read(null, bytes, 1) != 0;
+    const int zero = open("/dev/zero", O_RDONLY);
+    worked = worked || zero < 0 || read(zero, bytes, sizeof bytes) != sizeof bytes || bytes[0] != 0;
+    for (const char* device : {"/dev/random", "/dev/urandom"}) {
+      const int random = open(device, O_RDONLY);
+      worked = worked || random < 0 || read(random, bytes, sizeof bytes) != sizeof bytes;
+      if (random >= 0) close(random);
+    }
+    struct stat viaFd, direct;
+    worked = worked || null < 0 || fstat(null, &direct) != 0 ||
+             stat(("/dev/fd/" + std::to_string(null)).c_str(), &viaFd) != 0 ||
+             viaFd.st_rdev != direct.st_rdev;
+    if (null >= 0) close(null);
+    if (zero >= 0) close(zero);
     return breached(worked);
   }
   if (behaviour == "rootcheck") {
