@@ -367,7 +367,11 @@ TEST_P(SandboxEtc, HidesEverySecret) {
   const std::string cover = folder.File("cover");
   ASSERT_TRUE(MakeEtcCover(cover));
   if (!c.CoverHidesShadow) std::filesystem::remove(cover + "/shadow");
-  TSandboxLayout layout{"/x", "/u", "/w", "/h"};
+  TSandboxLayout layout;
+  layout.Folder = "/x";
+  layout.Upper = "/u";
+  layout.Work = "/w";
+  layout.Helper = "/h";
   if (c.Cover) layout.EtcCover = cover;
   const std::vector<std::string> args = SandboxCommand("bwrap", layout, TSandboxSettings{});
   EXPECT_EQ(HasRun(args, {"--overlay-src", "/etc", "--overlay-src", cover, "--ro-overlay", "/etc"}),
@@ -376,8 +380,11 @@ TEST_P(SandboxEtc, HidesEverySecret) {
   EXPECT_EQ(HasRun(args, {"--ro-bind", "/dev/null", "/etc/shadow"}), c.ShadowMount);
   // The cover's stand-ins are empty files, whatever they stand for.
   for (const std::filesystem::directory_entry& entry :
-       std::filesystem::recursive_directory_iterator(cover))
-    if (!entry.is_directory()) EXPECT_EQ(entry.file_size(), 0u) << entry.path();
+       std::filesystem::recursive_directory_iterator(cover)) {
+    if (!entry.is_directory()) {
+      EXPECT_EQ(entry.file_size(), 0u) << entry.path();
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -387,8 +394,6 @@ INSTANTIATE_TEST_SUITE_P(
                       EtcCase{"NoCover", false, true, false, true}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-// A sandbox let go ends by itself, with all it ran, and its program's next query starts
-// another; a sandbox whose query is still in goes on with it.
 // Where /etc takes no overlay, the sandbox starts again with a mount over each secret, and
 // the launcher's later sandboxes start so at once: no contestant runs without a sandbox, and
 // none reads a secret.
@@ -429,6 +434,8 @@ TEST(SandboxedProgram, WhereEtcTakesNoOverlayEachSecretIsHiddenByAMount) {
   EXPECT_EQ(tools.Read("bwrap.starts"), "refused\nstarted\nstarted\n");
 }
 
+// A sandbox let go ends by itself, with all it ran, and its program's next query starts
+// another; a sandbox whose query is still in goes on with it.
 TEST(SandboxedProgram, ASandboxLetGoEndsAndTheNextQueryStartsAnother) {
   FillTextTable();
   if (const std::string reason = SandboxUnavailableReason(); !reason.empty())
