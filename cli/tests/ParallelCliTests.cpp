@@ -273,8 +273,9 @@ TEST(ZolvarefJobs, GamesPlayedAheadOfAStopAreNotPlayedAgain) {
     for (std::string line; std::getline(lines, line); ++at)
       if (at % 3 == 1) ahead.insert(std::atoi(line.c_str()));
   }
+  // Some are logged since (the games before them came); game 1, slow, is not.
   ASSERT_FALSE(ahead.empty());
-  EXPECT_GT(*ahead.begin(), logged + 1) << "a game ahead of the first not logged";
+  EXPECT_GT(*ahead.rbegin(), logged) << "no game kept ahead of the log";
 
   ::unlink(stamps.File("moves").c_str());
   const CommandResult resumed =
