@@ -331,7 +331,12 @@ TEST(SandboxedProgram, PreparedSandboxesAreTheOnesTheQueriesUse) {
       EXPECT_EQ(launcher->ExchangeFolder(program, folder.Path()) == folder.Path(), !c.EachStarts);
     EXPECT_EQ(tools.Read("bwrap.starts"), "started\nstarted\nstarted\n")
         << "a query started a sandbox of its own";
-    EXPECT_EQ(LiveBelow().size(), c.EachStarts ? 6u : 2u) << "bubblewrap and a helper each";
+    // A start that failed and that no query waited for may still be on its way out.
+    const std::size_t alive = c.EachStarts ? 6u : 2u;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (LiveBelow().size() > alive && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(LiveBelow().size(), alive) << "bubblewrap and a helper each";
     EXPECT_EQ(told.size(), c.EachStarts ? 0u : 1u);
     SetSandboxFailureNotice(nullptr);
     launcher.reset();
@@ -434,8 +439,8 @@ TEST(SandboxedProgram, WhereEtcTakesNoOverlayEachSecretIsHiddenByAMount) {
   EXPECT_EQ(tools.Read("bwrap.starts"), "refused\nstarted\nstarted\n");
 }
 
-// A sandbox let go ends by itself, with all it ran, and its program's next query starts
-// another; a sandbox whose query is still in goes on with it.
+// Sandboxes let go end by themselves, with all they ran, once the query in flight in one of
+// them is over, and a program's next query starts another.
 TEST(SandboxedProgram, ASandboxLetGoEndsAndTheNextQueryStartsAnother) {
   FillTextTable();
   if (const std::string reason = SandboxUnavailableReason(); !reason.empty())
@@ -449,28 +454,24 @@ TEST(SandboxedProgram, ASandboxLetGoEndsAndTheNextQueryStartsAnother) {
   // A query in flight: its program thinks for a while.
   TZolvaApp busy(folder.AddContestant("slow150-b.exe"), launcher);
   ASSERT_TRUE(busy.MakeMove(2, Bottom1())) << busy.LastError();
-  const IProcessLauncher::Handle running = launcher->Start(
-      folder.File("slow150-b.exe"), "", false, launcher->ExchangeFolder(folder.File("slow150-b.exe"), folder.Path()));
+  const std::string program = folder.File("slow150-b.exe");
+  const IProcessLauncher::Handle running =
+      launcher->Start(program, "", false, launcher->ExchangeFolder(program, folder.Path()));
   ASSERT_NE(running, IProcessLauncher::NoProcess);
   launcher->LetGo();
   EXPECT_EQ(launcher->Wait(running, 10000), IProcessLauncher::WaitResult::Ended)
       << "the query in flight lost its sandbox";
   launcher->Close(running);
-  // The idle one's processes end by themselves; the busy one's stay.
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  const auto idleLives = [&first] {
-    const std::map<pid_t, std::uint64_t> now = LiveBelow();
-    for (const auto& [pid, start] : first)
-      if (now.count(pid) && now.at(pid) == start) return true;
-    return false;
-  };
-  while (idleLives() && std::chrono::steady_clock::now() < giveUp)
+  while (!LiveBelow().empty() && std::chrono::steady_clock::now() < giveUp)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_FALSE(idleLives()) << "the sandbox let go still runs";
-  const std::size_t before = LiveBelow().size();
+  EXPECT_TRUE(LiveBelow().empty()) << "a sandbox let go still runs";
   EXPECT_TRUE(idle.MakeMove(2, WithOwnPieces(1))) << idle.LastError();
   EXPECT_NE(launcher->ExchangeFolder(idle.ProgramPath(), folder.Path()), folder.Path());
-  EXPECT_EQ(LiveBelow().size(), before + 2) << "no new sandbox for the next query";
+  const std::map<pid_t, std::uint64_t> next = LiveBelow();
+  EXPECT_EQ(next.size(), 2u) << "no new sandbox for the next query";
+  for (const auto& [pid, start] : first)
+    EXPECT_FALSE(next.count(pid) && next.at(pid) == start) << "the old sandbox served it";
 }
 
 // With the sandbox turned off the same launcher call gives the plain one: the question
