@@ -26,7 +26,6 @@
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,21 +53,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int Contestants = 30;
 const std::string Question = "1\r\n000000\r\n000000\r\n000000\r\n000000\r\n000000\r\n000000\r\n";
 
+using zolva::bench::FileSystemOf;
 using zolva::bench::LoadAverage;
 using zolva::bench::Slurp;
-
-std::string FileSystemOf(const std::string& path) {
-  struct statfs info {};
-  if (::statfs(path.c_str(), &info) != 0) return "unknown";
-  const unsigned long type = static_cast<unsigned long>(info.f_type);
-  if (type == 0xEF53) return "ext2/3/4 (disk)";
-  if (type == 0x01021994) return "tmpfs (memory)";
-  if (type == 0x58465342) return "xfs (disk)";
-  if (type == 0x9123683E) return "btrfs (disk)";
-  char hex[32];
-  std::snprintf(hex, sizeof hex, "type 0x%lx", type);
-  return hex;
-}
 
 // A folder of `behaviour` contestants; with `target`, each names it in its ".target".
 void MakeFolder(const std::string& folder, const std::string& fixture,

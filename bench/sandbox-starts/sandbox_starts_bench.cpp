@@ -10,7 +10,6 @@
 //        (a process of its own: sandbox_starts_bench --worker CONTESTANT FOLDER ROUNDS SANDBOXES INDEX)
 
 #include <spawn.h>
-#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,17 +46,6 @@ double Median(std::vector<double> values) {
 }
 
 double Seconds(Clock::duration span) { return std::chrono::duration<double>(span).count(); }
-
-std::string FileSystemOf(const std::string& path) {
-  struct statfs info {};
-  if (::statfs(path.c_str(), &info) != 0) return "unknown";
-  const unsigned long type = static_cast<unsigned long>(info.f_type);
-  if (type == 0xEF53) return "ext2/3/4 (disk)";
-  if (type == 0x01021994) return "tmpfs (memory)";
-  char hex[32];
-  std::snprintf(hex, sizeof hex, "type 0x%lx", type);
-  return hex;
-}
 
 std::string Program(const std::string& folder, int index) {
   return folder + "c" + std::to_string(index % Contestants + 1) + ".exe";
@@ -179,7 +167,7 @@ int main(int argc, char** argv) {
   const std::string folder = work.string() + "/";
   for (int i = 0; i < Contestants; ++i) fs::copy_file(argv[1], Program(folder, i));
 
-  const std::string place = FileSystemOf(folder);
+  const std::string place = zolva::bench::FileSystemOf(folder);
   std::vector<double> many, one, manyEnding, oneEnding;
   for (int time = 0; time < times; ++time) {
     for (const int count : {processes, 1}) {

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "BackgroundZolvaref.h"
+#include "BwrapWrapper.h"
 #include "CommandRun.h"
 #include "KnownTournament.h"
 #include "TempFolder.h"
@@ -39,6 +40,7 @@ using zolva::testing::BackgroundZolvaref;
 using zolva::testing::CommandResult;
 using zolva::testing::RunCommand;
 using zolva::testing::TempFolder;
+using zolva::testing::WriteBwrapWrapper;
 using zolva::testing::Zolva;
 using zolva::testing::Zolvaref;
 
@@ -435,10 +437,6 @@ struct LostSandboxCase {
 TEST(ZolvarefJobs, ASandboxLostDuringTheRunMovesTheWorkersToCopies) {
   if (const std::string reason = zolva::SandboxUnavailableReason(); !reason.empty())
     GTEST_SKIP() << "no sandbox here: " << reason;
-  const CommandResult real = Shell("command -v bwrap");
-  ASSERT_EQ(real.ExitCode, 0);
-  std::string bwrap = real.Out;
-  bwrap.resize(bwrap.find_last_not_of("\r\n") + 1);
   // One try of the run and one sandbox for each of the three contestants' enrolment, then
   // the workers' sandboxes: each worker's first game's two and the one its next game
   // needs, got ready ahead.
@@ -454,11 +452,9 @@ TEST(ZolvarefJobs, ASandboxLostDuringTheRunMovesTheWorkersToCopies) {
       folder.AddContestant(name);
       serial.AddContestant(name);
     }
-    tools.Write("bwrap", "#!/bin/sh\necho x >> \"$0.count\"\n"
-                         "if [ \"$(wc -l < \"$0.count\")\" -gt " + std::to_string(c.Works) +
-                         " ]; then echo 'bwrap: made to fail' >&2; exit 1; fi\nexec " +
-                         Quoted(bwrap) + " \"$@\"\n");
-    ::chmod(tools.File("bwrap").c_str(), 0755);
+    WriteBwrapWrapper(tools, "echo x >> \"$0.count\"\n"
+                             "if [ \"$(wc -l < \"$0.count\")\" -gt " + std::to_string(c.Works) +
+                             " ]; then echo 'bwrap: made to fail' >&2; exit 1; fi\n");
     const CommandResult alone =
         Shell("ZOLVA_SANDBOX=off " + Quoted(Zolvaref) + " tournament " + Quoted(serial.Path()));
     ASSERT_EQ(alone.ExitCode, 0) << alone.Err;
@@ -480,19 +476,14 @@ TEST(ZolvarefJobs, ASandboxLostDuringTheRunMovesTheWorkersToCopies) {
 TEST(ZolvarefJobs, AWorkerStartsEachOfItsContestantsSandboxesOnce) {
   if (const std::string reason = zolva::SandboxUnavailableReason(); !reason.empty())
     GTEST_SKIP() << "no sandbox here: " << reason;
-  const CommandResult real = Shell("command -v bwrap");
-  ASSERT_EQ(real.ExitCode, 0);
-  std::string bwrap = real.Out;
-  bwrap.resize(bwrap.find_last_not_of("\r\n") + 1);
   TempFolder folder, temporary, tools;
   for (const char* name : {"left-a.exe", "left-b.exe", "left-c.exe", "smart-d.exe",
                            "smart-e.exe", "left-f.exe"})
     folder.AddContestant(name);
   // The upper layer a start names, one line each.
-  tools.Write("bwrap", "#!/bin/sh\nprevious=\nfor arg; do\n"
-                       "  [ \"$previous\" = --overlay ] && echo \"$arg\" >> \"$0.layers\"\n"
-                       "  previous=$arg\ndone\nexec " + Quoted(bwrap) + " \"$@\"\n");
-  ::chmod(tools.File("bwrap").c_str(), 0755);
+  WriteBwrapWrapper(tools, "previous=\nfor arg; do\n"
+                           "  [ \"$previous\" = --overlay ] && echo \"$arg\" >> \"$0.layers\"\n"
+                           "  previous=$arg\ndone\n");
   const CommandResult run =
       Shell("ZOLVA_SANDBOX=on PATH=" + Quoted(tools.Path()) + ":\"$PATH\" TMPDIR=" +
             Quoted(temporary.Path()) + " " + Quoted(Zolvaref) + " tournament --jobs 3 " +

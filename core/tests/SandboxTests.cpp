@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "BwrapWrapper.h"
 #include "PosixProcessLauncher.h"
 #include "SandboxLauncher.h"
 #include "SandboxRowFiles.h"
@@ -35,6 +36,7 @@ namespace zolva {
 namespace {
 
 using testing::Bytes;
+using testing::WriteBwrapWrapper;
 using testing::Contents;
 using testing::TempFolder;
 using testing::WithOwnPieces;
@@ -297,19 +299,13 @@ TEST(SandboxedProgram, PreparedSandboxesAreTheOnesTheQueriesUse) {
     SCOPED_TRACE(c.Name);
     TempFolder folder, tools;
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    std::string real;
-    for (const char* dir : {"/usr/bin", "/bin", "/usr/local/bin"})
-      if (real.empty() && ::access((std::string(dir) + "/bwrap").c_str(), X_OK) == 0)
-        real = std::string(dir) + "/bwrap";
     // Each start is counted; where only one may start, the one that makes the folder first
     // goes on (they start side by side).
     const std::string onlyTheFirst =
         "if ! mkdir \"$0.first\" 2>/dev/null; then\n"
         "  echo 'bwrap: made to fail' >&2; exit 1\nfi\n";
-    tools.Write("bwrap", "#!/bin/sh\necho started >> \"$0.starts\"\n" +
-                             (c.EachStarts ? std::string() : onlyTheFirst) + "exec " + real +
-                             " \"$@\"\n");
-    ::chmod(tools.File("bwrap").c_str(), 0755);
+    WriteBwrapWrapper(tools, "echo started >> \"$0.starts\"\n" +
+                                 (c.EachStarts ? std::string() : onlyTheFirst));
     ::setenv("PATH", (tools.Path() + ":" + path).c_str(), 1);
     std::shared_ptr<IProcessLauncher> launcher = ContestantLauncher(TSandboxSettings{});
     ::setenv("PATH", path.c_str(), 1);
@@ -408,20 +404,14 @@ TEST(SandboxedProgram, WhereEtcTakesNoOverlayEachSecretIsHiddenByAMount) {
     GTEST_SKIP() << "no sandbox here: " << reason;
   TempFolder folder, tools;
   const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-  std::string real;
-  for (const char* dir : {"/usr/bin", "/bin", "/usr/local/bin"})
-    if (real.empty() && ::access((std::string(dir) + "/bwrap").c_str(), X_OK) == 0)
-      real = std::string(dir) + "/bwrap";
   // Refuses an overlay on /etc as bubblewrap does where the kernel will not make one.
-  tools.Write("bwrap",
-              "#!/bin/sh\nprevious=\nfor word in \"$@\"; do\n"
-              "  if [ \"$previous\" = --ro-overlay ] && [ \"$word\" = /etc ]; then\n"
-              "    echo refused >> \"$0.starts\"\n"
-              "    echo \"bwrap: Can't make overlay mount on /newroot/etc with options x: "
-              "Invalid argument\" >&2; exit 1\n"
-              "  fi\n  previous=$word\ndone\necho started >> \"$0.starts\"\nexec " +
-                  real + " \"$@\"\n");
-  ::chmod(tools.File("bwrap").c_str(), 0755);
+  WriteBwrapWrapper(tools,
+                    "previous=\nfor word in \"$@\"; do\n"
+                    "  if [ \"$previous\" = --ro-overlay ] && [ \"$word\" = /etc ]; then\n"
+                    "    echo refused >> \"$0.starts\"\n"
+                    "    echo \"bwrap: Can't make overlay mount on /newroot/etc with options x: "
+                    "Invalid argument\" >&2; exit 1\n"
+                    "  fi\n  previous=$word\ndone\necho started >> \"$0.starts\"\n");
   ::setenv("PATH", (tools.Path() + ":" + path).c_str(), 1);
   const std::shared_ptr<IProcessLauncher> launcher = ContestantLauncher(TSandboxSettings{});
   ::setenv("PATH", path.c_str(), 1);

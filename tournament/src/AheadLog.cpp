@@ -6,6 +6,7 @@
 #include "zolva/TextFile.h"
 
 namespace zolva {
+
 bool AppendAheadRecord(const std::string& folder, const std::string& record) {
   const std::string path = folder + AheadLogFileName;
   if (AppendWhole(path, record)) return true;
@@ -20,8 +21,8 @@ std::map<int, TGameResult> ReadAheadLog(const TRoster& roster, const TSchedule& 
     const std::optional<int> number = RecordedGameNumber(lines[at + 1]);
     if (!number || *number < 1 || *number > schedule.GameCount) break;
     std::string why;
-    std::optional<TGameResult> result =
-        ReadTimedRecord(roster, schedule, *number - 1, {lines.begin() + at, lines.begin() + at + 3}, why);
+    std::optional<TGameResult> result = ReadTimedRecord(
+        roster, schedule, *number - 1, {lines.begin() + at, lines.begin() + at + 3}, why);
     if (!result) break;
     if (*number - 1 >= from) games.emplace(*number - 1, std::move(*result));
   }

@@ -55,9 +55,14 @@ TEST(WorkerShare, EveryPairIsInAShareAndTheSharesStaySmall) {
   }
 }
 
-TEST(WorkerShare, AWorkerPlaysItsShareFirstThenWhatNeedsFewestNewContestants) {
-  TSchedule schedule;
-  schedule.Build(Authors(4));  // 0 (1,2) 1 (1,3) 2 (1,4) 3 (2,1) 4 (2,3) 5 (2,4) 6 (3,1) ...
+// Games 0 (1,2) 1 (1,3) 2 (1,4) 3 (2,1) 4 (2,3) 5 (2,4) 6 (3,1) ...
+class FourContestants : public ::testing::Test {
+ protected:
+  void SetUp() override { schedule_.Build(Authors(4)); }
+  TSchedule schedule_;
+};
+
+TEST_F(FourContestants, AWorkerPlaysItsShareFirstThenWhatNeedsFewestNewContestants) {
   struct Case {
     const char* Name;
     std::set<int> Open;
@@ -76,13 +81,11 @@ TEST(WorkerShare, AWorkerPlaysItsShareFirstThenWhatNeedsFewestNewContestants) {
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.Name);
-    EXPECT_EQ(NextGameFor(schedule, row.Open, row.Share, row.Held), row.Expected);
+    EXPECT_EQ(NextGameFor(schedule_, row.Open, row.Share, row.Held), row.Expected);
   }
 }
 
-TEST(WorkerShare, AWorkerGetsReadyWhatItsShareNeedsNext) {
-  TSchedule schedule;
-  schedule.Build(Authors(4));  // 0 (1,2) 1 (1,3) 2 (1,4) 3 (2,1) 4 (2,3) 5 (2,4) 6 (3,1) ...
+TEST_F(FourContestants, AWorkerGetsReadyWhatItsShareNeedsNext) {
   struct Case {
     const char* Name;
     std::set<int> Open;
@@ -99,7 +102,7 @@ TEST(WorkerShare, AWorkerGetsReadyWhatItsShareNeedsNext) {
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.Name);
-    EXPECT_EQ(AheadFor(schedule, row.Open, row.Share, row.Held), row.Expected);
+    EXPECT_EQ(AheadFor(schedule_, row.Open, row.Share, row.Held), row.Expected);
   }
 }
 
