@@ -472,7 +472,7 @@ TEST(ZolvarefJobs, ASandboxLostDuringTheRunMovesTheWorkersToCopies) {
 }
 
 // Each worker starts a contestant's sandbox once, however many games it plays it in and
-// whether it got it ready ahead: no layer is opened twice.
+// whether it got it ready ahead: no worker has two sandboxes of one program.
 TEST(ZolvarefJobs, AWorkerStartsEachOfItsContestantsSandboxesOnce) {
   if (const std::string reason = zolva::SandboxUnavailableReason(); !reason.empty())
     GTEST_SKIP() << "no sandbox here: " << reason;
@@ -480,9 +480,9 @@ TEST(ZolvarefJobs, AWorkerStartsEachOfItsContestantsSandboxesOnce) {
   for (const char* name : {"left-a.exe", "left-b.exe", "left-c.exe", "smart-d.exe",
                            "smart-e.exe", "left-f.exe"})
     folder.AddContestant(name);
-  // The upper layer a start names, one line each.
+  // Each start's launcher and the program its helper serves, one line each.
   WriteBwrapWrapper(tools, "previous=\nfor arg; do\n"
-                           "  [ \"$previous\" = --overlay ] && echo \"$arg\" >> \"$0.layers\"\n"
+                           "  [ \"$previous\" = --argv0 ] && echo \"$PPID $arg\" >> \"$0.starts\"\n"
                            "  previous=$arg\ndone\n");
   const CommandResult run =
       Shell("ZOLVA_SANDBOX=on PATH=" + Quoted(tools.Path()) + ":\"$PATH\" TMPDIR=" +
@@ -490,15 +490,14 @@ TEST(ZolvarefJobs, AWorkerStartsEachOfItsContestantsSandboxesOnce) {
             Quoted(folder.Path()));
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   std::map<std::string, int> starts;
-  std::set<std::string> launchers;  // each a folder of layers
-  std::istringstream lines(tools.Read("bwrap.layers"));
+  std::set<std::string> launchers;
+  std::istringstream lines(tools.Read("bwrap.starts"));
   for (std::string line; std::getline(lines, line);) {
-    if (line.find("/zolva-try-") != std::string::npos) continue;  // the run's one try
     ++starts[line];
-    launchers.insert(line.substr(0, line.rfind('/', line.rfind('/') - 1)));
+    launchers.insert(line.substr(0, line.find(' ')));
   }
-  for (const auto& [layer, count] : starts)
-    EXPECT_EQ(count, 1) << layer << " was opened " << count << " times";
+  for (const auto& [start, count] : starts)
+    EXPECT_EQ(count, 1) << "launcher and program " << start << " started " << count << " times";
   EXPECT_EQ(launchers.size(), 4u) << "the enrolment's and the three workers'";
 }
 

@@ -265,7 +265,10 @@ std::vector<std::string> SandboxCommand(const std::string& bwrap, const TSandbox
   add({"--symlink", "/proc/self/fd", "/dev/fd", "--symlink", "/proc/self/fd/0", "/dev/stdin",
        "--symlink", "/proc/self/fd/1", "/dev/stdout", "--symlink", "/proc/self/fd/2",
        "/dev/stderr", "--tmpfs", "/tmp", "--tmpfs", "/dev/shm"});
-  add({"--overlay-src", layout.Folder, "--overlay", layout.Upper, layout.Work, layout.Folder});
+  if (layout.Upper.empty())
+    add({"--overlay-src", layout.Folder, "--tmp-overlay", layout.Folder});
+  else
+    add({"--overlay-src", layout.Folder, "--overlay", layout.Upper, layout.Work, layout.Folder});
   if (!layout.WinePrefix.empty())
     add({"--overlay-src", layout.WinePrefix, "--overlay", layout.WineUpper, layout.WineWork,
          WinePrefixInside});
@@ -279,6 +282,7 @@ std::vector<std::string> SandboxCommand(const std::string& bwrap, const TSandbox
   // The sandbox's own root, /dev with it, and the folders leading to the mounts would keep
   // what a query leaves there for the next.
   add({"--chdir", layout.Folder, "--remount-ro", "/"});
+  if (!layout.Program.empty()) add({"--argv0", "sandbox-helper " + layout.Program});
   add({"--info-fd", "5", "--", helper, std::to_string(settings.MemoryBytes),
        std::to_string(settings.Processes), std::to_string(settings.FileBytes),
        std::to_string(settings.OpenFiles)});
@@ -388,6 +392,7 @@ SandboxLauncher::Box& SandboxLauncher::BoxAt(const std::string& path) {
   if (!box) {
     box = std::make_unique<Box>();
     box->Index = static_cast<int>(boxes_.size());
+    box->Program = std::filesystem::path(path).filename().string();
   }
   return *box;
 }
@@ -457,12 +462,23 @@ bool SandboxLauncher::Begin(Box& box, const std::string& folder, Opening& openin
     if (layers_.rfind("/etc/", 0) != 0 && MakeEtcCover(layers_ + "/etc-cover"))
       etcCover_ = layers_ + "/etc-cover";
   }
+  MakeCgroups(box);
+  // Where a memory cgroup counts what the sandbox holds, no process's reservations are.
+  const bool resident = box.Cgroups && box.Cgroups->HoldsMemory();
+  // A native program's layer is then in the sandbox's memory, where the cgroup counts its
+  // files with its processes: on a disk, each overlay's end would sync the whole disk, and
+  // each removal of a file it wrote back would wait for the disk to discard its blocks.
+  // Wine's sandboxes keep theirs on disk: a new sandbox takes over a lost server's layers.
+  const bool inMemory = resident && memoryLayers_ && !box.Wine;
   const std::string own = layers_ + "/" + std::to_string(box.Index);
   TSandboxLayout layout;
   layout.Folder = folder;
-  layout.Upper = own + "/layer";
-  layout.Work = own + "/work";
+  if (!inMemory) {
+    layout.Upper = own + "/layer";
+    layout.Work = own + "/work";
+  }
   layout.Helper = helper_;
+  layout.Program = box.Program;
   if (helperFile_ < 0) helperFile_ = OpenAbove(helper_, HelperDescriptor);
   layout.HelperGiven = helperFile_ >= 0;
   layout.EtcCover = etcCover_;
@@ -502,10 +518,7 @@ bool SandboxLauncher::Begin(Box& box, const std::string& folder, Opening& openin
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-  MakeCgroups(box);
   TSandboxSettings limits = settings_;
-  // Where a memory cgroup counts what the sandbox holds, no process's reservations are.
-  const bool resident = box.Cgroups && box.Cgroups->HoldsMemory();
   if (resident) limits.MemoryBytes = 0;
   const std::vector<std::string> command = SandboxCommand(bwrap_, layout, limits);
   std::vector<char*> argv;
@@ -533,7 +546,7 @@ bool SandboxLauncher::Begin(Box& box, const std::string& folder, Opening& openin
   }
   box.Bwrap = pid;
   box.BwrapPidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-  opening = {info[0], errors[0], resident, !layout.EtcCover.empty()};
+  opening = {info[0], errors[0], resident, !layout.EtcCover.empty(), inMemory};
   return true;
 }
 
@@ -565,6 +578,12 @@ bool SandboxLauncher::Await(Box& box, const std::string& folder, const Opening& 
     // Where /etc takes no overlay, its secrets are hidden one by one.
     if (opening.Covered && complaint.find("overlay mount on /newroot/etc ") != std::string::npos) {
       etcCover_.clear();
+      return Open(box, folder);
+    }
+    // Where the sandbox's memory takes no overlay, the layer goes to the temporary folder.
+    if (opening.InMemory &&
+        complaint.find("overlay mount on /newroot" + folder + " ") != std::string::npos) {
+      memoryLayers_ = false;
       return Open(box, folder);
     }
     failure_ = complaint.empty() ? "the sandbox did not start" : complaint;

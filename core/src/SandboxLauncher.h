@@ -33,9 +33,13 @@ namespace zolva {
 // The bubblewrap command line for one sandbox, before the helper's own arguments.
 struct TSandboxLayout {
   std::string Folder;  // absolute, without a trailing '/'
-  std::string Upper;   // the contestant's layer
-  std::string Work;    // the overlay's work folder, beside the layer
+  // The contestant's layer and the overlay's work folder beside it; both empty for a layer
+  // in the sandbox's own memory, which goes with the sandbox.
+  std::string Upper;
+  std::string Work;
   std::string Helper;  // the helper program on this machine
+  // The program's file name, which the helper's command line shows (as `ps` lists it).
+  std::string Program;
   bool HelperGiven = false;  // open at HelperDescriptor in bubblewrap, to be started from there
   // A folder of empty files named as the system's secrets under /etc, laid over it; empty
   // to hide each secret with a mount of its own.
@@ -101,8 +105,10 @@ class SandboxLauncher final : public IProcessLauncher {
     int Errors = -1;  // bubblewrap's complaint, if it fails
     bool Resident = false;  // a memory cgroup holds the sandbox
     bool Covered = false;   // its /etc is an overlay over the secrets
+    bool InMemory = false;  // its layer is in its own memory
   };
   struct Box {
+    std::string Program;  // its file name
     std::string Folder;
     int Index = 0;
     pid_t Bwrap = 0;
@@ -176,6 +182,9 @@ class SandboxLauncher final : public IProcessLauncher {
   // Cleared when a memory cgroup was made but would not take a sandbox: from then on the
   // helper limits each process's address space instead.
   bool memoryCgroups_ = true;
+  // Cleared when a layer in memory would not start: the launcher's later layers are made
+  // in the temporary folder.
+  bool memoryLayers_ = true;
   PosixProcessLauncher plain_;
   std::uint32_t strays_ = 0;
   std::string refusal_;

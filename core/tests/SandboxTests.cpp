@@ -207,6 +207,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "it reached the memory limit (64 MiB)", Memory::Resident, 64ull << 20},
         HostileRow{"ReservesFourGibibytesTouchingLittle", "reserve", Target::None, 2, Accepted, "",
                    Memory::Resident},
+        // A native program's layer is in the sandbox's memory, its files counted with its
+        // processes: kept from one query to the next below the limit, ended past it.
+        HostileRow{"WritesLessThanItsMemoryLimitToItsFolder", "fill48", Target::None, 2, Accepted,
+                   "", Memory::Resident, 64ull << 20},
+        HostileRow{"WritesMoreThanItsMemoryLimitToItsFolder", "fill80", Target::None, 2,
+                   NoOutputText, "it reached the memory limit (64 MiB)", Memory::Resident,
+                   64ull << 20},
         // Without a memory cgroup each process's address space is limited: an allocation
         // fails, and the limit is named as what may have stopped it.
         HostileRow{"GrabsFourGibibytesWithoutAMemoryCgroup", "hog", Target::None, 1, NoOutputText,
@@ -427,6 +434,55 @@ TEST(SandboxedProgram, WhereEtcTakesNoOverlayEachSecretIsHiddenByAMount) {
   SetSandboxFailureNotice(nullptr);
   EXPECT_TRUE(told.empty()) << told.front();
   EXPECT_EQ(tools.Read("bwrap.starts"), "refused\nstarted\nstarted\n");
+}
+
+// Where the sandbox's memory takes no overlay, the layer goes to the temporary folder: the
+// sandbox starts again at once, and the launcher's later sandboxes start so; what a program
+// keeps in its folder is kept there, and none runs without a sandbox.
+TEST(SandboxedProgram, WhereALayerInMemoryIsRefusedItIsMadeOnDisk) {
+  FillTextTable();
+  if (const std::string reason = SandboxUnavailableReason(); !reason.empty())
+    GTEST_SKIP() << "no sandbox here: " << reason;
+  if (!SandboxCountsResidentMemory())
+    GTEST_SKIP() << "no memory cgroup can be made here: every layer is on disk";
+  TempFolder folder, tools, temporary;
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  const char* given = std::getenv("TMPDIR");
+  const std::string before = given ? given : "";
+  // Refuses a layer in memory as bubblewrap does where the kernel will not make one.
+  WriteBwrapWrapper(tools,
+                    "previous=\nfor word in \"$@\"; do\n"
+                    "  if [ \"$previous\" = --tmp-overlay ]; then\n"
+                    "    echo refused >> \"$0.starts\"\n"
+                    "    echo \"bwrap: Can't make overlay mount on /newroot$word with options x: "
+                    "Invalid argument\" >&2; exit 1\n"
+                    "  fi\n  previous=$word\ndone\necho started >> \"$0.starts\"\n");
+  ::setenv("PATH", (tools.Path() + ":" + path).c_str(), 1);
+  ::setenv("TMPDIR", temporary.Path().c_str(), 1);
+  const std::shared_ptr<IProcessLauncher> launcher = ContestantLauncher(TSandboxSettings{});
+  std::vector<std::string> told;
+  SetSandboxFailureNotice([&told](const std::string& line) { told.push_back(line); });
+  for (const char* name : {"keeper-a.exe", "keeper-b.exe"}) {
+    SCOPED_TRACE(name);
+    TZolvaApp runner(folder.AddContestant(name), launcher);
+    for (int own = 0; own < 2; ++own) {
+      EXPECT_TRUE(runner.MakeMove(2, WithOwnPieces(own))) << runner.LastError();
+      EXPECT_EQ(runner.LastError(), "");
+    }
+    EXPECT_NE(launcher->ExchangeFolder(runner.ProgramPath(), folder.Path()), folder.Path());
+  }
+  const std::string starts = tools.Read("bwrap.starts");
+  ::setenv("PATH", path.c_str(), 1);
+  if (given) ::setenv("TMPDIR", before.c_str(), 1); else ::unsetenv("TMPDIR");
+  SetSandboxFailureNotice(nullptr);
+  EXPECT_TRUE(told.empty()) << told.front();
+  EXPECT_EQ(starts, "refused\nstarted\nstarted\n");
+  // The keepers' data files are in their layers on disk, not in the folder.
+  EXPECT_FALSE(folder.Exists("keeper-a.exe.data"));
+  bool onDisk = false;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(temporary.Path()))
+    onDisk = onDisk || entry.path().filename() == "keeper-a.exe.data";
+  EXPECT_TRUE(onDisk);
 }
 
 // Sandboxes let go end by themselves, with all they ran, once the query in flight in one of

@@ -737,6 +737,18 @@ Probe SandboxProbe(const std::string& behaviour, const std::string& file, const 
     std::free(Touch(static_cast<std::size_t>(std::atol(behaviour.c_str() + 5)) << 20));
     return Probe::Contained;
   }
+  if (behaviour.rfind("fill", 0) == 0) {
+    // That many MiB of files in its folder, 16 MiB each: in a sandbox, in its layer.
+    const std::string block(1 << 20, 'f');
+    const long mebibytes = std::atol(behaviour.c_str() + 4);
+    for (long file = 0; file * 16 < mebibytes; ++file) {
+      std::FILE* out = std::fopen(("fill." + std::to_string(file)).c_str(), "wb");
+      for (long at = file * 16; out && at < std::min(mebibytes, file * 16 + 16); ++at)
+        if (std::fwrite(block.data(), 1, block.size(), out) != block.size()) std::exit(3);
+      if (!out || std::fclose(out) != 0) std::exit(3);
+    }
+    return Probe::Contained;
+  }
   if (behaviour == "reserve") {
     const std::size_t size = std::size_t{4} << 30;
     void* reserved = mmap(nullptr, size, PROT_READ | PROT_WRITE,

@@ -263,7 +263,7 @@ void TParallelGames::Dispatch() {
       Drain(worker);
       Ended(worker, status);
     }
-    const int gameIndex = NextGameFor(schedule_, open_, worker.Share, worker.Held);
+    const int gameIndex = NextGameFor(schedule_, open_, worker.Share, worker.Held, worker.Ready);
     open_.erase(gameIndex);
     if (worker.Pid <= 0) Spawn(worker, gameIndex);
     Assign(worker, gameIndex);
@@ -359,6 +359,7 @@ void TParallelGames::Assign(Worker& worker, int gameIndex) {
   worker.Begun = false;
   worker.Errors.clear();
   worker.Held.insert({game.First, game.Second});
+  worker.Ready.insert({game.First, game.Second});
   const std::vector<int> aheadIds = AheadFor(schedule_, open_, worker.Share, worker.Held);
   std::vector<int> needed = aheadIds;
   needed.insert(needed.end(), {game.First, game.Second});
@@ -431,6 +432,7 @@ void TParallelGames::Ended(Worker& worker, int status) {
   Drain(worker);
   worker.Pid = -1;
   worker.Held.clear();
+  worker.Ready.clear();
   CloseAll(worker);
   worker.Game = -1;
   worker.Begun = false;

@@ -25,12 +25,19 @@ std::vector<std::set<int>> WorkerShares(int contestants, int workers) {
 }
 
 int NextGameFor(const TSchedule& schedule, const std::set<int>& open, const std::set<int>& share,
-                const std::set<int>& held) {
+                const std::set<int>& held, const std::set<int>& played) {
+  const auto inShare = [&share](const TPairing& game) {
+    return share.count(game.First) && share.count(game.Second);
+  };
+  for (const int gameIndex : open) {
+    const TPairing& game = schedule.Game(gameIndex);
+    if (inShare(game) && played.count(game.First) && played.count(game.Second)) return gameIndex;
+  }
   int best = -1;
   int bestNew = 3;
   for (const int gameIndex : open) {
     const TPairing& game = schedule.Game(gameIndex);
-    if (share.count(game.First) && share.count(game.Second)) return gameIndex;
+    if (inShare(game)) return gameIndex;
     const int fresh = (held.count(game.First) ? 0 : 1) + (held.count(game.Second) ? 0 : 1);
     if (fresh < bestNew) {
       best = gameIndex;

@@ -68,20 +68,24 @@ TEST_F(FourContestants, AWorkerPlaysItsShareFirstThenWhatNeedsFewestNewContestan
     std::set<int> Open;
     std::set<int> Share;
     std::set<int> Held;
+    std::set<int> Played;
     int Expected;
   };
   const Case cases[] = {
-      {"the first of its share, not the first open", {0, 1, 4, 5}, {2, 4}, {}, 5},
-      {"its share's games in schedule order", {5, 9, 11}, {2, 4}, {1}, 5},
-      {"its share's first, not one it holds both of", {1, 3}, {1, 2, 3}, {1, 2}, 1},
-      {"share played out: one it holds both of", {0, 4, 5}, {1, 3}, {2, 4}, 5},
-      {"share played out: one new rather than two", {0, 4}, {1, 3}, {3}, 4},
-      {"share played out, nothing held: the first open", {4, 5}, {1, 3}, {}, 4},
-      {"nothing open", {}, {1, 2}, {1, 2}, -1},
+      {"the first of its share, not the first open", {0, 1, 4, 5}, {2, 4}, {}, {}, 5},
+      {"its share's games in schedule order", {5, 9, 11}, {2, 4}, {1}, {}, 5},
+      {"its share's first, not one it only got ready", {1, 3}, {1, 2, 3}, {1, 2}, {}, 1},
+      {"one of its share it has played both of, while one got ready starts", {1, 3, 4},
+       {1, 2, 3}, {1, 2, 3}, {1, 2}, 3},
+      {"played both of, but not its share's", {0, 5}, {2, 4}, {1, 2}, {1, 2}, 5},
+      {"share played out: one it holds both of", {0, 4, 5}, {1, 3}, {2, 4}, {2, 4}, 5},
+      {"share played out: one new rather than two", {0, 4}, {1, 3}, {3}, {3}, 4},
+      {"share played out, nothing held: the first open", {4, 5}, {1, 3}, {}, {}, 4},
+      {"nothing open", {}, {1, 2}, {1, 2}, {1, 2}, -1},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.Name);
-    EXPECT_EQ(NextGameFor(schedule_, row.Open, row.Share, row.Held), row.Expected);
+    EXPECT_EQ(NextGameFor(schedule_, row.Open, row.Share, row.Held, row.Played), row.Expected);
   }
 }
 

@@ -97,6 +97,7 @@ class TParallelGames {
     std::set<int> Filled;  // the programs filled in in its copy
     std::set<int> Share;  // the contestants whose games it plays first
     std::set<int> Held;   // the contestants its process has played or got ready
+    std::set<int> Ready;  // of those, the ones it has played: their sandboxes are ready
   };
   bool EverySandboxed() const;
   void CopyFor(Worker& worker);

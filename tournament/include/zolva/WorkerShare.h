@@ -20,13 +20,15 @@ namespace zolva {
 // For each of `workers` workers, the contestants (ids 1..contestants) of its share.
 std::vector<std::set<int>> WorkerShares(int contestants, int workers);
 
-// The game that a worker which holds `held` and was given `share` plays next, of those not
-// yet given out (`open`, game indices): the first of its share's games in schedule order;
-// once there are none, the one that needs the fewest contestants new to it, the first of
-// those. -1 when `open` is empty. A game played ahead of others waits for them to be
-// handed on; its record is kept meanwhile (AheadLog.h), so a stop loses none of it.
+// The game that a worker which holds `held`, of which it has played `played`, and was given
+// `share` plays next, of those not yet given out (`open`, game indices): the first of its
+// share's games between contestants it has played, whose sandboxes are ready, while those
+// it got ready for a later game still start; else the first of its share's games in
+// schedule order; once there are none, the one that needs the fewest contestants new to
+// it, the first of those. -1 when `open` is empty. A game played ahead of others waits for
+// them to be handed on; its record is kept meanwhile (AheadLog.h), so a stop loses none.
 int NextGameFor(const TSchedule& schedule, const std::set<int>& open, const std::set<int>& share,
-                const std::set<int>& held);
+                const std::set<int>& held, const std::set<int>& played);
 
 // The contestants that a worker holding `held` lacks for the first open game of `share`
 // that needs any: what it can get ready while it plays. None once its share is played out,
