@@ -45,6 +45,7 @@ struct GameOptions {
   bool Shared = false;  // ... in the contestants' folder itself, beside other workers
   std::string Moves;   // the file each move's column is appended to; empty for none
   std::vector<std::string> Ahead;  // programs of the next game, got ready during this one
+  std::vector<std::string> Prepare;  // with Serve: programs got ready before the first game
 };
 
 int ParseNumber(const std::string& text) {
@@ -79,6 +80,8 @@ GameOptions ParseOptions(const std::vector<std::string>& args) {
       options.Serve = true;
     } else if (arg == "--shared-folder") {
       options.Shared = true;
+    } else if (arg == "--prepare") {
+      options.Prepare.push_back(value());
     } else if (arg == "--cpu") {
       const std::string& text = value();
       if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
@@ -97,6 +100,7 @@ GameOptions ParseOptions(const std::vector<std::string>& args) {
     return options;
   }
   if (options.Shared) throw UsageError{"--shared-folder goes with --serve"};
+  if (!options.Prepare.empty()) throw UsageError{"--prepare goes with --serve"};
   if (options.Programs.size() != 2)
     throw UsageError{"wrong number of arguments for 'game': FIRST and SECOND"};
   if (options.Number.has_value() != !options.Record.empty())
@@ -392,7 +396,7 @@ std::optional<TGameRequest> NextRequest(std::string& buffer, Streams& io) {
 // A worker of `zolvaref tournament --jobs`: the games its parent asks for, one after
 // another, with the runners kept from game to game. A stop request counts for the
 // worker's whole life, as for a run: its parent asks for no game after one.
-int ServeGames(Streams& io, bool shared) {
+int ServeGames(Streams& io, bool shared, const std::vector<std::string>& prepare) {
   const StopRequest stop;
   Runners runners;
   if (shared) {
@@ -406,6 +410,20 @@ int ServeGames(Streams& io, bool shared) {
     runners = Runners([](std::shared_ptr<IProcessLauncher> inner) {
       return std::make_shared<SandboxedOnly>(std::move(inner));
     });
+  }
+  // Started while the run still enrols its contestants: their sandboxes start meanwhile.
+  std::vector<const TZolvaApp*> ready;
+  try {
+    for (const std::string& program : prepare) {
+      try {
+        ready.push_back(&runners.For(ProgramArgument(program), false));
+      } catch (const BadArgument&) {
+        // Only a help to the first game: one that is no program now fails there.
+      }
+    }
+    runners.Prepare(ready);
+  } catch (const SandboxLost&) {
+    return WorkerSandboxLost;
   }
   std::string buffer;
   while (const std::optional<TGameRequest> request = NextRequest(buffer, io)) {
@@ -446,7 +464,7 @@ int PlayOneGame(const std::vector<std::string>& args, Streams& io) {
       return ExitFailed;
     }
   }
-  if (options.Serve) return ServeGames(io, options.Shared);
+  if (options.Serve) return ServeGames(io, options.Shared, options.Prepare);
   const StopRequest stop;
   Runners runners;
   return PlayGuarded(options, io, stop, runners);
@@ -456,7 +474,7 @@ int PlayOneGame(const std::vector<std::string>& args, Streams& io) {
 
 Command GameCommand() {
   return {"game",
-          "[--number K --record FILE [--times FILE] [--no-copy]] [--cpu C] FIRST SECOND | --serve [--shared-folder]",
+          "[--number K --record FILE [--times FILE] [--no-copy]] [--cpu C] FIRST SECOND | --serve [--shared-folder] [--prepare PROGRAM]...",
           "Plays one game between two programs, FIRST as player 1. Prints the board after\n"
           "each move, then the result as GAMES.LOG words it: \"Player 1 won.\", \"Draw.\"\n"
           "or \"Player 2 lost: \" and the reason. Ctrl-C abandons the game (exit 130).\n"
@@ -470,7 +488,8 @@ Command GameCommand() {
           "two lines, then the times line, and nothing else. --serve is how 'zolvaref\n"
           "tournament --jobs' starts its workers: it plays the games its parent asks for\n"
           "on standard input, one after another; with --shared-folder, in the programs'\n"
-          "own folder, each program only in its sandbox.",
+          "own folder, each program only in its sandbox; each --prepare PROGRAM's sandbox\n"
+          "starts before the first game.",
           1,
           11,
           PlayOneGame};

@@ -120,7 +120,10 @@ int HeadlessTournament::Run(const RunRequest& request) {
       session_.CollectListed(request.Folder, records);
       return Play(request, nullptr);
     }
-    const TLoadResult result = session_.Load(request.Folder, load, !checked);
+    // A new run's workers start while the load asks the contestants.
+    const TPlayOptions playing = PlayOptionsFor(request);
+    const TLoadResult result =
+        session_.Load(request.Folder, load, !checked, checked ? nullptr : &playing);
     if (result != TLoadResult::Loaded) {
       io_.Err << "zolvaref: nothing to play\n";
       return ExitFailed;
@@ -171,6 +174,15 @@ void HeadlessTournament::UpdateReport(bool live) {
   reportProblem_ = problem;
 }
 
+TPlayOptions HeadlessTournament::PlayOptionsFor(const RunRequest& request) {
+  TPlayOptions options;
+  options.Jobs = request.Jobs;
+  options.Stops = [this] { return stop_.Count(); };
+  options.Exits = {ExitOk, ExitStopped};
+  options.Affinity = request.Affinity;
+  return options;
+}
+
 int HeadlessTournament::Play(const RunRequest& request, const TResumePlan* plan) {
   reportFile_ = request.Report;
   reportFolder_ = request.Folder;
@@ -181,11 +193,7 @@ int HeadlessTournament::Play(const RunRequest& request, const TResumePlan* plan)
     for (int id = 1; id <= roster_.Count(); ++id)
       if (roster_.Players[id] && roster_.Players[id]->Running()) roster_.Players[id]->Abort();
   };
-  TPlayOptions options;
-  options.Jobs = request.Jobs;
-  options.Stops = [this] { return stop_.Count(); };
-  options.Exits = {ExitOk, ExitStopped};
-  options.Affinity = request.Affinity;
+  const TPlayOptions options = PlayOptionsFor(request);
   auto& hooks = tournament_.Hooks;
   hooks.Terminated = [this] { return stop_.Requested(); };
   hooks.ShowResultsWindow = [this, plan] {

@@ -39,6 +39,7 @@ class HeadlessTournament {
 
  private:
   int Play(const RunRequest& request, const TResumePlan* plan);
+  TPlayOptions PlayOptionsFor(const RunRequest& request);
   int Stopped();
   void ShowMessage(const TLoadMessage& message);
   void UpdateReport(bool live);

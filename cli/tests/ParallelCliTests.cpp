@@ -501,6 +501,42 @@ TEST(ZolvarefJobs, AWorkerStartsEachOfItsContestantsSandboxesOnce) {
   EXPECT_EQ(launchers.size(), 4u) << "the enrolment's and the three workers'";
 }
 
+// The workers start while the run still asks the contestants for their author lines, and
+// get the sandboxes of their first games ready meanwhile: COMPETITORS.CSV, written once
+// every author line is in, is not there yet when they start them.
+TEST(ZolvarefJobs, WorkersGetTheirFirstGamesReadyWhileTheRunEnrols) {
+  if (const std::string reason = zolva::SandboxUnavailableReason(); !reason.empty())
+    GTEST_SKIP() << "no sandbox here: " << reason;
+  TempFolder folder, temporary, tools;
+  // Each takes 400 ms to give its author line: the enrolment lasts 1.6 s at least.
+  for (const char* name : {"lag400-a.exe", "lag400-b.exe", "lag400-c.exe", "lag400-d.exe"})
+    folder.AddContestant(name);
+  WriteBwrapWrapper(tools, "previous=\nfor arg; do\n"
+                           "  if [ \"$previous\" = --argv0 ]; then\n"
+                           "    [ -e " + Quoted(folder.File("COMPETITORS.CSV")) +
+                           " ] && when=after || when=before\n"
+                           "    echo \"$PPID $when\" >> \"$0.starts\"\n  fi\n"
+                           "  previous=$arg\ndone\n");
+  const CommandResult run =
+      Shell("ZOLVA_SANDBOX=on PATH=" + Quoted(tools.Path()) + ":\"$PATH\" TMPDIR=" +
+            Quoted(temporary.Path()) + " " + Quoted(Zolvaref) + " tournament --jobs 2 " +
+            Quoted(folder.Path()));
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  // The run's own enrolment starts first, before any worker.
+  std::istringstream lines(tools.Read("bwrap.starts"));
+  std::string enrolling;
+  std::map<std::string, std::string> workers;  // the first start of each, by process
+  for (std::string line; std::getline(lines, line);) {
+    const std::string process = line.substr(0, line.find(' '));
+    const std::string when = line.substr(line.find(' ') + 1);
+    if (enrolling.empty()) enrolling = process;
+    if (process != enrolling && !workers.count(process)) workers[process] = when;
+  }
+  EXPECT_EQ(workers.size(), 2u);
+  for (const auto& [process, when] : workers)
+    EXPECT_EQ(when, "before") << "worker " << process << " started its first sandbox";
+}
+
 // kill -9 leaves the run's copies behind, since nothing of it runs to clear them; the next
 // run clears them, but not a folder whose owner lives or one it cannot tell is a run's.
 TEST(ZolvarefJobs, CopiesOfAKilledRunAreClearedByTheNext) {
@@ -894,6 +930,8 @@ TEST(ZolvarefJobs, BadArguments) {
       {"AffinityWithOneJob", {"tournament", "--jobs", "1", "--affinity", folder.Path()}},
       {"CpuNotANumber", {"game", "--cpu", "x", left, left}},
       {"CpuWithoutAValue", {"game", left, left, "--cpu"}},
+      {"PrepareWithoutServe", {"game", "--prepare", left, left, left}},
+      {"PrepareWithoutAValue", {"game", "--serve", "--prepare"}},
       {"ScheduleOfTwoFolders", {"schedule", folder.Path(), folder.Path()}},
       {"MissingWithoutAFolder", {"schedule", "--missing"}},
       {"MissingOfNoFolder", {"schedule", "--missing", folder.File("none")}},
@@ -1045,6 +1083,10 @@ TEST_P(HostileJobs, GiveTheFilesOfASerialRun) {
 INSTANTIATE_TEST_SUITE_P(
     Contestants, HostileJobs,
     ::testing::Values(
+        // Refused at the enrolment and listed first: the workers started for the listing
+        // find every other contestant one id lower.
+        HostileJobsCase{"OneIsRefusedAtTheEnrolment", "left-x.exe", false,
+                        [](TempFolder& f) { f.AddContestant("crash-0.exe"); }, ""},
         // Links, FIFOs and forged records at the names the records once had.
         HostileJobsCase{"PlantsInTheRecordsFolder", "records-x.exe", false, nullptr, ""},
         // Later workers still run the referee that is running, not the script.

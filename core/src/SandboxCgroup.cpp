@@ -87,6 +87,14 @@ SandboxCgroups::TParents SandboxCgroups::FindParents() {
       if (HasOption(super, controller) && !found.V1.count(controller))
         found.V1[controller] = UnderMount(point, root, path);
   }
+  // A v2 folder whose children get neither controller (beside v1 hierarchies that have
+  // them) would be made and removed again at every sandbox's start.
+  if (!found.V2.empty()) {
+    std::ifstream control(found.V2 + "/cgroup.subtree_control");
+    bool any = false;
+    for (std::string enabled; control >> enabled;) any = any || enabled == "pids" || enabled == "memory";
+    if (!any) found.V2.clear();
+  }
   return found;
 }
 
@@ -188,6 +196,21 @@ void SandboxCgroups::Enter(pid_t pid) {
     ::rmdir(folder->Path.c_str());
     folder = folders_.erase(folder);
   }
+}
+
+std::vector<int> SandboxCgroups::TasksFiles(int lowest) const {
+  std::vector<int> files;
+  for (const Folder& folder : folders_) {
+    const int opened = folder.V2 ? -1 : ::open((folder.Path + "/tasks").c_str(), O_WRONLY | O_CLOEXEC);
+    const int moved = opened < 0 ? -1 : ::fcntl(opened, F_DUPFD_CLOEXEC, lowest);
+    if (opened >= 0) ::close(opened);
+    if (moved < 0) {
+      for (const int file : files) ::close(file);
+      return {};
+    }
+    files.push_back(moved);
+  }
+  return files;
 }
 
 void SandboxCgroups::Allow(std::uint32_t processes, std::uint64_t memoryBytes) const {

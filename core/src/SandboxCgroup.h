@@ -44,6 +44,10 @@ class SandboxCgroups {
   // Moves `pid` in; its later children are born inside. A cgroup that does not take it is
   // given up, and says no more.
   void Enter(pid_t pid);
+  // The `tasks` file of each of its cgroups, open for writing at `lowest` or above, for a
+  // process to move itself in by (see CgroupDescriptors); empty where one is v2, whose
+  // processes Enter moves.
+  std::vector<int> TasksFiles(int lowest) const;
   bool HoldsProcesses() const;
   bool HoldsMemory() const;
   // Lets the sandbox have `processes` (a Windows program's sandbox adds Wine's own threads)

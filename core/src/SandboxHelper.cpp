@@ -20,12 +20,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <linux/magic.h>
 #include <sys/personality.h>
 #include <sys/prctl.h>
 #include <dirent.h>
 #include <sys/ipc.h>
 #include <sys/msg.h>
 #include <sys/resource.h>
+#include <sys/vfs.h>
 #include <sys/sem.h>
 #include <sys/shm.h>
 #include <sys/signalfd.h>
@@ -38,6 +40,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <iterator>
 #include <set>
 #include <string>
 #include <utility>
@@ -305,9 +308,10 @@ class Helper {
       : childSignals_(childSignals), nothing_(nothing), standing_(standing),
         processes_(processes) {}
 
-  // Serves requests until the referee closes its pipe.
-  void Serve() {
-    Reply(Ready, 0);
+  // Serves requests until the referee closes its pipe; `entered`, the cgroups it moved
+  // itself into.
+  void Serve(std::int32_t entered) {
+    Reply(Ready, entered);
     for (;;) {
       pollfd events[2] = {{RequestDescriptor, POLLIN, 0}, {childSignals_, POLLIN, 0}};
       if (::poll(events, 2, -1) < 0) {
@@ -594,6 +598,20 @@ class Helper {
   bool spent_ = false;  // a kept process or file is gone: the referee starts a new sandbox
 };
 
+// Moves this process (its only thread) into each cgroup whose `tasks` file it was given,
+// and closes those: what it starts later is born inside.
+std::int32_t EnterCgroups() {
+  std::int32_t entered = 0;
+  for (std::size_t i = 0; i < std::size(CgroupDescriptors); ++i) {
+    const int fd = CgroupDescriptors[i];
+    struct statfs where;
+    if (::fstatfs(fd, &where) != 0 || where.f_type != CGROUP_SUPER_MAGIC) continue;
+    if (::write(fd, "0", 1) == 1) entered |= 1 << i;
+    ::close(fd);
+  }
+  return entered;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -605,6 +623,7 @@ int main(int argc, char** argv) {
   ::prctl(PR_SET_NAME, "sandbox-helper");
   ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
   ::signal(SIGPIPE, SIG_IGN);
+  const std::int32_t entered = EnterCgroups();
   unsigned long long processes = 0;
   const bool wine = argc >= 6 && std::strcmp(argv[5], "wine") == 0;
   // Wine's processes start with the address layout fixed, which its programs inherit: a
@@ -645,7 +664,7 @@ int main(int argc, char** argv) {
   ::fcntl(ReplyDescriptor, F_SETFD, FD_CLOEXEC);
   const int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   if (nothing < 0) return 1;
-  Helper(childSignals, nothing, standing, processes).Serve();
+  Helper(childSignals, nothing, standing, processes).Serve(entered);
   ::kill(-1, SIGKILL);
   return 0;
 }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -195,6 +196,11 @@ void RemoveStaleLayers(const std::string& temporary) {
   }
   ::closedir(listing);
   for (const std::string& folder : stale) RemoveLayers(folder);
+}
+
+bool ParentSwept() {
+  const char* swept = std::getenv(SandboxSweptVariable);
+  return swept && std::string(swept) == "yes";
 }
 
 void RemoveLayers(const std::string& folder) {
@@ -449,7 +455,7 @@ bool SandboxLauncher::Begin(Box& box, const std::string& folder, Opening& openin
   if (layers_.empty()) {
     const char* given = std::getenv("TMPDIR");
     const std::string temporary = given && *given ? given : "/tmp";
-    RemoveStaleLayers(temporary);
+    if (!ParentSwept()) RemoveStaleLayers(temporary);
     std::string pattern =
         temporary + "/zolva-layers-" + std::to_string(::getpid()) + "-XXXXXX";
     if (!::mkdtemp(pattern.data())) {
@@ -511,7 +517,18 @@ bool SandboxLauncher::Begin(Box& box, const std::string& folder, Opening& openin
   posix_spawn_file_actions_adddup2(&actions, replies[1], ReplyDescriptor);
   posix_spawn_file_actions_adddup2(&actions, info[1], 5);
   if (layout.HelperGiven) posix_spawn_file_actions_adddup2(&actions, helperFile_, HelperDescriptor);
-  posix_spawn_file_actions_addclosefrom_np(&actions, HelperDescriptor + (layout.HelperGiven ? 1 : 0));
+  // Above every descriptor the actions name, so that none is overwritten before it is read.
+  const int lowestFree = CgroupDescriptors[std::size(CgroupDescriptors) - 1] + 1;
+  std::vector<int> tasks = box.Cgroups ? box.Cgroups->TasksFiles(lowestFree) : std::vector<int>{};
+  if (tasks.size() > std::size(CgroupDescriptors)) {
+    for (const int file : tasks) ::close(file);
+    tasks.clear();
+  }
+  for (std::size_t i = 0; i < tasks.size(); ++i)
+    posix_spawn_file_actions_adddup2(&actions, tasks[i], CgroupDescriptors[i]);
+  posix_spawn_file_actions_addclosefrom_np(
+      &actions, tasks.empty() ? HelperDescriptor + (layout.HelperGiven ? 1 : 0)
+                              : CgroupDescriptors[tasks.size() - 1] + 1);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t none;
@@ -534,6 +551,7 @@ bool SandboxLauncher::Begin(Box& box, const std::string& folder, Opening& openin
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   for (int fd : {requests[0], replies[1], info[1], errors[1]}) ::close(fd);
+  for (const int file : tasks) ::close(file);
   box.Requests = requests[1];
   box.Replies = replies[0];
   box.Folder = folder;
@@ -546,7 +564,8 @@ bool SandboxLauncher::Begin(Box& box, const std::string& folder, Opening& openin
   }
   box.Bwrap = pid;
   box.BwrapPidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-  opening = {info[0], errors[0], resident, !layout.EtcCover.empty(), inMemory};
+  opening = {info[0], errors[0], resident, !layout.EtcCover.empty(), inMemory,
+             static_cast<int>(tasks.size())};
   return true;
 }
 
@@ -563,7 +582,9 @@ bool SandboxLauncher::Await(Box& box, const std::string& folder, const Opening& 
     box.FolderFd = ::open(("/proc/" + std::to_string(helper) + "/root" + folder).c_str(),
                           O_PATH | O_DIRECTORY | O_CLOEXEC);
   }
-  if (ready && box.Cgroups) box.Cgroups->Enter(helper);
+  // A helper that did not move itself into every cgroup it was given is moved by us.
+  if (ready && box.Cgroups && (opening.CgroupsGiven == 0 || value != (1 << opening.CgroupsGiven) - 1))
+    box.Cgroups->Enter(helper);
   if (ready && resident && !box.Cgroups->HoldsMemory()) {
     // Its helper would run with no memory limit at all: started again with the old one.
     ::close(opening.Errors);
@@ -603,7 +624,8 @@ void SandboxLauncher::MakeCgroups(Box& box) {
   // look through it at every sandbox's start would read them all each time.
   if (!cgroupParents_) cgroupParents_ = SandboxCgroups::FindParents();
   box.Cgroups = SandboxCgroups::Make(*cgroupParents_, name, settings_.Processes == 0 ? 0 : settings_.Processes + 1,
-                                     memory ? settings_.MemoryBytes : 0, cgroups_ == 1);
+                                     memory ? settings_.MemoryBytes : 0,
+                                     cgroups_ == 1 && !ParentSwept());
   box.Refusals = 0;
   box.MemoryKills = 0;
 }

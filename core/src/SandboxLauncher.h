@@ -106,6 +106,7 @@ class SandboxLauncher final : public IProcessLauncher {
     bool Resident = false;  // a memory cgroup holds the sandbox
     bool Covered = false;   // its /etc is an overlay over the secrets
     bool InMemory = false;  // its layer is in its own memory
+    int CgroupsGiven = 0;   // the cgroups its helper was given to move itself into
   };
   struct Box {
     std::string Program;  // its file name

@@ -22,7 +22,8 @@
 namespace zolva::sandbox {
 
 enum ReplyKind : std::int32_t {
-  Ready = 'Y',    // the helper runs; Value: 0
+  Ready = 'Y',    // the helper runs; Value: bit i set where it moved itself into the
+                  // cgroup at CgroupDescriptors[i]
   Started = 'S',  // Value: the program's pid, or minus the error of the spawn
   Ended = 'E',    // Value: the program's wait status; Extra: its peak resident KiB
   Swept = 'W',    // Value: processes besides the program ended since its start; Extra: 1
@@ -46,5 +47,10 @@ constexpr int RequestDescriptor = 3;
 constexpr int ReplyDescriptor = 4;
 // Where bubblewrap finds the helper program to start, when it is given one.
 constexpr int HelperDescriptor = 6;
+// Where the helper finds the `tasks` files of the sandbox's v1 cgroups, when it is given
+// them: it moves itself in at its start, before it starts anything. A thread that moves
+// itself takes no lock that every fork of the machine waits for, where the referee's move
+// of another process would, and waits a grace period of the kernel's holding it.
+constexpr int CgroupDescriptors[] = {7, 8};
 
 }  // namespace zolva::sandbox

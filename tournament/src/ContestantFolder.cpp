@@ -120,8 +120,10 @@ TLoadResult LoadContestants(TRoster& roster, TResultsTable& table, const std::st
   roster.ClearItems();
   const std::vector<std::string> entries = ListContestantEntries(roster.Folder);
   // As many as are queried below: one past the limit stops the load.
-  roster.PrepareItems({entries.begin(),
-                       entries.begin() + std::min<std::size_t>(entries.size(), MaxContestants)});
+  const std::vector<std::string> asked = {
+      entries.begin(), entries.begin() + std::min<std::size_t>(entries.size(), MaxContestants)};
+  roster.PrepareItems(asked);
+  if (hooks.Listed && entries.size() <= MaxContestants) hooks.Listed(asked);
   for (const std::string& name : entries) {
     // Checked before each further entry: a 31st entry is too many even if it would be refused.
     if (roster.Count() >= MaxContestants) {

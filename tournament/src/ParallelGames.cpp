@@ -78,8 +78,11 @@ int JobsForCores() {
 
 TParallelGames::TParallelGames(const TRoster& roster, int jobs, TStopCount stops,
                                TWorkerExits exits, const std::string& program,
-                               TParallelHooks hooks, bool affinity)
+                               TParallelHooks hooks, bool affinity,
+                               const std::vector<std::string>& listed)
     : roster_(roster),
+      jobs_(jobs),
+      affinity_(affinity),
       stops_(std::move(stops)),
       exits_(exits),
       hooks_(std::move(hooks)),
@@ -90,28 +93,78 @@ TParallelGames::TParallelGames(const TRoster& roster, int jobs, TStopCount stops
   programFd_ = ::open(program.empty() ? "/proc/self/exe" : program_.c_str(), O_RDONLY | O_CLOEXEC);
   if (programFd_ < 0)
     throw TWorkerFailed("cannot start the workers: " + program_ + ": " + std::strerror(errno));
-  schedule_.Build(roster);
-  // The workers start sandboxes of their own; the enrolment's would idle until the end.
-  roster.LetPlayersGo();
   // The pipes' read ends are then closed to /proc/PID/fd of the user's other processes.
   ::prctl(PR_SET_DUMPABLE, 0);
-  // One copy per worker, after the enrolment: the copies hold the roster's COMPETITORS.CSV,
-  // from which the workers take the author lines. More workers than games would only be
-  // copies to make.
-  const int workers = std::max(1, std::min(jobs, schedule_.GameCount));
-  const std::vector<int> cpus = affinity ? AllowedCpus() : std::vector<int>{};
-  const std::vector<std::set<int>> shares = WorkerShares(roster_.Count(), workers);
-  for (int w = 1; w <= workers; ++w) {
+  if (listed.empty())
+    Begin();
+  else
+    WarmUp(listed);
+}
+
+void TParallelGames::AddWorkers(int count) {
+  const std::vector<int> cpus = affinity_ ? AllowedCpus() : std::vector<int>{};
+  while (static_cast<int>(workers_.size()) < count) {
+    const int w = static_cast<int>(workers_.size()) + 1;
     workers_.emplace_back();
     workers_.back().Folder = scratch_.Path() + "worker-" + std::to_string(w) + "/";
     workers_.back().Cpu = CpuForWorker(cpus, w - 1);
-    workers_.back().Share = shares[static_cast<std::size_t>(w - 1)];
   }
+}
+
+void TParallelGames::WarmUp(const std::vector<std::string>& listed) {
+  listed_ = listed;
+  // Only where the workers will play in the folder itself: a copy holds the roster's
+  // COMPETITORS.CSV, which the enrolment writes.
+  if (!SandboxSettingsFromEnvironment().Enabled || !SandboxUnavailableReason().empty()) return;
+  for (const std::string& name : listed)
+    if (ReadProgramFormat(roster_.HeldPath() + name) != ProgramFormat::Other) return;
+  // The schedule as it will be if every entry enrols.
+  TSchedule likely;
+  likely.Build(listed);
+  if (likely.GameCount == 0) return;
+  shared_ = roster_.HeldFolder()->Resolved();
+  const int workers = std::min(jobs_, likely.GameCount);
+  const std::vector<std::set<int>> shares = WorkerShares(static_cast<int>(listed.size()), workers);
+  AddWorkers(workers);
+  std::set<int> open;
+  for (int gameIndex = 0; gameIndex < likely.GameCount; ++gameIndex) open.insert(gameIndex);
+  for (int w = 0; w < workers; ++w) {
+    Worker& worker = workers_[static_cast<std::size_t>(w)];
+    worker.Share = shares[static_cast<std::size_t>(w)];
+    // Its first game's two and what it would get ready during that game.
+    const int first = NextGameFor(likely, open, worker.Share, {}, {});
+    const TPairing& game = likely.Game(first);
+    worker.Held = {game.First, game.Second};
+    std::set<int> later = open;
+    later.erase(first);
+    for (const int id : AheadFor(likely, later, worker.Share, worker.Held)) worker.Held.insert(id);
+    std::vector<std::string> programs;
+    for (const int id : worker.Held) programs.push_back(shared_ + listed[static_cast<std::size_t>(id - 1)]);
+    Spawn(worker, first, programs);
+  }
+}
+
+void TParallelGames::Begin() {
+  schedule_.Build(roster_);
+  // The workers start sandboxes of their own; the enrolment's would idle until the end.
+  roster_.LetPlayersGo();
+  // One copy per worker, after the enrolment: the copies hold the roster's COMPETITORS.CSV,
+  // from which the workers take the author lines. More workers than games would only be
+  // copies to make.
+  const int workers = std::max(1, std::min(jobs_, schedule_.GameCount));
+  std::vector<std::string> enrolled;
+  for (int id = 1; id <= roster_.Count(); ++id) enrolled.push_back(roster_.FileName(id));
+  // A worker started before the enrolment that refused an entry holds other ids than
+  // the ones it was given: what it holds is found out at its games instead.
+  if (enrolled != listed_)
+    for (Worker& worker : workers_) worker.Held.clear();
+  AddWorkers(workers);
+  const std::vector<std::set<int>> shares = WorkerShares(roster_.Count(), workers);
+  for (std::size_t w = 0; w < workers_.size(); ++w)
+    workers_[w].Share = w < shares.size() ? shares[w] : std::set<int>{};
   StartAt(0);
-  if (EverySandboxed()) {
-    shared_ = roster_.HeldFolder()->Resolved();
-    return;
-  }
+  if (shared_.empty() && EverySandboxed()) shared_ = roster_.HeldFolder()->Resolved();
+  if (!shared_.empty()) return;
   // The first copy now, so that a folder too big to copy is refused before any game; the
   // others when their worker gets its first game, so the first game need not wait for them.
   CopyFor(workers_.front());
@@ -270,7 +323,8 @@ void TParallelGames::Dispatch() {
   }
 }
 
-void TParallelGames::Spawn(Worker& worker, int gameIndex) {
+void TParallelGames::Spawn(Worker& worker, int gameIndex,
+                           const std::vector<std::string>& prepare) {
   const auto failed = [gameIndex](int error) {
     return TWorkerFailed("cannot start the worker of game " + std::to_string(gameIndex + 1) +
                          ": " + std::strerror(error));
@@ -288,6 +342,7 @@ void TParallelGames::Spawn(Worker& worker, int gameIndex) {
   std::vector<std::string> args = {program_, "game", "--serve"};
   if (worker.Shared) args.push_back("--shared-folder");
   if (worker.Cpu >= 0) args.insert(args.end(), {"--cpu", std::to_string(worker.Cpu)});
+  for (const std::string& program : prepare) args.insert(args.end(), {"--prepare", program});
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -295,8 +350,11 @@ void TParallelGames::Spawn(Worker& worker, int gameIndex) {
   for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
   environment.push_back(std::string(WorkerParentVariable) + "=" + std::to_string(::getpid()));
   // Each worker would otherwise try a sandbox of its own before its first game.
-  if (SandboxSettingsFromEnvironment().Enabled && SandboxUnavailableReason().empty())
+  if (SandboxSettingsFromEnvironment().Enabled && SandboxUnavailableReason().empty()) {
     environment.push_back(std::string(SandboxTriedVariable) + "=works");
+    // The enrolment's sandboxes, which started before any worker, cleared those leftovers.
+    environment.push_back(std::string(SandboxSweptVariable) + "=yes");
+  }
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);

@@ -11,11 +11,26 @@ TRunSession::TRunSession(TRoster& roster, TResultsTable& table, TTournament& tou
 TRunSession::~TRunSession() = default;
 
 TLoadResult TRunSession::Load(const std::string& folder, const TLoadHooks& hooks,
-                              bool saveRoster) {
+                              bool saveRoster, const TPlayOptions* playing) {
   // Read before the load, which a contestant's info query could use to change them.
   found_ = ReadRunFiles(folder);
   collected_.reset();
-  return LoadContestants(roster_, table_, folder, hooks, saveRoster);
+  parallel_.reset();
+  TLoadHooks load = hooks;
+  if (playing && playing->Jobs > 1)
+    load.Listed = [this, playing](const std::vector<std::string>& entries) {
+      parallel_.emplace(roster_, playing->Jobs, playing->Stops, playing->Exits,
+                        playing->WorkerProgram, playing->Hooks, playing->Affinity, entries);
+    };
+  TLoadResult result = TLoadResult::Empty;
+  try {
+    result = LoadContestants(roster_, table_, folder, load, saveRoster);
+  } catch (...) {
+    parallel_.reset();
+    throw;
+  }
+  if (result != TLoadResult::Loaded) parallel_.reset();
+  return result;
 }
 
 bool TRunSession::Resumable(std::string& why) const {
@@ -64,11 +79,16 @@ bool TRunSession::Play(const TResumePlan* plan, const TPlayOptions& options) {
   const auto before = playMatch;
   // The games an older run played ahead are not a new run's.
   if (!plan) RemoveAheadLog(roster_.HeldPath());
+  if (collected_ || options.Jobs <= 1) parallel_.reset();
   if (collected_) {
     playMatch = [games = collected_](int k) { return (*games)[k]; };
   } else if (options.Jobs > 1) {
-    parallel_.emplace(roster_, options.Jobs, options.Stops, options.Exits, options.WorkerProgram,
-                      options.Hooks, options.Affinity);
+    // Workers started during the load play a new run only.
+    if (parallel_ && !plan)
+      parallel_->Begin();
+    else
+      parallel_.emplace(roster_, options.Jobs, options.Stops, options.Exits,
+                        options.WorkerProgram, options.Hooks, options.Affinity);
     if (plan) {
       const int done = static_cast<int>(plan->Done.size());
       parallel_->StartAt(done);

@@ -8,8 +8,11 @@ namespace zolva {
 
 TParallelGames::TParallelGames(const TRoster& roster, int /*jobs*/, TStopCount stops,
                                TWorkerExits exits, const std::string& /*program*/,
-                               TParallelHooks hooks, bool /*affinity*/)
+                               TParallelHooks hooks, bool affinity,
+                               const std::vector<std::string>& /*listed*/)
     : roster_(roster),
+      jobs_(1),
+      affinity_(affinity),
       stops_(std::move(stops)),
       exits_(exits),
       hooks_(std::move(hooks)),
@@ -22,6 +25,8 @@ TParallelGames::~TParallelGames() = default;
 std::optional<TGameResult> TParallelGames::Play(int /*gameIndex*/) {
   throw TWorkerFailed("games at once are not available on Windows");
 }
+
+void TParallelGames::Begin() {}
 
 void TParallelGames::StartAt(int /*first*/) {}
 

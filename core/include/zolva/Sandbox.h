@@ -45,6 +45,10 @@ bool SandboxCountsResidentMemory();
 // empty when it can. Tries a sandbox once per process and remembers the answer; a process
 // whose parent has tried already (SandboxTriedVariable set to "works") takes its word.
 inline constexpr const char* SandboxTriedVariable = "ZOLVAREF_SANDBOX_TRIED";
+// Set to "yes" by a parent that started sandboxes before this process: its launcher has
+// cleared what killed referees left (their layers and cgroups), so the sandboxes here
+// leave that to it instead of all looking at once.
+inline constexpr const char* SandboxSweptVariable = "ZOLVAREF_SANDBOX_SWEPT";
 std::string SandboxUnavailableReason();
 
 // Told, once for each launcher, when a sandbox could not be started after all (a folder

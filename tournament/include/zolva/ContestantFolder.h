@@ -45,6 +45,8 @@ struct TLoadHooks {
   std::function<void()> HideResults;
   // A box with an OK button only; the load goes on once it returns.
   std::function<void(const TLoadMessage& message)> ShowMessage;
+  // The entries about to be asked for their author lines, once the folder is listed.
+  std::function<void(const std::vector<std::string>& entries)> Listed;
 };
 
 enum class TLoadResult {

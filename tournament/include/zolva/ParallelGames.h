@@ -57,9 +57,17 @@ class TParallelGames {
   // Copies the roster's folder once per worker. The workers run `program` (this very
   // program when empty). With `affinity`, worker slot w plays on CPU CpuForWorker(allowed,
   // w) alone. Throws filesystem_error.
+  //
+  // With `listed`, the entries of the roster's folder that its enrolment is about to ask:
+  // where the workers will play in the folder itself, they start now and get ready the
+  // sandboxes of the games they will likely play first, while the enrolment goes on; Begin
+  // then plays with the roster as enrolled.
   TParallelGames(const TRoster& roster, int jobs, TStopCount stops, TWorkerExits exits,
                  const std::string& program = {}, TParallelHooks hooks = {},
-                 bool affinity = false);
+                 bool affinity = false, const std::vector<std::string>& listed = {});
+  // Once the roster is enrolled, where the games were made with `listed`. Throws
+  // filesystem_error.
+  void Begin();
   // Stops every worker (each one playing ends its contestant) and removes the copies.
   ~TParallelGames();
   TParallelGames(const TParallelGames&) = delete;
@@ -105,7 +113,11 @@ class TParallelGames {
   void FillIn(Worker& worker, const std::vector<int>& ids);
   void WaitForAnEnd();
   void Dispatch();
-  void Spawn(Worker& worker, int gameIndex);
+  // `prepare`: programs whose sandboxes the worker starts before its first request.
+  void Spawn(Worker& worker, int gameIndex, const std::vector<std::string>& prepare = {});
+  void WarmUp(const std::vector<std::string>& listed);
+  // Up to `count` workers, none of them started.
+  void AddWorkers(int count);
   void Assign(Worker& worker, int gameIndex);
   void TakeReplies(Worker& worker);
   void Finished(Worker& worker, int code, const std::string& bytes);
@@ -116,6 +128,9 @@ class TParallelGames {
   static void CloseAll(Worker& worker);
 
   const TRoster& roster_;
+  int jobs_;
+  bool affinity_;
+  std::vector<std::string> listed_;  // the entries the workers were started for, if any
   // Where the workers play in the contestants' folder: that folder as they reach it;
   // empty while each plays in a copy.
   std::string shared_;

@@ -38,7 +38,11 @@ class TRunSession {
 
   // The run's files as they lie, then the load. `saveRoster` false leaves COMPETITORS.CSV
   // alone: a resume and a collect write nothing until the files are known to be theirs.
-  TLoadResult Load(const std::string& folder, const TLoadHooks& hooks, bool saveRoster = true);
+  //
+  // With `playing`, a new run that Play will start with these options right after: with
+  // games at once, its workers start during the enrolment (TParallelGames' `listed`).
+  TLoadResult Load(const std::string& folder, const TLoadHooks& hooks, bool saveRoster = true,
+                   const TPlayOptions* playing = nullptr);
   // Whether the files found at the load hold an unfinished run of the roster loaded; a
   // folder where no run has begun has none. `why` says why a run there cannot go on.
   bool Resumable(std::string& why) const;
