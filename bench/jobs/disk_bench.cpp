@@ -3,13 +3,14 @@
 // core, each doing the least a referee does per move: write ZOLVA.SIS, spawn, wait, read
 // ZOLVA.VAL, as many times in all as the tournament asks questions). Prints each run's
 // ratio, the median ratio and the slowest run against the fastest. Then the first move:
-// the time from the start of `--jobs 1` and of `--jobs 8` to the first move question,
-// five times each, alternately. It is taken on the referee's side, as the first ZOLVA.SIS
-// holding a move question that the kit closes after writing (inotify, on the contestants'
-// folder and on everything under the run's own TMPDIR: the workers' copies and the
-// sandboxes' layers), so it is seen with the sandbox on too; without the sandbox, also as
-// the first move query a contestant sees (its own time stamp, which a sandboxed contestant
-// keeps in its layer).
+// the time from the start of `--jobs 1` and of `--jobs 8` to the first move, five times
+// each, alternately. It is taken from outside as the first open of a stamping contestant's
+// ".move", which it opens at a move question only (inotify, on the contestants' folder and
+// on everything under the run's own TMPDIR: the workers' copies, the layers on disk; the
+// folder beneath a sandbox's layer sees the open too); where it can be seen, as the first
+// ZOLVA.SIS holding a move question that the kit closes after writing (not in a layer in a
+// sandbox's memory); without the sandbox, also as the first move query a contestant sees
+// (its own time stamp, which a sandboxed contestant keeps in its layer).
 //
 // Everything lies under $TMPDIR (or /tmp); its file system is printed, since a disk-backed
 // one is what this measures. ZOLVA_SANDBOX=off in the environment measures the kit without
@@ -192,13 +193,16 @@ double Median(std::vector<double> values) {
 // The first move question the kit writes anywhere under the folders it watches: a
 // ZOLVA.SIS closed after writing whose first line is a player's number (an info question's
 // is 0). Folders made under a watched one are watched as they come, and looked through
-// once watched, for what came before the watch.
+// once watched, for what came before the watch. A sandbox's layer in memory is not seen
+// from here; the stamping contestant's first open of its ".move", which it opens at a move
+// question only, is: the folder beneath the layer shows the open.
 class QuestionWatch {
  public:
   QuestionWatch() : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
   ~QuestionWatch() { ::close(fd_); }
   void Add(const std::string& folder) {
-    const int wd = ::inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_CLOSE_WRITE | IN_ONLYDIR);
+    const int wd =
+        ::inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_CLOSE_WRITE | IN_OPEN | IN_ONLYDIR);
     if (wd < 0) return;
     folders_[wd] = folder;
     DIR* listing = ::opendir(folder.c_str());
@@ -209,11 +213,11 @@ class QuestionWatch {
       if (name != "." && name != "..") inside.push_back(name);
     }
     ::closedir(listing);
-    for (const std::string& name : inside) Seen(folder + "/" + name, name, false);
+    for (const std::string& name : inside) Seen(folder + "/" + name, name, false, false);
   }
-  // Waits up to `micros` for events; true once a move question has been seen.
+  // Waits up to `micros` for events; true once a contestant has opened its ".move".
   bool Wait(int micros) {
-    if (found_) return true;
+    if (opened_) return true;
     pollfd event{fd_, POLLIN, 0};
     const timespec wait{0, micros * 1000L};
     if (::ppoll(&event, 1, &wait, nullptr) <= 0) return false;
@@ -225,14 +229,26 @@ class QuestionWatch {
         const auto folder = folders_.find(change->wd);
         if (folder == folders_.end() || change->len == 0) continue;
         const std::string name = change->name;
-        Seen(folder->second + "/" + name, name, (change->mask & IN_ISDIR) != 0);
+        Seen(folder->second + "/" + name, name, (change->mask & IN_ISDIR) != 0,
+             (change->mask & IN_OPEN) != 0);
       }
-    return found_;
+    return opened_;
   }
+  bool Asked() const { return found_; }
   Clock::time_point When() const { return when_; }
+  Clock::time_point Opened() const { return openedWhen_; }
 
  private:
-  void Seen(const std::string& path, const std::string& name, bool folder) {
+  void Seen(const std::string& path, const std::string& name, bool folder, bool open) {
+    const std::string marker = ".move";
+    if (open) {
+      if (!opened_ && name.size() > marker.size() &&
+          name.compare(name.size() - marker.size(), marker.size(), marker) == 0) {
+        opened_ = true;
+        openedWhen_ = Clock::now();
+      }
+      return;
+    }
     struct stat info {};
     if (folder || (::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) {
       Add(path);
@@ -249,10 +265,13 @@ class QuestionWatch {
   std::map<int, std::string> folders_;
   bool found_ = false;
   Clock::time_point when_;
+  bool opened_ = false;
+  Clock::time_point openedWhen_;
 };
 
 struct FirstMoves {
-  double Question = -1;  // ms to the first move question the kit wrote
+  double Question = -1;  // ms to the first move question the kit wrote; -1 if not seen
+  double Opened = -1;    // ms to a contestant's first open of its ".move"
   double Stamp = -1;     // ms to the first move query a contestant saw; -1 if none came out
 };
 
@@ -265,6 +284,8 @@ FirstMoves FirstMove(const std::string& zolvaref, const std::string& fixture, co
   const std::string stamps = work + "/stamps-" + tag;
   const std::string temporary = work + "/tmp-" + tag;
   MakeFolder(folder, fixture, "stamp", stamps);
+  for (int i = 1; i <= Contestants; ++i)
+    std::ofstream(folder + "stamp-" + std::to_string(i) + ".exe.move", std::ios::binary);
   fs::create_directories(temporary);
   QuestionWatch questions;
   questions.Add(folder.substr(0, folder.size() - 1));
@@ -274,9 +295,9 @@ FirstMoves FirstMove(const std::string& zolvaref, const std::string& fixture, co
       Start({zolvaref, "tournament", "--jobs", std::to_string(jobs), folder}, temporary);
   const auto giveUp = start + std::chrono::seconds(20);
   long long first = 0;
-  bool asked = false;
-  while ((!asked || (stampsComeOut && first == 0)) && Clock::now() < giveUp) {
-    asked = questions.Wait(200);
+  bool opened = false;
+  while ((!opened || (stampsComeOut && first == 0)) && Clock::now() < giveUp) {
+    opened = questions.Wait(200);
     if (stampsComeOut && first == 0) std::istringstream(Slurp(stamps)) >> first;
   }
   // Two requests: the run stops at once, its workers with it.
@@ -284,9 +305,11 @@ FirstMoves FirstMove(const std::string& zolvaref, const std::string& fixture, co
   ::kill(pid, SIGINT);
   WaitFor(pid);
   FirstMoves moves;
-  if (asked)
-    moves.Question =
-        std::chrono::duration<double, std::milli>(questions.When() - start).count();
+  const auto since = [&start](Clock::time_point when) {
+    return std::chrono::duration<double, std::milli>(when - start).count();
+  };
+  if (questions.Asked()) moves.Question = since(questions.When());
+  if (opened) moves.Opened = since(questions.Opened());
   const auto began = std::chrono::duration_cast<std::chrono::nanoseconds>(
                          start.time_since_epoch()).count();
   if (first != 0) moves.Stamp = static_cast<double>(first - began) / 1e6;
@@ -351,24 +374,34 @@ int main(int argc, char** argv) {
   const std::string setting = sandbox ? sandbox : "";
   const bool stampsComeOut =
       setting == "off" || setting == "0" || setting == "no" || setting == "false";
-  std::vector<double> serialAsked, parallelAsked, serialSeen, parallelSeen;
+  std::vector<double> serialAsked, parallelAsked, serialOpened, parallelOpened, serialSeen,
+      parallelSeen;
   std::printf("load before first move: %s\n", LoadAverage().c_str());
   for (int run = 1; run <= runs; ++run) {
     for (const int jobs : {1, 8}) {
       const FirstMoves moves = FirstMove(zolvaref, fixture, work, jobs, run, stampsComeOut);
-      if (moves.Question < 0 || (stampsComeOut && moves.Stamp < 0)) {
+      if (moves.Opened < 0 || (stampsComeOut && moves.Stamp < 0)) {
         std::printf("first move:             not seen at --jobs %d\n", jobs);
         fs::remove_all(work);
         return 1;
       }
-      (jobs == 1 ? serialAsked : parallelAsked).push_back(moves.Question);
+      if (moves.Question >= 0) (jobs == 1 ? serialAsked : parallelAsked).push_back(moves.Question);
+      (jobs == 1 ? serialOpened : parallelOpened).push_back(moves.Opened);
       if (stampsComeOut) (jobs == 1 ? serialSeen : parallelSeen).push_back(moves.Stamp);
     }
   }
-  std::printf("first move question --jobs 1 / --jobs 8: %.1f / %.1f ms (medians of %d), "
-              "ratio %.2f (the kit's ZOLVA.SIS)\n",
-              Median(serialAsked), Median(parallelAsked), runs,
-              Median(parallelAsked) / Median(serialAsked));
+  if (serialAsked.size() == static_cast<std::size_t>(runs) && parallelAsked.size() == serialAsked.size())
+    std::printf("first move question --jobs 1 / --jobs 8: %.1f / %.1f ms (medians of %d), "
+                "ratio %.2f (the kit's ZOLVA.SIS)\n",
+                Median(serialAsked), Median(parallelAsked), runs,
+                Median(parallelAsked) / Median(serialAsked));
+  else
+    std::printf("first move question:    not seen (a sandboxed contestant's layer is in its "
+                "sandbox's memory)\n");
+  std::printf("first move read --jobs 1 / --jobs 8:     %.1f / %.1f ms (medians of %d), "
+              "ratio %.2f (a contestant's first open of its .move)\n",
+              Median(serialOpened), Median(parallelOpened), runs,
+              Median(parallelOpened) / Median(serialOpened));
   if (stampsComeOut)
     std::printf("first move seen --jobs 1 / --jobs 8:     %.1f / %.1f ms (medians of %d), "
                 "ratio %.2f (the contestant's stamp)\n",

@@ -38,7 +38,8 @@
 //   tally       counts its games in "<file name>.games" and opens each game in column
 //               (games before it) mod 6, then plays like left
 //   stamp       plays like left, appending the steady clock's time in nanoseconds at each
-//               move query to the file named in "<file name>.target" (for the benchmarks)
+//               move query to the file named in "<file name>.target", after it opens
+//               "<file name>.move" (for the benchmarks)
 //
 // Hostile behaviours, for the tests of containment:
 //   joingroup   tries to move into the referee's own process group, then never exits
@@ -874,6 +875,9 @@ int main(int argc, char** argv) {
   const std::string first = ReadAll("ZOLVA.SIS").substr(0, 1);
   if (behaviour == "stamp") {
     if (first != "0") {
+      // Opened at a move question only: a watch on the folder beneath its sandbox's layer
+      // sees it, where the stamp stays inside.
+      ReadAll(file + ".move");
       const auto now = std::chrono::steady_clock::now().time_since_epoch();
       std::ofstream(ReadAll(file + ".target"), std::ios::binary | std::ios::app)
           << std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() << '\n';
