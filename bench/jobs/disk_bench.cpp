@@ -4,13 +4,13 @@
 // ZOLVA.VAL, as many times in all as the tournament asks questions). Prints each run's
 // ratio, the median ratio and the slowest run against the fastest. Then the first move:
 // the time from the start of `--jobs 1` and of `--jobs 8` to the first move, five times
-// each, alternately. It is taken from outside as the first open of a stamping contestant's
-// ".move", which it opens at a move question only (inotify, on the contestants' folder and
-// on everything under the run's own TMPDIR: the workers' copies, the layers on disk; the
-// folder beneath a sandbox's layer sees the open too); where it can be seen, as the first
-// ZOLVA.SIS holding a move question that the kit closes after writing (not in a layer in a
-// sandbox's memory); without the sandbox, also as the first move query a contestant sees
-// (its own time stamp, which a sandboxed contestant keeps in its layer).
+// each, alternately. It is taken from outside (inotify, on the contestants' folder and on
+// everything under the run's own TMPDIR: the workers' copies, the layers on disk) as the
+// first ZOLVA.SIS holding a move question that the kit closes after writing, where it can
+// be seen (not in a layer in a sandbox's memory); with the sandbox, as a stamping
+// contestant's first open of its ".move", which it opens at a move question only (the
+// folder beneath its layer sees the open); without it, also as the first move query a
+// contestant sees (its own time stamp, which a sandboxed contestant keeps in its layer).
 //
 // Everything lies under $TMPDIR (or /tmp); its file system is printed, since a disk-backed
 // one is what this measures. ZOLVA_SANDBOX=off in the environment measures the kit without
@@ -215,12 +215,11 @@ class QuestionWatch {
     ::closedir(listing);
     for (const std::string& name : inside) Seen(folder + "/" + name, name, false, false);
   }
-  // Waits up to `micros` for events; true once a contestant has opened its ".move".
-  bool Wait(int micros) {
-    if (opened_) return true;
+  // Waits up to `micros` for events.
+  void Wait(int micros) {
     pollfd event{fd_, POLLIN, 0};
     const timespec wait{0, micros * 1000L};
-    if (::ppoll(&event, 1, &wait, nullptr) <= 0) return false;
+    if (::ppoll(&event, 1, &wait, nullptr) <= 0) return;
     alignas(inotify_event) char buffer[64 * 1024];
     for (ssize_t got; (got = ::read(fd_, buffer, sizeof buffer)) > 0;)
       for (char* at = buffer; at < buffer + got;) {
@@ -232,9 +231,9 @@ class QuestionWatch {
         Seen(folder->second + "/" + name, name, (change->mask & IN_ISDIR) != 0,
              (change->mask & IN_OPEN) != 0);
       }
-    return opened_;
   }
   bool Asked() const { return found_; }
+  bool Read() const { return opened_; }
   Clock::time_point When() const { return when_; }
   Clock::time_point Opened() const { return openedWhen_; }
 
@@ -295,9 +294,13 @@ FirstMoves FirstMove(const std::string& zolvaref, const std::string& fixture, co
       Start({zolvaref, "tournament", "--jobs", std::to_string(jobs), folder}, temporary);
   const auto giveUp = start + std::chrono::seconds(20);
   long long first = 0;
-  bool opened = false;
-  while ((!opened || (stampsComeOut && first == 0)) && Clock::now() < giveUp) {
-    opened = questions.Wait(200);
+  // Without the sandbox a worker's copy reads every ".move" as it is made: there the kit's
+  // question and the contestant's stamp tell the first move.
+  const auto done = [&] {
+    return stampsComeOut ? questions.Asked() && first != 0 : questions.Read();
+  };
+  while (!done() && Clock::now() < giveUp) {
+    questions.Wait(200);
     if (stampsComeOut && first == 0) std::istringstream(Slurp(stamps)) >> first;
   }
   // Two requests: the run stops at once, its workers with it.
@@ -309,7 +312,7 @@ FirstMoves FirstMove(const std::string& zolvaref, const std::string& fixture, co
     return std::chrono::duration<double, std::milli>(when - start).count();
   };
   if (questions.Asked()) moves.Question = since(questions.When());
-  if (opened) moves.Opened = since(questions.Opened());
+  if (questions.Read() && !stampsComeOut) moves.Opened = since(questions.Opened());
   const auto began = std::chrono::duration_cast<std::chrono::nanoseconds>(
                          start.time_since_epoch()).count();
   if (first != 0) moves.Stamp = static_cast<double>(first - began) / 1e6;
@@ -380,13 +383,13 @@ int main(int argc, char** argv) {
   for (int run = 1; run <= runs; ++run) {
     for (const int jobs : {1, 8}) {
       const FirstMoves moves = FirstMove(zolvaref, fixture, work, jobs, run, stampsComeOut);
-      if (moves.Opened < 0 || (stampsComeOut && moves.Stamp < 0)) {
+      if (stampsComeOut ? moves.Question < 0 || moves.Stamp < 0 : moves.Opened < 0) {
         std::printf("first move:             not seen at --jobs %d\n", jobs);
         fs::remove_all(work);
         return 1;
       }
       if (moves.Question >= 0) (jobs == 1 ? serialAsked : parallelAsked).push_back(moves.Question);
-      (jobs == 1 ? serialOpened : parallelOpened).push_back(moves.Opened);
+      if (moves.Opened >= 0) (jobs == 1 ? serialOpened : parallelOpened).push_back(moves.Opened);
       if (stampsComeOut) (jobs == 1 ? serialSeen : parallelSeen).push_back(moves.Stamp);
     }
   }
@@ -398,10 +401,11 @@ int main(int argc, char** argv) {
   else
     std::printf("first move question:    not seen (a sandboxed contestant's layer is in its "
                 "sandbox's memory)\n");
-  std::printf("first move read --jobs 1 / --jobs 8:     %.1f / %.1f ms (medians of %d), "
-              "ratio %.2f (a contestant's first open of its .move)\n",
-              Median(serialOpened), Median(parallelOpened), runs,
-              Median(parallelOpened) / Median(serialOpened));
+  if (!stampsComeOut)
+    std::printf("first move read --jobs 1 / --jobs 8:     %.1f / %.1f ms (medians of %d), "
+                "ratio %.2f (a contestant's first open of its .move)\n",
+                Median(serialOpened), Median(parallelOpened), runs,
+                Median(parallelOpened) / Median(serialOpened));
   if (stampsComeOut)
     std::printf("first move seen --jobs 1 / --jobs 8:     %.1f / %.1f ms (medians of %d), "
                 "ratio %.2f (the contestant's stamp)\n",
