@@ -44,6 +44,7 @@
 
 #include "MachineState.h"
 #include "BareSpawn.h"
+#include "zolva/WorkerFolder.h"
 
 extern char** environ;
 
@@ -337,6 +338,8 @@ int main(int argc, char** argv) {
       (fs::temp_directory_path() / ("zolva-disk-bench-" + std::to_string(::getpid()))).string();
   const std::string tournaments = work + "/t";
   fs::create_directories(tournaments);
+  // The loops' folders lie apart on the disk, as the workers' copies do.
+  zolva::SpreadSubfolders(work);
 
   std::printf("TMPDIR file system:     %s\n", FileSystemOf(work).c_str());
   const char* sandbox = std::getenv("ZOLVA_SANDBOX");

@@ -3,6 +3,10 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
+#ifdef __linux__
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -41,6 +45,27 @@ TScratchFolder::TScratchFolder(const std::string& prefix) {
 namespace {
 
 constexpr const char* OwnerMark = ".owner";
+
+}  // namespace
+
+// In one group of inodes, a new ZOLVA.VAL a move in each of 15 copies kept the machine
+// spinning on that group's lock.
+void SpreadSubfolders(const std::string& folder) {
+#ifdef __linux__
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  int flags = 0;
+  if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && !(flags & FS_TOPDIR_FL)) {
+    flags |= FS_TOPDIR_FL;
+    ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+  }
+  ::close(fd);
+#else
+  (void)folder;
+#endif
+}
+
+namespace {
 
 // A folder of ours with the prefix whose `.owner` no live process holds locked.
 bool Abandoned(const fs::directory_entry& entry, const std::string& prefix) {
@@ -90,6 +115,7 @@ TScratchFolder::TScratchFolder(const std::string& prefix) {
     throw fs::filesystem_error("cannot make a temporary folder", pattern,
                                std::error_code(errno, std::generic_category()));
   path_ = std::string(name.data()) + "/";
+  SpreadSubfolders(path_);
   // Without its mark the folder is only never cleared by another run.
   owner_ = LockedOwnerMark(path_);
 }

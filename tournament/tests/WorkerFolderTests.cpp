@@ -1,7 +1,11 @@
 // The workers' copies of a contestants' folder: what goes in, holes kept, and the bounds.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -175,6 +179,28 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "more than 10000 files and folders to copy"}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// The workers' copies lie apart on the disk where its file system places folders so: on
+// ext4 each then takes its new files from a group of inodes of its own.
+TEST(WorkerScratch, PlacesItsFoldersApart) {
+  TempFolder where;
+  const int probe = ::open(where.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int flags = 0;
+  const bool placing = probe >= 0 && ::ioctl(probe, FS_IOC_GETFLAGS, &flags) == 0;
+  if (probe >= 0) ::close(probe);
+  if (!placing) GTEST_SKIP() << "the temporary folder's file system keeps no folder flags";
+  const char* given = std::getenv("TMPDIR");
+  const std::string before = given ? given : "";
+  ::setenv("TMPDIR", where.Path().c_str(), 1);
+  const TScratchFolder scratch("zolvaref-jobs-");
+  if (given) ::setenv("TMPDIR", before.c_str(), 1); else ::unsetenv("TMPDIR");
+  ASSERT_EQ(scratch.Path().rfind(where.Path(), 0), 0u) << scratch.Path();
+  const int fd = ::open(scratch.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ioctl(fd, FS_IOC_GETFLAGS, &flags), 0);
+  ::close(fd);
+  EXPECT_TRUE(flags & FS_TOPDIR_FL);
+}
 
 }  // namespace
 }  // namespace zolva

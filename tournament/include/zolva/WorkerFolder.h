@@ -15,6 +15,11 @@ namespace zolva {
 // file `.owner` locked for its owner's lifetime, so a folder that a killed run left behind
 // (the lock goes with the process, however it ends) is removed by the next one that makes a
 // folder of the same prefix; one without that file is left alone.
+// Has the folders made in `folder` placed apart on the disk, as its top folders are, where
+// the file system does so (ext2, 3 and 4): the new files of each then come from a group of
+// inodes of its own, whose lock the others' do not wait for. Nothing elsewhere.
+void SpreadSubfolders(const std::string& folder);
+
 class TScratchFolder {
  public:
   explicit TScratchFolder(const std::string& prefix);
