@@ -309,7 +309,13 @@ void TParallelGames::StartAt(int first) {
 
 void TParallelGames::Dispatch() {
   for (Worker& worker : workers_) {
-    if (worker.Game >= 0 || open_.empty()) continue;
+    if (worker.Game >= 0) continue;
+    // Nothing is left to give: the end of its requests ends it, and its sandboxes, while
+    // the last games are still played; its end is waited for as any other.
+    if (open_.empty()) {
+      CloseIfOpen(worker.In);
+      continue;
+    }
     // One that ended while it waited is seen to first: the game goes to a fresh worker.
     int status = 0;
     if (worker.Pid > 0 && ::waitpid(worker.Pid, &status, WNOHANG) == worker.Pid) {
