@@ -502,7 +502,7 @@ TEST(ZolvarefJobs, AWorkerStartsEachOfItsContestantsSandboxesOnce) {
 }
 
 // The workers start while the run still asks the contestants for their author lines, and
-// get the sandboxes of their first games ready meanwhile: COMPETITORS.CSV, written once
+// get their sandboxes ready meanwhile: COMPETITORS.CSV, written once
 // every author line is in, is not there yet when they start them.
 TEST(ZolvarefJobs, WorkersGetTheirFirstGamesReadyWhileTheRunEnrols) {
   if (const std::string reason = zolva::SandboxUnavailableReason(); !reason.empty())

@@ -131,15 +131,18 @@ void TParallelGames::WarmUp(const std::vector<std::string>& listed) {
   for (int w = 0; w < workers; ++w) {
     Worker& worker = workers_[static_cast<std::size_t>(w)];
     worker.Share = shares[static_cast<std::size_t>(w)];
-    // Its first game's two and what it would get ready during that game.
+    // Its whole share, its first game's two first: the enrolment leaves the processors
+    // mostly idle, and what starts now need not start beside the games.
     const int first = NextGameFor(likely, open, worker.Share, {}, {});
     const TPairing& game = likely.Game(first);
-    worker.Held = {game.First, game.Second};
-    std::set<int> later = open;
-    later.erase(first);
-    for (const int id : AheadFor(likely, later, worker.Share, worker.Held)) worker.Held.insert(id);
+    std::vector<int> ids = {game.First, game.Second};
+    for (const int id : worker.Share)
+      if (id != game.First && id != game.Second) ids.push_back(id);
     std::vector<std::string> programs;
-    for (const int id : worker.Held) programs.push_back(shared_ + listed[static_cast<std::size_t>(id - 1)]);
+    for (const int id : ids) {
+      worker.Held.insert(id);
+      programs.push_back(shared_ + listed[static_cast<std::size_t>(id - 1)]);
+    }
     Spawn(worker, first, programs);
   }
 }
