@@ -491,7 +491,8 @@ Command GameCommand() {
           "own folder, each program only in its sandbox; each --prepare PROGRAM's sandbox\n"
           "starts before the first game.",
           1,
-          11,
+          // A worker's --prepare may name every contestant but itself.
+          11 + 2 * MaxContestants,
           PlayOneGame};
 }
 

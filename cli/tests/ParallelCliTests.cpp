@@ -508,8 +508,9 @@ TEST(ZolvarefJobs, WorkersGetTheirFirstGamesReadyWhileTheRunEnrols) {
   if (const std::string reason = zolva::SandboxUnavailableReason(); !reason.empty())
     GTEST_SKIP() << "no sandbox here: " << reason;
   TempFolder folder, temporary, tools;
-  // Each takes 400 ms to give its author line: the enrolment lasts 1.6 s at least.
-  for (const char* name : {"lag400-a.exe", "lag400-b.exe", "lag400-c.exe", "lag400-d.exe"})
+  // Each takes 200 ms to give its author line: the enrolment lasts 1.6 s at least.
+  for (const char* name : {"lag200-a.exe", "lag200-b.exe", "lag200-c.exe", "lag200-d.exe",
+                           "lag200-e.exe", "lag200-f.exe", "lag200-g.exe", "lag200-h.exe"})
     folder.AddContestant(name);
   WriteBwrapWrapper(tools, "previous=\nfor arg; do\n"
                            "  if [ \"$previous\" = --argv0 ]; then\n"

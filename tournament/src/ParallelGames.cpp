@@ -131,13 +131,15 @@ void TParallelGames::WarmUp(const std::vector<std::string>& listed) {
   for (int w = 0; w < workers; ++w) {
     Worker& worker = workers_[static_cast<std::size_t>(w)];
     worker.Share = shares[static_cast<std::size_t>(w)];
-    // Its whole share, its first game's two first: the enrolment leaves the processors
-    // mostly idle, and what starts now need not start beside the games.
+    // Its first game's two and what it would get ready during that game. Its whole share
+    // at once (150 starts beside the enrolment's queries) held the first games back.
     const int first = NextGameFor(likely, open, worker.Share, {}, {});
     const TPairing& game = likely.Game(first);
     std::vector<int> ids = {game.First, game.Second};
-    for (const int id : worker.Share)
-      if (id != game.First && id != game.Second) ids.push_back(id);
+    std::set<int> later = open;
+    later.erase(first);
+    const std::vector<int> ahead = AheadFor(likely, later, worker.Share, {game.First, game.Second});
+    ids.insert(ids.end(), ahead.begin(), ahead.end());
     std::vector<std::string> programs;
     for (const int id : ids) {
       worker.Held.insert(id);

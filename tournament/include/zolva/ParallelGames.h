@@ -60,7 +60,7 @@ class TParallelGames {
   //
   // With `listed`, the entries of the roster's folder that its enrolment is about to ask:
   // where the workers will play in the folder itself, they start now and get ready the
-  // sandboxes of their shares (first games first), while the enrolment goes on; Begin
+  // sandboxes of the games they will likely play first, while the enrolment goes on; Begin
   // then plays with the roster as enrolled.
   TParallelGames(const TRoster& roster, int jobs, TStopCount stops, TWorkerExits exits,
                  const std::string& program = {}, TParallelHooks hooks = {},
