@@ -196,6 +196,18 @@ class Runners {
     }
     for (const auto& [folder, files] : byFolder) launcher_->Prepare(files, folder);
   }
+  // The sandboxes of these programs, named as on a command line, for a later game: one that
+  // is no program now fails at that game, not here.
+  void PrepareForLater(const std::vector<std::string>& programs) {
+    std::vector<const TZolvaApp*> later;
+    for (const std::string& program : programs) {
+      try {
+        later.push_back(&For(ProgramArgument(program), false));
+      } catch (const BadArgument&) {
+      }
+    }
+    Prepare(later);
+  }
   // The author line each program gave, by the path it was named by.
   std::map<std::string, std::string> Authors;
 
@@ -226,15 +238,7 @@ class OneGame {
     RequireWritableQuestion(second);
     // Once this game's own are ready (the questions' folders waited for them), so that
     // they need not share the start with the next game's.
-    std::vector<const TZolvaApp*> ahead;
-    for (const std::string& program : options_.Ahead) {
-      // Only a help to the next game: one that is no program now fails there, not here.
-      try {
-        ahead.push_back(&runners_.For(ProgramArgument(program), false));
-      } catch (const BadArgument&) {
-      }
-    }
-    runners_.Prepare(ahead);
+    runners_.PrepareForLater(options_.Ahead);
     const auto abortIfUrgent = [stop = &stop_, one = &first, two = &second] {
       if (!stop->Urgent()) return;
       one->Abort();
@@ -412,16 +416,8 @@ int ServeGames(Streams& io, bool shared, const std::vector<std::string>& prepare
     });
   }
   // Started while the run still enrols its contestants: their sandboxes start meanwhile.
-  std::vector<const TZolvaApp*> ready;
   try {
-    for (const std::string& program : prepare) {
-      try {
-        ready.push_back(&runners.For(ProgramArgument(program), false));
-      } catch (const BadArgument&) {
-        // Only a help to the first game: one that is no program now fails there.
-      }
-    }
-    runners.Prepare(ready);
+    runners.PrepareForLater(prepare);
   } catch (const SandboxLost&) {
     return WorkerSandboxLost;
   }

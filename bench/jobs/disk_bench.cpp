@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -396,24 +397,24 @@ int main(int argc, char** argv) {
       if (stampsComeOut) (jobs == 1 ? serialSeen : parallelSeen).push_back(moves.Stamp);
     }
   }
+  const auto print = [runs](const char* what, const std::vector<double>& serial,
+                            const std::vector<double>& parallel, const char* how) {
+    // The figures in one column, as long as "question" is.
+    const int pad = 8 - static_cast<int>(std::strlen(what));
+    std::printf("first move %s --jobs 1 / --jobs 8: %*s%.1f / %.1f ms (medians of %d), ratio %.2f "
+                "(%s)\n",
+                what, pad, "", Median(serial), Median(parallel), runs,
+                Median(parallel) / Median(serial), how);
+  };
   if (serialAsked.size() == static_cast<std::size_t>(runs) && parallelAsked.size() == serialAsked.size())
-    std::printf("first move question --jobs 1 / --jobs 8: %.1f / %.1f ms (medians of %d), "
-                "ratio %.2f (the kit's ZOLVA.SIS)\n",
-                Median(serialAsked), Median(parallelAsked), runs,
-                Median(parallelAsked) / Median(serialAsked));
+    print("question", serialAsked, parallelAsked, "the kit's ZOLVA.SIS");
   else
     std::printf("first move question:    not seen (a sandboxed contestant's layer is in its "
                 "sandbox's memory)\n");
   if (!stampsComeOut)
-    std::printf("first move read --jobs 1 / --jobs 8:     %.1f / %.1f ms (medians of %d), "
-                "ratio %.2f (a contestant's first open of its .move)\n",
-                Median(serialOpened), Median(parallelOpened), runs,
-                Median(parallelOpened) / Median(serialOpened));
+    print("read", serialOpened, parallelOpened, "a contestant's first open of its .move");
   if (stampsComeOut)
-    std::printf("first move seen --jobs 1 / --jobs 8:     %.1f / %.1f ms (medians of %d), "
-                "ratio %.2f (the contestant's stamp)\n",
-                Median(serialSeen), Median(parallelSeen), runs,
-                Median(parallelSeen) / Median(serialSeen));
+    print("seen", serialSeen, parallelSeen, "the contestant's stamp");
   else
     std::printf("first move seen:        not measured (a sandboxed contestant's stamps stay in "
                 "its layer)\n");

@@ -91,6 +91,15 @@ bool AnyProcessUnder(const std::string& prefix) {
 
 bool IsEmptyFolder(const std::string& folder) { return std::filesystem::is_empty(folder); }
 
+// `zolvaref tournament --jobs JOBS FOLDER`, sandboxed, with the bubblewrap stand-in in `tools`
+// first on PATH and the run's TMPDIR in `temporary`.
+CommandResult SandboxedJobs(const TempFolder& tools, const TempFolder& temporary, int jobs,
+                            const TempFolder& folder) {
+  return Shell("ZOLVA_SANDBOX=on PATH=" + Quoted(tools.Path()) + ":\"$PATH\" TMPDIR=" +
+               Quoted(temporary.Path()) + " " + Quoted(Zolvaref) + " tournament --jobs " +
+               std::to_string(jobs) + " " + Quoted(folder.Path()));
+}
+
 class SerialAndParallel : public ::testing::TestWithParam<int> {};
 
 // Draws, wins of both sides, a missing answer, a time-out and an illegal move.
@@ -458,10 +467,7 @@ TEST(ZolvarefJobs, ASandboxLostDuringTheRunMovesTheWorkersToCopies) {
     const CommandResult alone =
         Shell("ZOLVA_SANDBOX=off " + Quoted(Zolvaref) + " tournament " + Quoted(serial.Path()));
     ASSERT_EQ(alone.ExitCode, 0) << alone.Err;
-    const CommandResult run =
-        Shell("ZOLVA_SANDBOX=on PATH=" + Quoted(tools.Path()) + ":\"$PATH\" TMPDIR=" +
-              Quoted(temporary.Path()) + " " + Quoted(Zolvaref) + " tournament --jobs 2 " +
-              Quoted(folder.Path()));
+    const CommandResult run = SandboxedJobs(tools, temporary, 2, folder);
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_NE(run.Err.find("contestants run without a sandbox"), std::string::npos) << run.Err;
     EXPECT_EQ(Read(folder), Read(serial));
@@ -484,10 +490,7 @@ TEST(ZolvarefJobs, AWorkerStartsEachOfItsContestantsSandboxesOnce) {
   WriteBwrapWrapper(tools, "previous=\nfor arg; do\n"
                            "  [ \"$previous\" = --argv0 ] && echo \"$PPID $arg\" >> \"$0.starts\"\n"
                            "  previous=$arg\ndone\n");
-  const CommandResult run =
-      Shell("ZOLVA_SANDBOX=on PATH=" + Quoted(tools.Path()) + ":\"$PATH\" TMPDIR=" +
-            Quoted(temporary.Path()) + " " + Quoted(Zolvaref) + " tournament --jobs 3 " +
-            Quoted(folder.Path()));
+  const CommandResult run = SandboxedJobs(tools, temporary, 3, folder);
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   std::map<std::string, int> starts;
   std::set<std::string> launchers;
@@ -518,10 +521,7 @@ TEST(ZolvarefJobs, WorkersGetTheirFirstGamesReadyWhileTheRunEnrols) {
                            " ] && when=after || when=before\n"
                            "    echo \"$PPID $when\" >> \"$0.starts\"\n  fi\n"
                            "  previous=$arg\ndone\n");
-  const CommandResult run =
-      Shell("ZOLVA_SANDBOX=on PATH=" + Quoted(tools.Path()) + ":\"$PATH\" TMPDIR=" +
-            Quoted(temporary.Path()) + " " + Quoted(Zolvaref) + " tournament --jobs 2 " +
-            Quoted(folder.Path()));
+  const CommandResult run = SandboxedJobs(tools, temporary, 2, folder);
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   // The run's own enrolment starts first, before any worker.
   std::istringstream lines(tools.Read("bwrap.starts"));

@@ -320,8 +320,8 @@ SandboxLauncher::~SandboxLauncher() {
   while (!queries_.empty()) Close(queries_.begin()->first);
   // Every helper is told to end before the first is waited for: the sandboxes end side
   // by side, not one after another. Their views of the folder go first, so that the last
-  // hold on each overlay is its sandbox's own: its unmount, which syncs the disk under the
-  // layer, then comes with the sandbox's end, not one after another in this thread.
+  // hold on each overlay is its sandbox's own: its unmount (which, for a layer on disk,
+  // syncs that disk) then comes with the sandbox's end, not one after another in this thread.
   for (auto& [file, box] : boxes_) {
     CloseIfOpen(box->FolderFd);
     CloseIfOpen(box->Requests);
@@ -336,8 +336,8 @@ void SandboxLauncher::LetGo() {
   for (const auto& [handle, query] : queries_) asked.insert(query.Sandbox);
   for (auto& [file, box] : boxes_) {
     // A sandbox's view of the folder goes first where no query still reads through it: the
-    // last hold on its overlay is then the sandbox's own, and the overlay's unmount, which
-    // syncs the disk under the layer, comes with the sandbox's end, not in this thread.
+    // last hold on its overlay is then the sandbox's own, and the overlay's unmount (which,
+    // for a layer on disk, syncs that disk) comes with the sandbox's end, not in this thread.
     if (!asked.count(box.get())) CloseIfOpen(box->FolderFd);
     // Without its requests the helper ends every process of the sandbox and itself, once
     // the query it runs, if any, is over.

@@ -24,6 +24,23 @@ namespace zolva {
 
 namespace fs = std::filesystem;
 
+// In one group of inodes, a new ZOLVA.VAL a move in each of 15 copies kept the machine
+// spinning on that group's lock.
+void SpreadSubfolders(const std::string& folder) {
+#ifdef __linux__
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  int flags = 0;
+  if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && !(flags & FS_TOPDIR_FL)) {
+    flags |= FS_TOPDIR_FL;
+    ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+  }
+  ::close(fd);
+#else
+  (void)folder;
+#endif
+}
+
 #ifdef _WIN32
 // No mkdtemp here: random names until creating one makes it ours.
 TScratchFolder::TScratchFolder(const std::string& prefix) {
@@ -45,27 +62,6 @@ TScratchFolder::TScratchFolder(const std::string& prefix) {
 namespace {
 
 constexpr const char* OwnerMark = ".owner";
-
-}  // namespace
-
-// In one group of inodes, a new ZOLVA.VAL a move in each of 15 copies kept the machine
-// spinning on that group's lock.
-void SpreadSubfolders(const std::string& folder) {
-#ifdef __linux__
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  int flags = 0;
-  if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && !(flags & FS_TOPDIR_FL)) {
-    flags |= FS_TOPDIR_FL;
-    ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-  }
-  ::close(fd);
-#else
-  (void)folder;
-#endif
-}
-
-namespace {
 
 // A folder of ours with the prefix whose `.owner` no live process holds locked.
 bool Abandoned(const fs::directory_entry& entry, const std::string& prefix) {
